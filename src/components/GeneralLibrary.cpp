@@ -1,0 +1,104 @@
+#include "components/GeneralLibrary.h"
+
+#include "components/ConfigRoot.h"
+
+#include <QDir>
+#include <QLockFile>
+
+GeneralLibrary& GeneralLibrary::instance()
+{
+    static GeneralLibrary library;
+    return library;
+}
+
+GeneralLibrary::GeneralLibrary() = default;
+GeneralLibrary::~GeneralLibrary() = default;
+
+void GeneralLibrary::setDebugPath(const QString& folder)
+{
+    m_debugPath = folder;
+    if (!m_debugPath.isEmpty() && !m_debugPath.endsWith('/'))
+        m_debugPath += '/';
+}
+
+QString GeneralLibrary::setStartupOptions(const QString& upperCasedCommandLine)
+{
+    m_startupOptions = upperCasedCommandLine;
+    return m_startupOptions;
+}
+
+bool GeneralLibrary::isAnotherInstanceRunning()
+{
+    if (m_instanceLock)
+        return false;
+    const QString folder = ConfigRoot::path();
+    QDir().mkpath(folder);
+    auto lock = std::make_unique<QLockFile>(folder + "/havrel-manager.lock");
+    lock->setStaleLockTime(0);  // a lock left by a crashed instance is detected by its pid
+    if (!lock->tryLock(0)) {
+        // Only a live process keeps the lock; anything else (no folder rights) lets us run.
+        return lock->error() == QLockFile::LockFailedError;
+    }
+    m_instanceLock = std::move(lock);
+    return false;
+}
+
+void GeneralLibrary::releaseInstanceLock() { m_instanceLock.reset(); }
+
+void GeneralLibrary::reset()
+{
+    m_debugLevel = 0;
+    m_debugPath.clear();
+    m_commandLine.clear();
+    m_programName.clear();
+    m_startupOptions.clear();
+    releaseInstanceLock();
+}
+
+namespace brGeneral {
+
+QString GetSwitchValue(const QString& options, const QString& switchName, const QString& separator,
+                       const QString& delimiter)
+{
+    if (switchName.isEmpty())
+        return {};
+    const qsizetype at = options.indexOf(switchName, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return {};
+    qsizetype pos = at + switchName.size();
+    if (!options.mid(pos).startsWith(separator))
+        return {};
+    pos += separator.size();
+    if (pos < options.size() && options.at(pos) == '"') {
+        const qsizetype close = options.indexOf('"', pos + 1);
+        return close < 0 ? options.mid(pos + 1) : options.mid(pos + 1, close - pos - 1);
+    }
+    const qsizetype end = delimiter.isEmpty() ? -1 : options.indexOf(delimiter, pos);
+    return end < 0 ? options.mid(pos) : options.mid(pos, end - pos);
+}
+
+QString PadText(const QString& text, int width, bool alignRight)
+{
+    if (text.size() >= width)
+        return text;
+    return alignRight ? text.rightJustified(width, ' ') : text.leftJustified(width, ' ');
+}
+
+QString CommandLineFromArguments(const QStringList& arguments)
+{
+    QStringList parts;
+    for (const QString& arg : arguments) {
+        if (!arg.contains(' ') || arg.contains('"')) {
+            parts << arg;
+            continue;
+        }
+        const qsizetype eq = arg.indexOf('=');
+        if (arg.startsWith('/') && eq > 0)
+            parts << arg.left(eq + 1) + '"' + arg.mid(eq + 1) + '"';
+        else
+            parts << '"' + arg + '"';
+    }
+    return parts.join(' ');
+}
+
+}  // namespace brGeneral

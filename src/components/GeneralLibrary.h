@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QLockFile;
+
+// The suite's general library: one per process, from its first use. It holds the
+// shared diagnostic level and log folder, the command line and start-up options,
+// and the per-user lock that tells whether another instance is running.
+class GeneralLibrary {
+public:
+    static GeneralLibrary& instance();
+
+    ~GeneralLibrary();
+    GeneralLibrary(const GeneralLibrary&) = delete;
+    GeneralLibrary& operator=(const GeneralLibrary&) = delete;
+
+    // 0 off, 5 normal, 10 maximum, -1 every line.
+    int debugLevel() const { return m_debugLevel; }
+    void setDebugLevel(int level) { m_debugLevel = level; }
+
+    // Folder of the diagnostic logs; once set it always ends with "/".
+    QString debugPath() const { return m_debugPath; }
+    void setDebugPath(const QString& folder);
+
+    // The program's command line as typed (switches joined by spaces), and its file name.
+    QString commandLine() const { return m_commandLine; }
+    void setCommandLine(const QString& commandLine) { m_commandLine = commandLine; }
+    QString programName() const { return m_programName; }
+    void setProgramName(const QString& name) { m_programName = name; }
+
+    // Takes the upper-cased command line followed by one space and answers the
+    // start-up options string that every later switch look-up reads.
+    QString setStartupOptions(const QString& upperCasedCommandLine);
+    QString startupOptions() const { return m_startupOptions; }
+
+    // Takes this user's instance lock; true when another running instance holds it.
+    // The lock is kept until the process ends (or releaseInstanceLock).
+    bool isAnotherInstanceRunning();
+    void releaseInstanceLock();
+
+    // Back to the state of a fresh process (the lock is released).
+    void reset();
+
+private:
+    GeneralLibrary();
+
+    int m_debugLevel = 0;
+    QString m_debugPath;
+    QString m_commandLine;
+    QString m_programName;
+    QString m_startupOptions;
+    std::unique_ptr<QLockFile> m_instanceLock;
+};
+
+namespace brGeneral {
+
+// The value given to a switch: the text after the switch name (found without regard to
+// case) and the separator. A value starting with a double quote runs to the next double
+// quote; any other runs to the next delimiter. An absent switch gives an empty text.
+QString GetSwitchValue(const QString& options, const QString& switchName,
+                       const QString& separator = QStringLiteral("="),
+                       const QString& delimiter = QStringLiteral(" "));
+
+// Pads text with spaces to a width (on the left when alignRight), never cutting it.
+QString PadText(const QString& text, int width, bool alignRight = false);
+
+// Joins program arguments into one command line; an argument holding a space is
+// written as /NAME="value" (or wholly quoted) so that GetSwitchValue reads it back whole.
+QString CommandLineFromArguments(const QStringList& arguments);
+
+}  // namespace brGeneral
