@@ -19,7 +19,6 @@ const QString kBrindleKey = QStringLiteral("SOFTWARE\\Brindle");
 int g_depth = 0;
 bool g_registryConsulted = false;
 std::function<QDateTime()> g_clock;
-QString g_createdFolder;  // the last folder made sure of, so a line costs no mkpath
 
 QDateTime now() { return g_clock ? g_clock() : QDateTime::currentDateTime(); }
 
@@ -52,15 +51,14 @@ QString memoryColumns()
          + PadText(QString::number(memory.pagefileBytes), 10, true);
 }
 
+bool openForAppend(QFile& out) { return out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text); }
+
 void appendLine(const QString& file, const QString& line)
 {
-    const QString folder = QFileInfo(file).absolutePath();
-    if (folder != g_createdFolder) {
-        QDir().mkpath(folder);
-        g_createdFolder = folder;
-    }
     QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    // The folder is made only when the file cannot be opened: a line costs no mkpath, and a
+    // folder removed while we run (log clean-up) comes back with the next line.
+    if (!openForAppend(out) && !(QDir().mkpath(QFileInfo(file).absolutePath()) && openForAppend(out)))
         return;  // logging never fails its caller: the line is lost
     out.write(line.toUtf8() + '\n');
 }
@@ -131,7 +129,6 @@ void resetDiagnosticLogState()
     g_depth = 0;
     g_registryConsulted = false;
     g_clock = nullptr;
-    g_createdFolder.clear();
 }
 
 void setDiagnosticClock(std::function<QDateTime()> clock) { g_clock = std::move(clock); }
