@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class AudioSettings;
+class DirectoryInterface;
+class HavrelLibrary;
+class PlayoutAudio;
+class PlayoutGeneral;
+class PlayoutLogging;
+class RereduridInterface;
+
+// The component references of a run: created once at start-up in a fixed order, held
+// for the whole run and released at shut-down in a fixed order.
+struct HavrelComponents {
+    HavrelComponents();
+    ~HavrelComponents();
+    HavrelComponents(const HavrelComponents&) = delete;
+    HavrelComponents& operator=(const HavrelComponents&) = delete;
+
+    std::unique_ptr<HavrelLibrary> havrel;
+    std::unique_ptr<DirectoryInterface> directory;
+    std::unique_ptr<AudioSettings> audioSettings;
+    std::unique_ptr<RereduridInterface> reredurid;
+    std::unique_ptr<PlayoutGeneral> playoutGeneral;
+    std::unique_ptr<PlayoutAudio> playoutAudio;
+    std::unique_ptr<PlayoutLogging> playoutLogging;
+    QString profileName;
+
+    // Releases whatever exists: the Reredurid, then the Directory, Audio Settings and the
+    // playout views (Audio, Logging, General), then the Havrel library.
+    void release();
+};

@@ -1,0 +1,52 @@
+#include "components/AudioSettings.h"
+
+#include <QtGlobal>
+
+namespace {
+const QString kGroup = QStringLiteral("AudioSettings");
+constexpr int kDefaultPlayers = 4;
+constexpr int kMaximumPlayers = 32;
+
+QString volumeKey(int player) { return QStringLiteral("Player%1Volume").arg(player); }
+}  // namespace
+
+bool AudioSettings::loadProfile(const QString& name)
+{
+    m_playersForRun = 0;
+    return m_profile.load(name);
+}
+
+int AudioSettings::configuredNumberPlayers() const
+{
+    const int n = int(m_profile.number(kGroup, QStringLiteral("NumberPlayers"), kDefaultPlayers));
+    return qBound(1, n, kMaximumPlayers);
+}
+
+int AudioSettings::numberPlayers() const
+{
+    return m_playersForRun > 0 ? m_playersForRun : configuredNumberPlayers();
+}
+
+void AudioSettings::setNumberPlayersForRun(int players)
+{
+    m_playersForRun = players > 0 ? qMin(players, kMaximumPlayers) : 0;
+}
+
+int AudioSettings::playerVolume(int player) const
+{
+    return qBound(0, int(m_profile.number(kGroup, volumeKey(player), 100)), 100);
+}
+
+void AudioSettings::setPlayerVolume(int player, int volume)
+{
+    m_profile.setValue(kGroup, volumeKey(player), qBound(0, volume, 100));
+}
+
+int AudioSettings::engineDebug() const
+{
+    return qBound(0, int(m_profile.number(kGroup, QStringLiteral("EngineDebug"), 0)), 3);
+}
+
+void AudioSettings::setEngineDebug(int mode) { m_profile.setValue(kGroup, QStringLiteral("EngineDebug"), qBound(0, mode, 3)); }
+
+bool AudioSettings::saveProfile() { return m_profile.save(); }

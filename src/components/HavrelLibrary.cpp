@@ -1,0 +1,68 @@
+#include "components/HavrelLibrary.h"
+
+#include "components/ComponentDialogs.h"
+#include "components/FileUtility.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+const QString kGroup = QStringLiteral("Havrel");
+const QString kDataLocation = QStringLiteral("DataLocation");
+const QString kSetupWizardLevel = QStringLiteral("SetupWizardLevel");
+const QString kStationDatabase = QStringLiteral("Havrel3.mdb");
+}  // namespace
+
+HavrelLibrary::HavrelLibrary(ComponentDialogs& dialogs) : m_dialogs(dialogs) {}
+
+QString HavrelLibrary::standardDataLocation() { return QDir::homePath() + "/Brindle/Havrel"; }
+
+QString HavrelLibrary::chooseProfile(const QString& forcedName)
+{
+    if (!forcedName.isEmpty())
+        return SettingsProfile::isValidName(forcedName) ? forcedName : QString();
+    const QStringList existing = SettingsProfile::available();
+    if (existing.size() == 1)
+        return existing.first();
+    const QString chosen = m_dialogs.chooseProfile(existing, existing.isEmpty() ? QStringLiteral("Default") : existing.first());
+    return SettingsProfile::isValidName(chosen) ? chosen : QString();
+}
+
+bool HavrelLibrary::loadProfile(const QString& name) { return m_profile.load(name); }
+
+SettingsCheck HavrelLibrary::checkSettings()
+{
+    const QString location = dataLocation();
+    if (!location.isEmpty())
+        return QFileInfo(location).isDir() ? SettingsCheck::Good : SettingsCheck::Bad;
+    const QString standard = standardDataLocation();
+    if (FileUtility::fileLength(standard + '/' + kStationDatabase) >= 0) {
+        setDataLocation(standard);
+        return SettingsCheck::Discovered;
+    }
+    return SettingsCheck::Bad;
+}
+
+bool HavrelLibrary::showSettingsDialog()
+{
+    QString location = dataLocation();
+    if (location.isEmpty())
+        location = standardDataLocation();
+    if (!m_dialogs.editDataLocation(location))
+        return false;
+    location = location.trimmed();
+    if (!location.isEmpty())
+        FileUtility::createFolderPath(location);  // a folder that cannot be made shows up as bad settings
+    setDataLocation(location);
+    return true;
+}
+
+QString HavrelLibrary::dataLocation() const { return m_profile.text(kGroup, kDataLocation); }
+
+void HavrelLibrary::setDataLocation(const QString& folder) { m_profile.setValue(kGroup, kDataLocation, folder); }
+
+double HavrelLibrary::setupWizardLevel() const { return m_profile.number(kGroup, kSetupWizardLevel, 0.0); }
+
+void HavrelLibrary::setSetupWizardLevel(double level) { m_profile.setValue(kGroup, kSetupWizardLevel, level); }
+
+bool HavrelLibrary::saveProfile() { return m_profile.save(); }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "components/SettingsCheck.h"
+#include "components/SettingsProfile.h"
+
+#include <QStringList>
+
+class ComponentDialogs;
+
+// The Reredurid interface: the cart store's folder locations. Location 1 is the primary
+// one, where new audio goes.
+class RereduridInterface {
+public:
+    explicit RereduridInterface(ComponentDialogs& dialogs);
+
+    void setDebugLevel(int level) { m_debugLevel = level; }
+
+    bool loadProfile(const QString& name);
+    SettingsCheck checkSettings();
+    // The locations dialog; false when cancelled.
+    bool showLocationsDialog();
+
+    int audioLocationCount() const;
+    // Location by index from 1; empty beyond the last.
+    QString audioLocation(int index) const;
+    QStringList audioLocations() const;
+    void setAudioLocations(const QStringList& folders);
+    bool saveLocations();
+
+    void close();
+    bool isOpen() const { return m_profile.isLoaded() && !m_closed; }
+
+    // Where a standard set-up keeps the audio: ~/Brindle/Reredurid.
+    static QString standardAudioLocation();
+
+private:
+    ComponentDialogs& m_dialogs;
+    SettingsProfile m_profile;
+    int m_debugLevel = 0;
+    bool m_closed = false;
+};
