@@ -73,11 +73,9 @@ bool DirectoryInterface::openDefaultDirectory(bool interactive)
         return false;
     }
     FileUtility::createFolderPath(folder());
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open() || !createSchema()) {
-        m_lastError = db.lastError().text();
+    if (!openConnection(file) || !createSchema()) {
+        if (m_lastError.isEmpty())
+            m_lastError = QSqlDatabase::database(m_connection, false).lastError().text();
         close();
         return false;
     }
@@ -91,6 +89,18 @@ bool DirectoryInterface::openDefaultDirectory(bool interactive)
     return true;
 }
 
+bool DirectoryInterface::openConnection(const QString& file)
+{
+    m_lastError.clear();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (db.open())
+        return true;
+    m_lastError = db.lastError().text();
+    return false;
+}
+
 void DirectoryInterface::close()
 {
     if (!QSqlDatabase::contains(m_connection))
@@ -102,13 +112,16 @@ void DirectoryInterface::close()
 bool DirectoryInterface::createSchema()
 {
     QSqlQuery q(QSqlDatabase::database(m_connection));
-    return q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Users ("
+    const bool created = q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Users ("
                                  " LoginName TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,"
                                  " FullName TEXT NOT NULL DEFAULT '',"
                                  " PasswordHash TEXT NOT NULL,"
                                  " Rights INTEGER NOT NULL DEFAULT 0,"
                                  " FirstCart INTEGER NOT NULL DEFAULT 0,"
                                  " LastCart INTEGER NOT NULL DEFAULT 0)"));
+    if (!created)
+        m_lastError = q.lastError().text();
+    return created;
 }
 
 bool DirectoryInterface::createFirstAdministrator()

@@ -78,6 +78,7 @@ Q_SIGNALS:
     void contactLoggedOut(const QString& loginName);
 
 private:
+    bool openConnection(const QString& file);
     bool createSchema();
     bool createFirstAdministrator();
 

@@ -1,0 +1,194 @@
+#include "app/ui/frmMain.h"
+#include "app/ui/frmSplash.h"
+#include "components/DirectoryInterface.h"
+#include "components/GeneralLibrary.h"
+#include "support/ScriptedComponentDialogs.h"
+#include "support/Station.h"
+#include "support/TestEnvironment.h"
+#include "support/ui/ModalDriver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class frmMainTest : public HavrelTest {
+protected:
+    void SetUp() override
+    {
+        HavrelTest::SetUp();
+        enableLog(5);
+        dialogs.setUnexpectedHandler([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        EXPECT_EQ(dialogs.pending(), 0) << "component dialog answers left unused";
+        HavrelTest::TearDown();
+    }
+
+    frmMain& makeWindow(const QString& commandLine, int screenHeight = 768)
+    {
+        GeneralLibrary::instance().setCommandLine(commandLine);
+        window = std::make_unique<frmMain>(dialogs);
+        window->setScreenHeight(screenHeight);
+        return *window;
+    }
+    static bool splashShown()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmSplash*>(w) && w->isVisible())
+                return true;
+        return false;
+    }
+    // Loads a ready station and waits until its administrator is logged on.
+    frmMain& loggedOnWindow()
+    {
+        EXPECT_TRUE(prepareStation(station, path("station")));
+        frmMain& w = makeWindow("/Profile=" + station.profile);
+        dialogs.answerLogon(Credentials{station.adminLogin, station.adminPassword});
+        EXPECT_TRUE(w.Load());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.mnuLogin->text().startsWith("(Logged in as"); }));
+        return w;
+    }
+
+    ScriptedComponentDialogs dialogs;
+    ReadyStation station;
+    std::unique_ptr<frmMain> window;
+};
+
+TEST_F(frmMainTest, LoadShowsTheMainWindowThenLogsTheUserOnFromTheTimer)
+{
+    frmMain& w = loggedOnWindow();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(splashShown());
+    EXPECT_FALSE(w.isLoading());
+    EXPECT_EQ(w.mnuLogin->text(), "(Logged in as Administrator)");
+    EXPECT_EQ(w.tmrLogon->property("tag").toString(), "0");
+
+    const QStringList log = logTexts();
+    const QStringList steps = {"Check if already running", "Checking Operating System", "Check for Audio Codecs",
+                               "Check for Database Driver", "Loading Splash screen", "Started InitialiseHavrel",
+                               "Finished OK", "Sub Class main window", "Check for help file",
+                               "Check for Tip of the Day", "Check for Tutorials", "Main Form - LoadSettings",
+                               "Main Form - LoadSettings Finished"};
+    qsizetype at = -1;
+    for (const QString& step : steps) {
+        const qsizetype next = log.indexOf(step, at + 1);
+        EXPECT_GT(next, at) << "missing or out of order: " << step.toStdString();
+        at = qMax(at, next);
+    }
+    // No help files beside the test program: their commands are hidden.
+    EXPECT_FALSE(w.mnuHelpContents->isVisible());
+    EXPECT_FALSE(w.mnuHelpTip->isVisible());
+    EXPECT_FALSE(w.mnuTutorials->isVisible());
+    EXPECT_FALSE(w.mnuReportPopup->menuAction()->isVisible());
+}
+
+TEST_F(frmMainTest, EveryStartUpStopEndsWithNoMainWindowShown)
+{
+    const struct {
+        const char* name;
+        int screenHeight;
+        std::function<void()> script;
+    } cases[] = {
+        {"no profile chosen", 768, [this] { dialogs.answerProfile(""); }},
+        {"settings dialog cancelled", 768,
+         [this] {
+             dialogs.answerProfile("Default").answerDataLocation(std::nullopt);
+             prompts.answer(PromptAnswer::No);
+         }},
+        {"589-pixel screen", 589, [this] { prompts.answer(PromptAnswer::Ok); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(configRoot()).removeRecursively();
+        c.script();
+        frmMain& w = makeWindow({}, c.screenHeight);
+        EXPECT_FALSE(w.Load());
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_FALSE(splashShown());
+        EXPECT_EQ(w.components().havrel, nullptr);
+        EXPECT_EQ(prompts.pendingAnswers(), 0);
+        window.reset();
+        GeneralLibrary::instance().releaseInstanceLock();
+    }
+}
+
+TEST_F(frmMainTest, ScreensOf600And700PixelsStartWithAndWithoutTheQuestion)
+{
+    ASSERT_TRUE(prepareStation(station, path("station")));
+    for (const int height : {600, 700}) {
+        SCOPED_TRACE(height);
+        if (height == 600)
+            prompts.answer(PromptAnswer::Yes);
+        dialogs.answerLogon(std::nullopt);
+        frmMain& w = makeWindow("/NOPREVCHECK", height);
+        EXPECT_TRUE(w.Load());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.pending() == 0; }));
+        window.reset();
+    }
+    EXPECT_EQ(prompts.records().size(), 1);
+}
+
+TEST_F(frmMainTest, QuitDialogLogsOutWithLAndQuitsWithQ)
+{
+    frmMain& w = loggedOnWindow();
+
+    // L: log out, the window stays, and the log-on is offered again (cancelled here).
+    dialogs.answerLogon(std::nullopt);
+    whenModalShown([](QWidget* quit) { QTest::keyClick(quit, Qt::Key_L); });
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.pending() == 0; }));
+    EXPECT_EQ(w.mnuLogin->text(), "&Login");
+    EXPECT_FALSE(w.components().directory->currentUser().has_value());
+
+    // Log on again and quit with Q: the program shuts down and releases its components.
+    dialogs.answerLogon(Credentials{station.adminLogin, station.adminPassword});
+    w.Logon(false);
+    ASSERT_TRUE(w.components().directory->currentUser().has_value());
+    whenModalShown([](QWidget* quit) { QTest::keyClick(quit, Qt::Key_Q); });
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.components().directory, nullptr);
+    EXPECT_TRUE(logTexts().contains("Remove Sub classing"));
+}
+
+TEST_F(frmMainTest, WithNobodyLoggedOnClosingAsksNothing)
+{
+    ASSERT_TRUE(prepareStation(station, path("station")));
+    dialogs.answerLogon(std::nullopt);
+    frmMain& w = makeWindow({});
+    ASSERT_TRUE(w.Load());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.pending() == 0; }));
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(prompts.records().size(), 0);
+}
+
+TEST_F(frmMainTest, NoPrevCheckAllowsASecondInstance)
+{
+    ASSERT_TRUE(prepareStation(station, path("station")));
+    QLockFile otherInstance(configRoot() + "/havrel-manager.lock");
+    ASSERT_TRUE(otherInstance.tryLock(0));
+
+    prompts.answer(PromptAnswer::Ok);
+    EXPECT_FALSE(makeWindow({}).Load());
+    ASSERT_EQ(prompts.records().size(), 1);
+    EXPECT_EQ(prompts.records()[0].text, "Havrel is already running for you on this computer.");
+    EXPECT_FALSE(logTexts().contains("Checking Operating System"));
+
+    dialogs.answerLogon(std::nullopt);
+    frmMain& w = makeWindow("/noPrevCheck");
+    EXPECT_TRUE(w.Load());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.pending() == 0; }));
+}
+
+}  // namespace

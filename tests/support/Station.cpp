@@ -1,0 +1,32 @@
+#include "support/Station.h"
+
+#include "components/DirectoryInterface.h"
+#include "components/SettingsProfile.h"
+#include "support/ScriptedComponentDialogs.h"
+
+#include <QDir>
+
+bool prepareStation(ReadyStation& station, const QString& folder)
+{
+    station.dataLocation = folder + "/data";
+    station.audioLocation = folder + "/audio";
+    if (!QDir().mkpath(station.dataLocation) || !QDir().mkpath(station.audioLocation))
+        return false;
+    SettingsProfile profile;
+    if (!profile.load(station.profile))
+        return false;
+    profile.setValue("Havrel", "DataLocation", station.dataLocation);
+    profile.setValue("Havrel", "SetupWizardLevel", 3.0);
+    profile.setValue("Reredurid", "AudioLocationCount", 1);
+    profile.setValue("Reredurid", "AudioLocation1", station.audioLocation);
+    if (!profile.save())
+        return false;
+
+    ScriptedComponentDialogs dialogs;
+    dialogs.answerFirstAdministrator(Credentials{station.adminLogin, station.adminPassword});
+    DirectoryInterface directory(dialogs);
+    directory.setProfileName(station.profile);
+    const bool opened = directory.openDefaultDirectory(true);
+    directory.close();
+    return opened && dialogs.pending() == 0;
+}
