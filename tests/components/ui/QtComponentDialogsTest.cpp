@@ -1,0 +1,99 @@
+#include "components/ui/QtComponentDialogs.h"
+#include "support/TestEnvironment.h"
+#include "support/ui/ModalDriver.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+
+namespace {
+
+class QtComponentDialogsTest : public HavrelTest {
+protected:
+    QtComponentDialogs dialogs;
+};
+
+QString problemOf(QWidget* dialog) { return dialog->findChild<QLabel*>("lblProblem")->text(); }
+
+TEST_F(QtComponentDialogsTest, ProfileChooserRefusesANameWithASlashAndAcceptsAGoodOne)
+{
+    whenModalShown([](QWidget* d) {
+        auto* combo = d->findChild<QComboBox*>("comboProfile");
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->count(), 2);
+        EXPECT_EQ(combo->currentText(), "Studio");
+        combo->setCurrentText("a/b");
+        click(d, "cmdOK");
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(problemOf(d), "Enter a name for the profile (without slashes).");
+        combo->setCurrentText(" Night ");
+        click(d, "cmdOK");
+    });
+    EXPECT_EQ(dialogs.chooseProfile({"Backup", "Studio"}, "Studio"), "Night");
+
+    whenModalShown([](QWidget* d) { click(d, "cmdCancel"); });
+    EXPECT_EQ(dialogs.chooseProfile({}, "Default"), "");
+}
+
+TEST_F(QtComponentDialogsTest, DataLocationComesFromTheFieldOrTheFolderDialog)
+{
+    prompts.answerFolder(path("chosen"));
+    whenModalShown([](QWidget* d) {
+        click(d, "cmdBrowse");
+        click(d, "cmdOK");
+    });
+    QString location = path("old");
+    ASSERT_TRUE(dialogs.editDataLocation(location));
+    EXPECT_EQ(location, path("chosen"));
+    EXPECT_EQ(prompts.records().first().kind, ScriptedPrompter::Kind::Folder);
+
+    whenModalShown([](QWidget* d) {
+        setText(d, "txtDataLocation", "   ");
+        click(d, "cmdOK");
+        EXPECT_EQ(problemOf(d), "Enter the folder of the data location.");
+        click(d, "cmdCancel");
+    });
+    EXPECT_FALSE(dialogs.editDataLocation(location));
+    EXPECT_EQ(location, path("chosen"));
+}
+
+TEST_F(QtComponentDialogsTest, AudioLocationsNeedAtLeastOneFolder)
+{
+    prompts.answerFolder(path("second"));
+    whenModalShown([](QWidget* d) {
+        auto* list = d->findChild<QListWidget*>("lstLocations");
+        ASSERT_NE(list, nullptr);
+        list->setCurrentRow(0);
+        click(d, "cmdRemove");
+        click(d, "cmdOK");
+        EXPECT_EQ(problemOf(d), "Add at least one folder for the audio.");
+        click(d, "cmdAdd");
+        click(d, "cmdOK");
+    });
+    QStringList folders{path("first")};
+    ASSERT_TRUE(dialogs.editAudioLocations(folders));
+    EXPECT_EQ(folders, QStringList{path("second")});
+}
+
+TEST_F(QtComponentDialogsTest, FirstAdministratorPasswordsMustMatchAndLogonCanBeCancelled)
+{
+    whenModalShown([](QWidget* d) {
+        EXPECT_EQ(problemOf(d), "Earlier problem");
+        setText(d, "txtLoginName", " chief ");
+        setText(d, "txtPassword", "one password");
+        setText(d, "txtConfirmPassword", "another");
+        click(d, "cmdOK");
+        EXPECT_EQ(problemOf(d), "The passwords do not match.");
+        setText(d, "txtConfirmPassword", "one password");
+        click(d, "cmdOK");
+    });
+    const auto admin = dialogs.askFirstAdministrator("Earlier problem");
+    ASSERT_TRUE(admin.has_value());
+    EXPECT_EQ(admin->loginName, "chief");
+    EXPECT_EQ(admin->password, "one password");
+
+    whenModalShown([](QWidget* d) { click(d, "cmdCancel"); });
+    EXPECT_FALSE(dialogs.askLogon("chief", {}).has_value());
+}
+
+}  // namespace
