@@ -189,6 +189,8 @@ void frmMain::showSplash()
     m_splash->SetIconInfo(2, QStringLiteral("playout"), QStringLiteral("Audio Systems"));
     m_splash->SetIconInfo(3, QStringLiteral("security"), QStringLiteral("User Security"));
     m_splash->setLastIconChangedIndex(0);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        m_splash->move(screen->availableGeometry().center() - m_splash->rect().center());
     QCoreApplication::processEvents();
 }
 

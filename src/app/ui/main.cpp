@@ -1,10 +1,12 @@
 #include "app/DiagnosticLog.h"
 #include "app/ui/QtPrompter.h"
 #include "app/ui/frmMain.h"
+#include "components/ConfigRoot.h"
 #include "components/GeneralLibrary.h"
 #include "components/ui/QtComponentDialogs.h"
 
 #include <QApplication>
+#include <QSettings>
 
 #include <cstdio>
 #include <cstring>
@@ -36,6 +38,17 @@ bool hasDisplay()
         || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
 }
 
+// Qt's own dialogs remember their state in the user's settings; a chosen configuration
+// root keeps those too, so nothing is written to the user's real configuration.
+void keepQtSettingsUnderConfigRoot()
+{
+    if (!ConfigRoot::isOverridden())
+        return;
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, ConfigRoot::path() + "/qt");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -58,6 +71,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    keepQtSettingsUnderConfigRoot();
     QApplication::setApplicationName(QStringLiteral("Havrel Manager"));
     QApplication::setApplicationVersion(QStringLiteral(HAVREL_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Brindle"));
