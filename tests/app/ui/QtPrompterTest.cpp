@@ -1,4 +1,5 @@
 #include "app/ui/QtPrompter.h"
+#include "support/ui/ModalDriver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -60,16 +61,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "Havrel"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Acts on the next modal window once its event loop runs.
-void whenModalShown(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            act(modal);
-        else
-            whenModalShown(act);
-    });
-}
 
 struct AnswerCase {
     const char* name;

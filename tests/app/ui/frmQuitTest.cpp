@@ -1,4 +1,5 @@
 #include "app/ui/frmQuit.h"
+#include "support/ui/ModalDriver.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -128,16 +129,6 @@ TEST(frmQuit, EscapeCancelAndCloseAnswerNothing)
     }
 }
 
-// Acts on the next modal window once its event loop runs.
-void whenModalShown(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            act(modal);
-        else
-            whenModalShown(act);
-    });
-}
 
 TEST(frmQuit, AskShowsModallyOverOwnerAndAnswers)
 {
