@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What a suite database says about itself: the one row of its Description table.
+struct DatabaseDescription {
+    QString description;
+    int type = 0;
+    double version = 0;
+    QString lastAccessed;
+    QString lastAccessedSoftware;
+    QString lastBackup;
+};
+
+// Suite databases: files (SQLite, keeping the suite's ".mdb" names) or databases on the
+// station's server (PostgreSQL through ODBC, named by a name plus a connect string).
+namespace DAO_DatabaseFunctions {
+
+constexpr int StationDatabaseType = 14;
+
+// The file name of a suite database: ".mdb" appended unless it already ends so (any case).
+QString JetName(const QString& name);
+
+// Opens the database, creating it (and its Description table, fields, index and row) when
+// missing. Answers 0, -1 when the user declined to create it, or the failing step's error
+// number. 'description' gives the text for a new row.
+int OpenOrCreate(const QString& name, int type, bool silent, DatabaseDescription& description,
+                 const QString& serverConnect = {});
+
+// True when the database does not exist; otherwise false with 'out' filled.
+bool ReadDescription(const QString& name, DatabaseDescription& out, bool showErrors, const QString& serverConnect = {});
+
+// Compacts and repairs a database file, keeping the old one as "<name>-NNNN.BAK". With no
+// path the user picks the file. True when done.
+bool CompactAndRepair(const QString& path, const QString& initialFolder, bool silent);
+
+// The suite databases of a type in a folder, or on a server (an "odbc;" connect string).
+QStringList ListDatabases(const QString& folderOrConnect, int type);
+
+}  // namespace DAO_DatabaseFunctions
