@@ -1,0 +1,212 @@
+#include "setup/SuiteDatabase.h"
+
+#include "app/DiagnosticLog.h"
+
+#include <QAtomicInt>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+
+QAtomicInt g_connectionCounter;
+
+// Long enough to ride out another workstation's write, short enough to report a stuck lock.
+constexpr int kBusyTimeoutMs = 10000;
+constexpr int kLoginTimeoutSeconds = 15;
+
+// SQLite's primary result code for "file is not a database".
+const QString kSqliteNotADatabase = QStringLiteral("26");
+
+// The keywords of a connect string, in order; a value in braces may hold ';'.
+QStringList connectKeywords(const QString& connect)
+{
+    QStringList keywords;
+    int depth = 0;
+    QString current;
+    for (const QChar c : connect) {
+        if (c == '{')
+            ++depth;
+        else if (c == '}' && depth > 0)
+            --depth;
+        if (c == ';' && depth == 0) {
+            keywords << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    keywords << current;
+    return keywords;
+}
+
+bool hasKeyword(const QString& connect, const QString& keyword)
+{
+    for (const QString& part : connectKeywords(connect)) {
+        const qsizetype eq = part.indexOf('=');
+        if (eq > 0 && part.left(eq).trimmed().compare(keyword, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString withoutTrailingSemicolon(QString connect)
+{
+    while (connect.endsWith(';'))
+        connect.chop(1);
+    return connect;
+}
+
+}  // namespace
+
+QString sqlErrorText(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    const QString driver = error.driverText().trimmed();
+    if (text.isEmpty())
+        return driver;
+    if (!driver.isEmpty() && !text.contains(driver))
+        text = driver + ": " + text;
+    return text;
+}
+
+SuiteDatabase::SuiteDatabase()
+    : m_name(QStringLiteral("havrel-suite-db-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+SuiteDatabase::~SuiteDatabase() { close(); }
+
+void SuiteDatabase::close()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool SuiteDatabase::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase SuiteDatabase::db() const { return QSqlDatabase::database(m_name, false); }
+
+bool SuiteDatabase::openFile(const QString& path)
+{
+    close();
+    m_server = false;
+    m_notADatabase = false;
+    m_error.clear();
+    brGeneral::WriteDebugLine(QStringLiteral("Open database file ") + path);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        if (!db.open()) {
+            m_error = sqlErrorText(db.lastError());
+        } else {
+            // Reading the journal mode reads the file's header: a file that is not a
+            // database fails here rather than in the middle of later work.
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+                m_error = sqlErrorText(q.lastError());
+                m_notADatabase = q.lastError().nativeErrorCode() == kSqliteNotADatabase;
+            }
+        }
+    }
+    if (!m_error.isEmpty()) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool SuiteDatabase::openServer(const QString& connectString)
+{
+    close();
+    m_server = true;
+    m_notADatabase = false;
+    m_error.clear();
+    brGeneral::WriteDebugLine(QStringLiteral("Open a connection to the database server"));
+    {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
+            m_error = QStringLiteral("The ODBC database driver is not installed");
+        } else {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+            db.setDatabaseName(connectString);
+            db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(kLoginTimeoutSeconds));
+            if (!db.open())
+                m_error = sqlErrorText(db.lastError());
+        }
+    }
+    if (!m_error.isEmpty()) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+namespace SuiteLocation {
+
+bool isServer(const QString& location)
+{
+    const QString trimmed = location.trimmed();
+    return trimmed.startsWith(QStringLiteral("ODBC;"), Qt::CaseInsensitive) || hasKeyword(trimmed, QStringLiteral("DRIVER")) ||
+           hasKeyword(trimmed, QStringLiteral("DSN"));
+}
+
+QString odbcConnect(const QString& location)
+{
+    QString connect = location.trimmed();
+    if (connect.startsWith(QStringLiteral("ODBC;"), Qt::CaseInsensitive))
+        connect = connect.mid(5);
+    return connect;
+}
+
+QString catalogueConnect(const QString& location)
+{
+    const QString connect = odbcConnect(location);
+    if (hasKeyword(connect, QStringLiteral("Database")))
+        return connect;
+    return withoutTrailingSemicolon(connect) + QStringLiteral(";Database=postgres");
+}
+
+QString databaseConnect(const QString& location, const QString& name)
+{
+    QStringList kept;
+    // The name given replaces any database the connect string names.
+    for (const QString& part : connectKeywords(odbcConnect(location))) {
+        const qsizetype eq = part.indexOf('=');
+        if (eq > 0 && part.left(eq).trimmed().compare(QStringLiteral("Database"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (!part.trimmed().isEmpty())
+            kept << part;
+    }
+    return kept.join(';') + QStringLiteral(";Database=") + name;
+}
+
+bool isSafeServerName(const QString& name)
+{
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_ .-]{0,62}$"));
+    return safe.match(name).hasMatch() && !name.endsWith(' ');
+}
+
+QString unsafeNameText(const QString& name)
+{
+    return QStringLiteral("The database name \"") + name +
+           QStringLiteral("\" is not allowed: a name on the server may hold only letters, digits, spaces, '_', '-' "
+                          "and '.', and at most 63 characters");
+}
+
+QString quoteIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace('"', QStringLiteral("\"\""));
+    return '"' + quoted + '"';
+}
+
+}  // namespace SuiteLocation

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+// One connection to a suite database, closed and unregistered when it goes out of scope, so
+// no path of a routine leaves a connection behind. Queries made on it must be destroyed
+// first: declare the SuiteDatabase before them.
+class SuiteDatabase {
+public:
+    SuiteDatabase();
+    ~SuiteDatabase();
+    SuiteDatabase(const SuiteDatabase&) = delete;
+    SuiteDatabase& operator=(const SuiteDatabase&) = delete;
+
+    // A database file (SQLite; created when missing). Write-ahead logging and a busy timeout
+    // let several workstations use the same file at once. The file is read at once, so a
+    // file that is not a database fails here (notADatabase()).
+    bool openFile(const QString& path);
+    // A database on the server (ODBC), by a connect string.
+    bool openServer(const QString& connectString);
+    void close();
+
+    bool isOpen() const;
+    bool isServer() const { return m_server; }
+    QSqlDatabase db() const;
+
+    // Why the last open failed (or the last error of the connection).
+    QString errorText() const { return m_error; }
+    // The last open failed because the file is not a database (garbage or damaged header).
+    bool notADatabase() const { return m_notADatabase; }
+
+private:
+    QString m_name;
+    QString m_error;
+    bool m_server = false;
+    bool m_notADatabase = false;
+};
+
+// The text of an SQL error for a user: the driver's and the database's words together.
+QString sqlErrorText(const QSqlError& error);
+
+namespace SuiteLocation {
+
+// A location that names a database server rather than a folder: an "ODBC;" connect string,
+// or one with a DRIVER= or DSN= keyword.
+bool isServer(const QString& location);
+
+// The connect string for ODBC: any leading "ODBC;" removed.
+QString odbcConnect(const QString& location);
+
+// The connect string for the server's catalogue: the given one, naming the server's
+// maintenance database when it names none.
+QString catalogueConnect(const QString& location);
+
+// The connect string for one database of the server.
+QString databaseConnect(const QString& location, const QString& name);
+
+// Database names on a server are limited to letters, digits, spaces, '_', '-' and '.', at
+// most 63 characters, so that a name can never change a connect string or a statement.
+bool isSafeServerName(const QString& name);
+QString unsafeNameText(const QString& name);
+
+// An SQL identifier in double quotes, embedded quotes doubled.
+QString quoteIdentifier(const QString& name);
+
+}  // namespace SuiteLocation

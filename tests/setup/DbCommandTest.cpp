@@ -1,0 +1,95 @@
+#include "setup/SqliteFixture.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class DbCommandTest : public HavrelTest {
+protected:
+    void SetUp() override
+    {
+        HavrelTest::SetUp();
+        // The program is built beside the tests: <build>/src/havrel and <build>/tests/.
+        program = QCoreApplication::applicationDirPath() + "/../src/havrel";
+        ASSERT_TRUE(QFileInfo(program).isExecutable()) << "havrel is not built at " << program.toStdString();
+    }
+
+    CliRun havrel(const QStringList& args) const
+    {
+        QProcess p;
+        p.start(program, QStringList{"db"} + args);
+        CliRun run;
+        if (!p.waitForFinished(60000)) {
+            ADD_FAILURE() << "havrel did not finish";
+            p.kill();
+            p.waitForFinished();
+            return run;
+        }
+        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        run.out = QString::fromUtf8(p.readAllStandardOutput());
+        run.err = QString::fromUtf8(p.readAllStandardError());
+        return run;
+    }
+
+    QString program;
+};
+
+TEST_F(DbCommandTest, CreatesDescribesListsAndCompactsFiles)
+{
+    const QString name = path("data/Havrel3");
+    const QString file = name + ".mdb";
+
+    CliRun r = havrel({"create", name, "--type", "14", "--description", "Studio One"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "Database ready: " + file + '\n');
+    ASSERT_EQ(havrel({"create", path("data/Directory"), "--type", "3"}).exitCode, 0);
+
+    r = havrel({"describe", name});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("Description: Studio One\nType: 14\n")) << r.out.toStdString();
+
+    r = havrel({"list", path("data"), "--type", "14"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, file + '\n');
+
+    r = havrel({"compact", file});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(SqliteFixture::filesIn(path("data")), (QStringList{"Directory.mdb", "Havrel3-0001.BAK", "Havrel3.mdb"}));
+}
+
+TEST_F(DbCommandTest, FailuresAndWrongUsageSayWhyAndChangeNothing)
+{
+    const QString junk = writeFile(path("junk.mdb"), QByteArray(2048, 'j'));
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QString errContains;
+    };
+    const QList<Case> cases{
+        {{"describe", junk}, 1, "There was a problem opening the database " + junk},
+        {{"compact", junk}, 1, "was not compacted; it is as it was"},
+        {{"describe", path("missing.mdb")}, 1, "does not exist"},
+        {{"list", path("no-folder"), "--type", "14"}, 1, "does not exist"},
+        {{"create", path("x")}, 2, "needs a NAME and --type"},
+        {{"create", path("x"), "--type", "many"}, 2, "--type needs a whole number"},
+        {{"frobnicate"}, 2, "unknown operation"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = havrel(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.errContains)) << r.err.toStdString();
+    }
+    EXPECT_EQ(readFile(junk), QByteArray(2048, 'j'));
+    EXPECT_EQ(SqliteFixture::filesIn(root()), QStringList{"junk.mdb"});
+}
+
+}  // namespace
