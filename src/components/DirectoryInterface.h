@@ -1,39 +1,26 @@
 #pragma once
 
+#include "components/DirectoryRecords.h"
+
+#include <QList>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class ComponentDialogs;
 
-// A Directory user's rights.
-enum DirectoryRight : unsigned {
-    RightSaveContacts = 1u << 0,
-    RightSavePersonalContacts = 1u << 1,
-    RightSaveUsers = 1u << 2,
-    RightViewHistory = 1u << 3,
-    RightAddCarts = 1u << 4,
-    RightSettings = 1u << 5,
-    RightTools = 1u << 6,
-    RightScheduledLog = 1u << 7,
-    RightsAll = 0xFFu,
-};
-
-struct DirectoryUser {
-    QString loginName;
-    QString fullName;
-    unsigned rights = 0;
-    // The user's personal edit area: carts he may record into and edit freely.
-    int firstCart = 0;
-    int lastCart = 0;
-
-    bool has(DirectoryRight right) const { return (rights & right) == right; }
-};
-
-// The Directory interface: the station's Directory database (contacts, users, websites)
-// and the user logged on at this workstation. Users are kept with Argon2id password
-// hashes; a new Directory asks for its first administrator, there is no built-in one.
+// The Directory interface: the station's Directory database (contacts, users, websites,
+// the history of events) and the user logged on at this workstation.
+//
+// Users are kept with Argon2id password hashes; a new Directory asks for its first
+// administrator, there is no built-in one. Every change is checked against the rights the
+// logged-on user holds in the database at that moment, whatever the caller decided before:
+// a refused call changes nothing and says why in lastError(). Log-ins, log-outs and
+// changes to contacts and users are written to the history; passwords and their hashes
+// never are, nor to the diagnostic log.
 class DirectoryInterface : public QObject {
     Q_OBJECT
 public:
@@ -49,38 +36,97 @@ public:
     QString folder() const;
     QString databaseFile() const;
 
-    // Opens (creating when new) the profile's Directory. A Directory without users gets
-    // its first administrator, asked for when interactive. False on failure, with the
-    // reason in lastError().
+    // Opens (creating when new, upgrading an older file in place) the profile's
+    // Directory. A Directory without users gets its first administrator, asked for when
+    // interactive. False on failure, with the reason in lastError().
     bool openDefaultDirectory(bool interactive);
+    // The same for a Directory file named directly.
+    bool openDirectoryFile(const QString& file, bool interactive);
     bool isOpen() const;
     void close();
     QString lastError() const { return m_lastError; }
 
-    // Users.
-    bool addUser(const DirectoryUser& user, const QString& password);
+    // Users. Adding, changing and resetting passwords need RightSaveUsers (the first
+    // administrator of an empty Directory excepted); a user keeps at least one user able
+    // to save users in the Directory.
+    // Adds a user with his contact record; the new id is filled in.
+    bool addUser(DirectoryUser& user, const QString& password);
+    // Changes a saved user (found by id): login name, full name, rights, edit area.
+    bool saveUser(const DirectoryUser& user);
+    bool resetPassword(const QString& loginName, const QString& newPassword);
+    // The logged-on user's own password: the old one must match.
+    bool changePassword(const QString& oldPassword, const QString& newPassword);
     int userCount() const;
+    QList<DirectoryUser> users() const;
     std::optional<DirectoryUser> findUser(const QString& loginName) const;
     // The user when the login name and password match.
     std::optional<DirectoryUser> authenticate(const QString& loginName, const QString& password) const;
 
     // The log-on dialog until a user logs on or it is cancelled; a first administrator
-    // just created is logged on without asking again.
+    // just created is logged on without asking again. Wrong passwords are recorded in the
+    // history as failed log-ins.
     bool logon();
+    // Logs on the stored user of that login name (the caller has checked the password).
     bool logonAs(const DirectoryUser& user);
     // Logs the current user out (nothing when nobody is logged on).
     void logUserOut();
 
     const std::optional<DirectoryUser>& currentUser() const { return m_currentUser; }
 
+    // Contacts: the shared ones and the logged-on user's personal ones.
+    QList<DirectoryContact> contacts() const;
+    std::optional<DirectoryContact> findContact(int id) const;
+    // Saves a new (id 0; the new id is filled in) or changed contact. A contact with a
+    // login name is a user: giving one makes the contact a user (without a password until
+    // one is reset) or renames him, and needs RightSaveUsers.
+    bool saveContact(DirectoryContact& contact);
+    // Deletes a contact (a user with his contact record).
+    bool deleteContact(int id);
+
+    // Websites. Saving and deleting need RightSaveContacts; a visited page is recorded
+    // for anybody.
+    QList<DirectoryWebsite> websites() const;
+    bool saveWebsite(DirectoryWebsite& website);
+    bool deleteWebsite(int id);
+    bool addVisitedWebsite(const QString& address, const QString& title);
+
+    // The history. startHistory takes the program's key or name ("havrelv3") and records
+    // its start; its log-ins and log-outs carry its code until closeHistory records the
+    // close.
+    bool startHistory(const QString& application);
+    bool closeHistory(const QString& application);
+    int historyApplication() const { return m_application; }
+    // The clock events are stamped with (empty: the system clock).
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // Records a program's own event under its application code.
+    bool writeHistory(int actionCode, const QString& actionText, const QString& notes, bool success,
+                      bool systemEvent = false);
+    // The events of the query, oldest first; needs RightViewHistory.
+    bool history(const DirectoryHistoryQuery& query, QList<DirectoryHistoryEvent>& events);
+
 Q_SIGNALS:
     void contactLoggedIn(const QString& loginName, const QString& fullName);
     void contactLoggedOut(const QString& loginName);
 
 private:
+    QSqlDatabase db() const;
     bool openConnection(const QString& file);
-    bool createSchema();
     bool createFirstAdministrator();
+    bool fail(const QString& error);
+    // The logged-on user as the database holds him now.
+    std::optional<DirectoryUser> storedCurrentUser() const;
+    bool requireLogon(const QString& what);
+    bool requireRight(unsigned right, const QString& refusal);
+    std::optional<DirectoryUser> userById(int id) const;
+    bool keepsAnAdministrator(int changedUserId, unsigned newRights) const;
+    // Writes an event in a transaction of its own.
+    bool writeEvent(int application, int actionCode, const QString& notes, bool success, bool systemEvent,
+                    const QString& loginName);
+    // Writes an event inside the caller's transaction.
+    bool writeEventInTransaction(int application, int actionCode, const QString& notes, bool success, bool systemEvent,
+                                 const QString& loginName, const QString& actionText = {});
+    bool writeDirectoryEvent(int actionCode, const QString& notes, bool success);
+    bool insertUser(DirectoryUser& user, const QString& hash);
 
     ComponentDialogs& m_dialogs;
     QString m_connection;
@@ -88,6 +134,8 @@ private:
     QString m_productName;
     QString m_lastError;
     int m_debugLevel = 0;
+    int m_application = DirectoryApplication::Directory;
     std::optional<DirectoryUser> m_currentUser;
     std::optional<DirectoryUser> m_newAdministrator;
+    std::function<QDateTime()> m_clock;
 };

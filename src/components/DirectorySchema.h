@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The Directory's tables, in SQL that both SQLite and the station's PostgreSQL server
+// accept: plain column types, identifiers we hand out ourselves, case-insensitive login
+// names kept as an upper-case key rather than a collation.
+namespace DirectorySchema {
+
+// 1: the first Directory files, a Users table only. 2: contacts, users linked to their
+// contact, websites, history, and the SchemaVersion table.
+constexpr int CurrentVersion = 2;
+
+// The version of the open database: 0 for an empty one, -1 when it cannot be read.
+int version(const QSqlDatabase& db);
+
+// Brings the database to the current version in one transaction: creates the tables of
+// an empty database, upgrades an older one in place keeping its users. A database of a
+// newer version, or one that cannot be read, is left as it was. False with 'error' set
+// on failure.
+bool prepare(const QSqlDatabase& db, QString& error);
+
+}  // namespace DirectorySchema
+
+// A write transaction. On SQLite it takes the write lock at once (so reading the next
+// identifier and writing it cannot interleave with another workstation, and the busy
+// timeout applies); elsewhere it is the server's ordinary transaction. Rolled back unless
+// committed.
+class DirectoryTransaction {
+public:
+    explicit DirectoryTransaction(const QSqlDatabase& db);
+    ~DirectoryTransaction();
+    DirectoryTransaction(const DirectoryTransaction&) = delete;
+    DirectoryTransaction& operator=(const DirectoryTransaction&) = delete;
+
+    bool started() const { return m_started; }
+    QString error() const { return m_error; }
+    bool commit();
+
+private:
+    bool run(const QString& sql);
+
+    QSqlDatabase m_db;
+    bool m_sqlite = false;
+    bool m_started = false;
+    bool m_done = false;
+    QString m_error;
+};
