@@ -24,7 +24,8 @@ QString JetName(const QString& name);
 
 // Opens the database, creating it (and its Description table, fields, index and row) when
 // missing. Answers 0, -1 when the user declined to create it, or the failing step's error
-// number. 'description' gives the text for a new row.
+// number. 'description' gives the text for a new row. A name on the server may hold only
+// letters, digits, spaces, '_', '-' and '.' (63 at most); any other is refused.
 int OpenOrCreate(const QString& name, int type, bool silent, DatabaseDescription& description,
                  const QString& serverConnect = {});
 
@@ -32,10 +33,13 @@ int OpenOrCreate(const QString& name, int type, bool silent, DatabaseDescription
 bool ReadDescription(const QString& name, DatabaseDescription& out, bool showErrors, const QString& serverConnect = {});
 
 // Compacts and repairs a database file, keeping the old one as "<name>-NNNN.BAK". With no
-// path the user picks the file. True when done.
+// path the user picks the file. The file is checked first and compacted into a copy; only
+// a sound copy replaces it, so a failure leaves the original as it was. True when done.
 bool CompactAndRepair(const QString& path, const QString& initialFolder, bool silent);
 
-// The suite databases of a type in a folder, or on a server (an "odbc;" connect string).
+// The suite databases of a type in a folder (their full file names), or on a server (their
+// names; the location is an "ODBC;" connect string or one naming a DRIVER or DSN). The
+// server's own databases are never listed.
 QStringList ListDatabases(const QString& folderOrConnect, int type);
 
 }  // namespace DAO_DatabaseFunctions

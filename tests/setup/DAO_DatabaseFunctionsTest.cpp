@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 using namespace DAO_DatabaseFunctions;
 using SqliteFixture::columns;
@@ -275,6 +277,26 @@ TEST_F(DatabaseFunctionsTest, ADamagedDatabaseIsNotCompacted)
 
     EXPECT_TRUE(prompts.records().last().text.startsWith("There was a problem Compacting/Repairing the database: " + file));
     EXPECT_EQ(readFile(file), bytes);
+    EXPECT_EQ(filesIn(root()), QStringList{"Havrel3.mdb"});
+}
+
+TEST_F(DatabaseFunctionsTest, ADatabaseStillOpenElsewhereIsNotCompacted)
+{
+    const QString file = stationFile("Havrel3.mdb", StationDatabaseType, "Studio");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another-workstation");
+        other.setDatabaseName(file);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM Description"));
+
+        prompts.answer(PromptAnswer::Ok);
+        EXPECT_FALSE(CompactAndRepair(file, {}, true));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("another-workstation");
+
+    EXPECT_TRUE(prompts.records().last().text.contains("still open on another computer"));
     EXPECT_EQ(filesIn(root()), QStringList{"Havrel3.mdb"});
 }
 

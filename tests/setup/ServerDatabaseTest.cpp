@@ -81,8 +81,7 @@ TEST_F(ServerDatabaseTest, HostileNamesAreRefusedAndChangeNothing)
 
 TEST_F(ServerDatabaseTest, AnUnreachableServerIsReported)
 {
-    // A port nobody listens on: the cluster's own port plus a wide margin is not guaranteed
-    // free, so use a port below 1024 that the cluster never takes.
+    // The discard port: nothing answers there, and the cluster never takes a port below 1024.
     const QString bad = "DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=9;UID=nobody;PWD=wrong";
     prompts.answer(PromptAnswer::Ok);
     DatabaseDescription d;
