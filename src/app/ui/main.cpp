@@ -4,6 +4,7 @@
 #include "components/ConfigRoot.h"
 #include "components/GeneralLibrary.h"
 #include "components/ui/QtComponentDialogs.h"
+#include "setup/ui/frmSetupWizard.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     QtComponentDialogs dialogs;
     frmMain mainWindow(dialogs);
     dialogs.setParent(&mainWindow);
+    mainWindow.setSetupWizard([](const QString& profile) { return frmSetupWizard().DisplaySetupWizard(profile); });
     if (!mainWindow.Load())
         return 1;
     const int result = QApplication::exec();
