@@ -1,3 +1,5 @@
+#include "components/ComponentDialogs.h"
+#include "components/HavrelLibrary.h"
 #include "components/Registry.h"
 #include "components/SettingsProfile.h"
 #include "setup/DAO_DatabaseFunctions.h"
@@ -154,10 +156,18 @@ TEST_F(SetupWizardTest, EachRoleWritesItsSettings)
 
 TEST_F(SetupWizardTest, FinishCreatesTheStationDatabaseAndRecordsEverything)
 {
+    // Start-up holds the profile open while the wizard runs, and must see what it wrote.
+    NoComponentDialogs noDialogs;
+    HavrelLibrary startup(noDialogs);
+    ASSERT_TRUE(startup.loadProfile(kProfile));
+    ASSERT_LT(startup.setupWizardLevel(), 3.0);
+
     SetupWizard wizard(kProfile);
     wizard.answers() = valid();
     wizard.answers().dataLocation = path("data/new") + "/";
     ASSERT_TRUE(wizard.apply(true));
+    EXPECT_EQ(startup.setupWizardLevel(), 3.0);
+    EXPECT_EQ(startup.dataLocation(), path("data/new"));
 
     const QString station = path("data/new/Havrel3.mdb");
     DatabaseDescription d;
