@@ -199,6 +199,8 @@ bool Initialiser::openDirectory()
         log("Directory: " + m_c.directory->lastError());
         return finish(QStringLiteral("Failed so finished"));
     }
+    if (!m_c.directory->startHistory(QStringLiteral("havrelv3")))
+        log("Directory history: " + m_c.directory->lastError());
     m_c.havrel->setDirectory(m_c.directory.get());
     return true;
 }

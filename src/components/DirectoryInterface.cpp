@@ -370,7 +370,6 @@ bool DirectoryInterface::addUser(DirectoryUser& user, const QString& password)
         return false;
     if (!transaction.commit())
         return fail(transaction.error());
-    brGeneral::WriteDebugLine("Directory: added user '" + user.loginName + "'");
     return true;
 }
 
@@ -531,7 +530,6 @@ bool DirectoryInterface::logonAs(const DirectoryUser& user)
     logUserOut();
     m_currentUser = stored;
     writeEvent(m_application, DirectoryAction::LogIn, {}, true, false, stored->loginName);
-    brGeneral::WriteDebugLine("Directory: logged in '" + stored->loginName + "'");
     Q_EMIT contactLoggedIn(stored->loginName, stored->fullName);
     return true;
 }
@@ -543,7 +541,6 @@ void DirectoryInterface::logUserOut()
     const QString name = m_currentUser->loginName;
     writeEvent(m_application, DirectoryAction::LogOut, {}, true, false, name);
     m_currentUser.reset();
-    brGeneral::WriteDebugLine("Directory: logged out '" + name + "'");
     Q_EMIT contactLoggedOut(name);
 }
 

@@ -338,6 +338,7 @@ void frmMain::unloadProgram()
     unloadSplash();
     if (DirectoryInterface* directory = m_components.directory.get()) {
         directory->logUserOut();
+        directory->closeHistory(QStringLiteral("havrelv3"));
         directory->close();
         disconnect(directory, nullptr, this, nullptr);
     }
