@@ -1,0 +1,365 @@
+#include "components/StationDatabase.h"
+
+#include "app/DiagnosticLog.h"
+#include "app/ErrorReport.h"
+#include "components/FileUtility.h"
+#include "components/StationSchema.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QAtomicInt g_connectionCounter;
+
+// SQLite's primary result codes that matter here.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteNotADatabase = 26;
+
+int sqliteCode(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xFF) : -1;
+}
+
+QString errorText(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    const QString driver = error.driverText().trimmed();
+    if (text.isEmpty())
+        return driver;
+    if (!driver.isEmpty() && !text.contains(driver))
+        text = driver + ": " + text;
+    return text;
+}
+
+bool containsName(const QStringList& names, const QString& name)
+{
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QString StationDatabase::quoted(const QString& name)
+{
+    QString inner = name;
+    inner.replace('"', QStringLiteral("\"\""));
+    return '"' + inner + '"';
+}
+
+StationDatabase::StationDatabase()
+    : m_connection(QStringLiteral("havrel-station-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+StationDatabase::~StationDatabase() { close(); }
+
+QSqlDatabase StationDatabase::db() const { return QSqlDatabase::database(m_connection, false); }
+
+bool StationDatabase::isOpen() const { return QSqlDatabase::contains(m_connection) && db().isOpen(); }
+
+void StationDatabase::close()
+{
+    m_file.clear();
+    m_server = false;
+    if (!QSqlDatabase::contains(m_connection))
+        return;
+    {
+        QSqlDatabase database = db();
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+int StationDatabase::fail(int code, const QString& description) const
+{
+    m_lastErrorNumber = code;
+    m_lastError = description;
+    brGeneral::setCurrentError(code, description);
+    brGeneral::WriteDebugLine(QStringLiteral("Station Database: ") + description);
+    return code;
+}
+
+int StationDatabase::openConnection(const QString& driver, const QString& name, const QString& options)
+{
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        return fail(StationDatabaseError::OpenFailed, QStringLiteral("The database driver %1 is not installed").arg(driver));
+    QSqlDatabase database = QSqlDatabase::addDatabase(driver, m_connection);
+    database.setDatabaseName(name);
+    if (!options.isEmpty())
+        database.setConnectOptions(options);
+    if (!database.open()) {
+        const QString why = errorText(database.lastError());
+        return fail(StationDatabaseError::OpenFailed, QStringLiteral("The Station Database could not be opened: ") + why);
+    }
+    return 0;
+}
+
+int StationDatabase::openFile(const QString& file, bool create)
+{
+    close();
+    const qint64 length = FileUtility::fileLength(file);
+    if (file.isEmpty() || (length <= 0 && !create))
+        return fail(StationDatabaseError::NotFound, QStringLiteral("No Station Database found at '%1'").arg(file));
+    if (length < 0 && !QFileInfo(QFileInfo(file).absolutePath()).isDir())
+        return fail(StationDatabaseError::NotFound,
+                    QStringLiteral("The folder of the Station Database '%1' does not exist").arg(file));
+
+    if (const int r = openConnection(QStringLiteral("QSQLITE"), file,
+                                     QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs))) {
+        close();
+        return r;
+    }
+    {
+        // The first statements read the file: a damaged file or one that is no database
+        // fails here, before anything is written to it.
+        QSqlQuery q(db());
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+            !q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
+            const QSqlError error = q.lastError();
+            q.finish();
+            close();
+            if (sqliteCode(error) == kSqliteNotADatabase)
+                return fail(StationDatabaseError::NotADatabase,
+                            QStringLiteral("The file '%1' is damaged or is not a Station Database").arg(file));
+            return fail(StationDatabaseError::OpenFailed,
+                        QStringLiteral("The Station Database '%1' could not be read: %2").arg(file, errorText(error)));
+        }
+    }
+    m_file = file;
+    if (const int r = checkStationDescription()) {
+        close();
+        return r;
+    }
+    if (const int r = upgradeSchema()) {
+        close();
+        return r;
+    }
+    return 0;
+}
+
+int StationDatabase::openServer(const QString& connectString)
+{
+    close();
+    if (connectString.trimmed().isEmpty())
+        return fail(StationDatabaseError::NotFound, QStringLiteral("No Station Database server was given"));
+    if (const int r = openConnection(QStringLiteral("QODBC"), connectString, QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"))) {
+        close();
+        return r;
+    }
+    m_server = true;
+    if (const int r = checkStationDescription()) {
+        close();
+        return r;
+    }
+    if (const int r = upgradeSchema()) {
+        close();
+        return r;
+    }
+    return 0;
+}
+
+int StationDatabase::checkStationDescription()
+{
+    // A suite database of another kind (a Directory, say) must never get the station's
+    // tables added to it.
+    const QSqlDatabase database = db();
+    if (!containsName(database.tables(), QStringLiteral("Description")))
+        return 0;
+    QSqlQuery q(database);
+    if (!q.exec(QStringLiteral("SELECT * FROM ") + quoted(QStringLiteral("Description"))))
+        return 0;
+    const int typeColumn = q.record().indexOf(QStringLiteral("Type"));
+    if (typeColumn < 0 || !q.next())
+        return 0;
+    const int type = q.value(typeColumn).toInt();
+    if (type != 0 && type != DescriptionType)
+        return fail(StationDatabaseError::NotAStationDatabase,
+                    QStringLiteral("The database is not a Station Database (its type is %1)").arg(type));
+    return 0;
+}
+
+int StationDatabase::schemaVersion() const
+{
+    if (!isOpen())
+        return 0;
+    QSqlQuery q(db());
+    if (!q.exec(QStringLiteral("SELECT MAX(") + quoted(QStringLiteral("Version")) + QStringLiteral(") FROM ") +
+                quoted(QStringLiteral("SchemaVersion"))) ||
+        !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+QStringList StationDatabase::tableNames()
+{
+    QStringList names;
+    for (const StationSchema::Table& table : StationSchema::tables())
+        names << table.name;
+    return names;
+}
+
+QStringList StationDatabase::indexNames()
+{
+    QStringList names;
+    for (const StationSchema::Index& index : StationSchema::indexes())
+        names << index.name;
+    return names;
+}
+
+int StationDatabase::upgradeSchema()
+{
+    if (!isOpen())
+        return fail(StationDatabaseError::NoDatabase, QStringLiteral("No Station Database is open"));
+    const int recorded = schemaVersion();
+    if (recorded > CurrentSchemaVersion)
+        brGeneral::WriteDebugLine(QStringLiteral("The Station Database was written by a newer version (schema %1); "
+                                                 "only the tables of schema %2 are used")
+                                      .arg(recorded)
+                                      .arg(CurrentSchemaVersion));
+    if (recorded >= CurrentSchemaVersion)
+        return 0;
+
+    brGeneral::WriteDebugLine(QStringLiteral("Bringing the Station Database from schema %1 to %2")
+                                  .arg(recorded)
+                                  .arg(CurrentSchemaVersion),
+                              brGeneral::dbmNormal, brGeneral::brIndent);
+    const auto done = [](int code) {
+        brGeneral::WriteDebugLine(code ? QStringLiteral("Station Database schema not brought up to date")
+                                       : QStringLiteral("Station Database schema up to date"),
+                                  brGeneral::dbmNormal, brGeneral::brOutdent);
+        return code;
+    };
+
+    StationTransaction transaction(*this);
+    if (const int r = transaction.begin())
+        return done(r);
+    // Read inside the write lock: another workstation may have just brought it up to date.
+    const QSqlDatabase database = db();
+    const QStringList existing = database.tables();
+    QSqlQuery q(database);
+    const auto failed = [&](const QString& what) {
+        return done(fail(StationDatabaseError::SchemaFailed,
+                         QStringLiteral("The Station Database's tables could not be brought up to date (%1): %2")
+                             .arg(what, errorText(q.lastError()))));
+    };
+
+    for (const StationSchema::Table& table : StationSchema::tables()) {
+        if (!containsName(existing, table.name)) {
+            if (!q.exec(StationSchema::createTableSql(table)))
+                return failed(QStringLiteral("creating ") + table.name);
+            continue;
+        }
+        if (!q.exec(QStringLiteral("SELECT * FROM ") + quoted(table.name) + QStringLiteral(" WHERE 1 = 0")))
+            return failed(QStringLiteral("reading ") + table.name);
+        const QSqlRecord columns = q.record();
+        for (const StationSchema::Column& column : table.columns) {
+            if (columns.indexOf(column.name) >= 0)
+                continue;
+            if (table.primaryKey.contains(column.name))
+                return failed(QStringLiteral("the table %1 has no %2 column").arg(table.name, column.name));
+            if (!q.exec(StationSchema::addColumnSql(table, column)))
+                return failed(QStringLiteral("adding %1 to %2").arg(column.name, table.name));
+        }
+    }
+    for (const StationSchema::Index& index : StationSchema::indexes()) {
+        if (!q.exec(StationSchema::createIndexSql(index)))
+            return failed(QStringLiteral("creating the index ") + index.name);
+    }
+    if (!q.exec(QStringLiteral("DELETE FROM ") + quoted(QStringLiteral("SchemaVersion"))))
+        return failed(QStringLiteral("recording the version"));
+    if (!q.prepare(QStringLiteral("INSERT INTO ") + quoted(QStringLiteral("SchemaVersion")) + " (" +
+                   quoted(QStringLiteral("Version")) + QStringLiteral(") VALUES (?)")))
+        return failed(QStringLiteral("recording the version"));
+    q.addBindValue(CurrentSchemaVersion);
+    if (!q.exec())
+        return failed(QStringLiteral("recording the version"));
+    q.finish();
+    return done(transaction.commit());
+}
+
+StationTransaction::StationTransaction(const StationDatabase& database) : m_database(database) {}
+
+StationTransaction::~StationTransaction() { rollback(); }
+
+int StationTransaction::begin()
+{
+    if (!m_database.isOpen())
+        return m_database.fail(StationDatabaseError::NoDatabase, QStringLiteral("No Station Database is open"));
+    QSqlDatabase database = m_database.db();
+    bool ok = false;
+    QSqlError error;
+    if (m_database.isServer()) {
+        ok = database.transaction();
+        error = database.lastError();
+    } else {
+        // IMMEDIATE takes the write lock now (waiting the busy timeout for it), so a
+        // read-then-write can never meet a write made since its read.
+        QSqlQuery q(database);
+        ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        error = q.lastError();
+    }
+    if (!ok) {
+        const int code = sqliteCode(error);
+        if (!m_database.isServer() && (code == kSqliteBusy || code == kSqliteLocked))
+            return m_database.fail(StationDatabaseError::Busy,
+                                   QStringLiteral("The Station Database is being changed by another workstation. "
+                                                  "Please try again in a moment"));
+        return m_database.fail(StationDatabaseError::QueryFailed,
+                               QStringLiteral("A change to the Station Database could not be started: ") +
+                                   errorText(error));
+    }
+    m_active = true;
+    return 0;
+}
+
+int StationTransaction::commit()
+{
+    if (!m_active)
+        return m_database.fail(StationDatabaseError::QueryFailed, QStringLiteral("No change was started"));
+    QSqlDatabase database = m_database.db();
+    bool ok = false;
+    QSqlError error;
+    if (m_database.isServer()) {
+        ok = database.commit();
+        error = database.lastError();
+    } else {
+        QSqlQuery q(database);
+        ok = q.exec(QStringLiteral("COMMIT"));
+        error = q.lastError();
+    }
+    if (!ok) {
+        rollback();
+        const int code = sqliteCode(error);
+        if (!m_database.isServer() && (code == kSqliteBusy || code == kSqliteLocked))
+            return m_database.fail(StationDatabaseError::Busy,
+                                   QStringLiteral("The Station Database is being used by another workstation. "
+                                                  "Please try again in a moment"));
+        return m_database.fail(StationDatabaseError::QueryFailed,
+                               QStringLiteral("A change to the Station Database could not be stored: ") +
+                                   errorText(error));
+    }
+    m_active = false;
+    return 0;
+}
+
+void StationTransaction::rollback()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    if (!m_database.isOpen())
+        return;
+    QSqlDatabase database = m_database.db();
+    if (m_database.isServer()) {
+        database.rollback();
+    } else {
+        QSqlQuery q(database);
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+}

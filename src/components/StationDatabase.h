@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// Failure codes of the Station Database. Each failing call also records the current error
+// (brGeneral::setCurrentError) with a description of what went wrong, so that the caller's
+// brGeneral::ErrorTextFromErr(action, code) shows it.
+namespace StationDatabaseError {
+constexpr int None = 0;
+constexpr int NoDatabase = 1201;         // no Station Database is open
+constexpr int NotFound = 1202;           // the file does not exist (and was not to be created)
+constexpr int NotADatabase = 1203;       // the file is damaged or is no database at all
+constexpr int NotAStationDatabase = 1204;  // another suite database (its Description says so)
+constexpr int OpenFailed = 1205;         // the file or server could not be opened
+constexpr int SchemaFailed = 1206;       // the tables could not be created or brought up to date
+constexpr int QueryFailed = 1207;        // a statement failed
+constexpr int Busy = 1208;               // another workstation held the database too long
+constexpr int CartOutOfRange = 1209;     // not a cart number
+constexpr int InvalidRecord = 1210;      // a record that cannot be stored as it is
+constexpr int InvalidValue = 1211;       // a setting or argument outside its range
+constexpr int NoSuchCart = 1212;
+}  // namespace StationDatabaseError
+
+// One connection to a Station Database: a SQLite file (the suite's "Havrel3.mdb"), or a
+// database on the station's server through ODBC. Opening brings the tables up to the
+// current schema in place: missing tables, columns and indexes are added, rows are kept,
+// and the version reached is recorded in the SchemaVersion table.
+//
+// Several workstations may use one file at once: it is kept in write-ahead-log mode, every
+// connection waits up to BusyTimeoutMs for another's write, and writes that read first
+// take the write lock at their start (see StationTransaction), so no write is lost.
+//
+// The statements are written for both engines: quoted identifiers, INTEGER, BIGINT, REAL,
+// DOUBLE PRECISION and TEXT columns, and bound parameters for every value.
+class StationDatabase {
+public:
+    // 1: computers, carts, plays and the scheduled log.
+    // 2: the carts' DAB, web, rights, link, hook and play-count fields and their pictures,
+    //    the plays' user, references, player and hardware, scheduled item details, the
+    //    station settings, and the indexes on plays.
+    static constexpr int CurrentSchemaVersion = 2;
+    static constexpr int BusyTimeoutMs = 10000;
+    // The Description row's database type of a Station Database.
+    static constexpr int DescriptionType = 14;
+
+    StationDatabase();
+    ~StationDatabase();
+    StationDatabase(const StationDatabase&) = delete;
+    StationDatabase& operator=(const StationDatabase&) = delete;
+
+    // Opens a Station Database file, creating it when 'create' is set and it is missing.
+    // 0 or an error code (lastError() says why); a failed open leaves nothing open.
+    int openFile(const QString& file, bool create);
+    // Opens a Station Database on the server by an ODBC connect string.
+    int openServer(const QString& connectString);
+    void close();
+
+    bool isOpen() const;
+    bool isServer() const { return m_server; }
+    // The file, or empty for a server database.
+    QString file() const { return m_file; }
+    QString connectionName() const { return m_connection; }
+    QSqlDatabase db() const;
+
+    // The version recorded in the database; 0 when none is.
+    int schemaVersion() const;
+    // Brings the open database up to CurrentSchemaVersion (done by the opens). 0 or a code.
+    int upgradeSchema();
+
+    QString lastError() const { return m_lastError; }
+    int lastErrorNumber() const { return m_lastErrorNumber; }
+
+    // Records a failure: the current error, the diagnostic log, lastError(). Answers 'code'.
+    int fail(int code, const QString& description) const;
+    void clearError() const
+    {
+        m_lastErrorNumber = 0;
+        m_lastError.clear();
+    }
+
+    // The names of the tables and of the indexes the current schema holds.
+    static QStringList tableNames();
+    static QStringList indexNames();
+    // A quoted identifier (embedded quotes doubled).
+    static QString quoted(const QString& name);
+
+private:
+    int openConnection(const QString& driver, const QString& name, const QString& options);
+    int checkStationDescription();
+
+    QString m_connection;
+    QString m_file;
+    bool m_server = false;
+    mutable QString m_lastError;
+    mutable int m_lastErrorNumber = 0;
+};
+
+// A transaction on the Station Database that takes the write lock when it begins, so that
+// a read-then-write (last plays, settings, carts) cannot be overtaken by another
+// workstation's write. Rolled back unless committed.
+class StationTransaction {
+public:
+    explicit StationTransaction(const StationDatabase& database);
+    ~StationTransaction();
+    StationTransaction(const StationTransaction&) = delete;
+    StationTransaction& operator=(const StationTransaction&) = delete;
+
+    // 0 or an error code (recorded through the database's fail()).
+    int begin();
+    int commit();
+    void rollback();
+
+private:
+    const StationDatabase& m_database;
+    bool m_active = false;
+};

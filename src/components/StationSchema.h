@@ -1,0 +1,53 @@
+#pragma once
+
+#include "components/CartRecord.h"
+
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+// The tables of the Station Database, as data: the opens create and upgrade from it, and
+// the playout views read and write through the same column lists.
+namespace StationSchema {
+
+struct Column {
+    QString name;
+    QString type;          // INTEGER, BIGINT, REAL, DOUBLE PRECISION or TEXT
+    QString defaultValue;  // an SQL literal
+};
+
+struct Table {
+    QString name;
+    QList<Column> columns;
+    QStringList primaryKey;
+};
+
+struct Index {
+    QString name;
+    QString table;
+    QStringList columns;
+};
+
+const QList<Table>& tables();
+const QList<Index>& indexes();
+const Table& table(const QString& name);
+
+QString createTableSql(const Table& table);
+QString addColumnSql(const Table& table, const Column& column);
+QString createIndexSql(const Index& index);
+
+// The column list of a table, quoted and joined by ", " (prefixed with 'alias.' when given).
+QString columnList(const Table& table, const QString& alias = {});
+
+// The Carts row of a record (pictures are kept in CartPictures), in the order of the
+// Carts table's columns.
+QVariantList cartValues(const CartRecord& record);
+// The record of a Carts row read with all the Carts columns (in the table's order);
+// absent when a stored value cannot be a field's value.
+std::optional<CartRecord> cartFromRow(const QSqlRecord& row, QString* problem = nullptr);
+
+}  // namespace StationSchema
