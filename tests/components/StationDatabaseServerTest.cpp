@@ -15,6 +15,22 @@ protected:
     {
         HavrelTest::SetUp();
         HAVREL_REQUIRE_POSTGRES(server);
+        dropDatabase();
+    }
+
+    void TearDown() override
+    {
+        // The cluster is shared by the whole test process: other tests list its Station
+        // Databases.
+        if (!server.isEmpty())
+            dropDatabase();
+        HavrelTest::TearDown();
+    }
+
+    static void dropDatabase()
+    {
+        EXPECT_EQ(PostgresServer::superuserSql("postgres", "DROP DATABASE IF EXISTS havrel_station_views WITH (FORCE);\n"),
+                  QString());
     }
 
     QString server;
