@@ -10,6 +10,10 @@ namespace {
 const QString kGroup = QStringLiteral("Reredurid");
 const QString kCount = QStringLiteral("AudioLocationCount");
 QString locationKey(int index) { return QStringLiteral("AudioLocation%1").arg(index); }
+
+const QStringList kAudioSuffixes{"wav", "mp2", "mp3", "ogg", "wma", "pcm", "vox", "g721", "g723", "g726", "bwf", "flac"};
+const QStringList kPictureSuffixes{"jpg", "jpe", "jpeg", "bmp", "png", "gif"};
+const QStringList kTemporarySuffixes{"tmp"};
 }  // namespace
 
 RereduridInterface::RereduridInterface(ComponentDialogs& dialogs) : m_dialogs(dialogs) {}
@@ -80,5 +84,37 @@ void RereduridInterface::setAudioLocations(const QStringList& folders)
 }
 
 bool RereduridInterface::saveLocations() { return m_profile.save(); }
+
+bool RereduridInterface::isAudioFileName(const QString& fileName)
+{
+    return kAudioSuffixes.contains(QFileInfo(fileName).suffix().toLower());
+}
+
+bool RereduridInterface::isPictureFileName(const QString& fileName)
+{
+    return kPictureSuffixes.contains(QFileInfo(fileName).suffix().toLower());
+}
+
+QStringList RereduridInterface::informationFiles() const
+{
+    QStringList files;
+    if (m_profile.isLoaded()) {
+        const QString profileFile = SettingsProfile::fileOf(m_profile.name());
+        if (QFileInfo(profileFile).isFile())
+            files << profileFile;
+    }
+    for (const QString& location : audioLocations()) {
+        if (location.isEmpty())
+            continue;
+        const QFileInfoList entries = QDir(location).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo& entry : entries) {
+            if (entry.isSymLink() || isAudioFileName(entry.fileName()) || isPictureFileName(entry.fileName())
+                || kTemporarySuffixes.contains(entry.suffix().toLower()))
+                continue;
+            files << entry.absoluteFilePath();
+        }
+    }
+    return files;
+}
 
 void RereduridInterface::close() { m_closed = true; }

@@ -27,6 +27,14 @@ public:
     void setAudioLocations(const QStringList& folders);
     bool saveLocations();
 
+    // The files that describe this Reredurid, for support: the profile file that holds its
+    // settings, and the files at the top of each location that are neither audio, pictures
+    // nor temporary files (notes, lists and settings kept beside the carts).
+    QStringList informationFiles() const;
+    // Kinds of file kept in the locations, by extension.
+    static bool isAudioFileName(const QString& fileName);
+    static bool isPictureFileName(const QString& fileName);
+
     void close();
     bool isOpen() const { return m_profile.isLoaded() && !m_closed; }
 

@@ -1,0 +1,790 @@
+#include "components/CartStore.h"
+
+#include "app/DiagnosticLog.h"
+#include "app/ErrorReport.h"
+#include "app/TempFile.h"
+#include "components/FileUtility.h"
+#include "components/Playout.h"
+#include "components/RereduridInterface.h"
+#include "components/TransportFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+using brGeneral::WriteDebugLine;
+
+const QString kFormatName = QStringLiteral("Havrel cart transport");
+constexpr int kFormatVersion = 1;
+const QRegularExpression kPlainSuffix(QStringLiteral("^[a-z0-9]{1,8}$"));
+
+QString plainSuffix(const QString& file, const QString& fallback)
+{
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    return kPlainSuffix.match(suffix).hasMatch() ? suffix : fallback;
+}
+
+QString absolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+bool samePath(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return absolute(a) == absolute(b);
+}
+
+// POSIX rename: replaces the destination in one step (QFile::rename will not replace).
+bool replaceFile(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Fields as JSON: dates in ISO form (empty for none), everything else as it is.
+QJsonObject fieldsToJson(const CartRecord& record)
+{
+    QJsonObject out;
+    const QVariantMap map = record.toVariantMap();
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        const QVariant& v = it.value();
+        switch (v.metaType().id()) {
+        case QMetaType::QDate:
+            out.insert(it.key(), v.toDate().isValid() ? v.toDate().toString(Qt::ISODate) : QString());
+            break;
+        case QMetaType::QDateTime:
+            out.insert(it.key(), v.toDateTime().isValid() ? v.toDateTime().toString(Qt::ISODateWithMs) : QString());
+            break;
+        case QMetaType::QStringList:
+            out.insert(it.key(), QJsonArray::fromStringList(v.toStringList()));
+            break;
+        default:
+            out.insert(it.key(), QJsonValue::fromVariant(v));
+            break;
+        }
+    }
+    return out;
+}
+
+// The fields of a document from outside. A number too large for any field is passed on
+// as text that no number field accepts, so it is refused rather than cut.
+QVariantMap fieldsFromJson(const QJsonObject& fields)
+{
+    QVariantMap map;
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
+        const QJsonValue& v = it.value();
+        if (v.isDouble() && !(std::fabs(v.toDouble()) <= 1e18))
+            map.insert(it.key(), QStringLiteral("out of range"));
+        else
+            map.insert(it.key(), v.toVariant());
+    }
+    return map;
+}
+
+}  // namespace
+
+std::optional<double> measureAudioFile(const QString& file)
+{
+    if (FileUtility::fileLength(file) <= 0)
+        return std::nullopt;
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, QFile::encodeName(file).constData(), nullptr, nullptr) < 0)
+        return std::nullopt;
+    std::optional<double> seconds;
+    if (avformat_find_stream_info(context, nullptr) >= 0) {
+        int audioStream = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (audioStream >= 0) {
+            const AVStream* stream = context->streams[audioStream];
+            if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+                seconds = double(stream->duration) * av_q2d(stream->time_base);
+            else if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
+                seconds = double(context->duration) / AV_TIME_BASE;
+            else
+                seconds = 0.0;
+        }
+    }
+    avformat_close_input(&context);
+    return seconds;
+}
+
+CartStore::CartStore(RereduridInterface& locations, PlayoutAudio& audio) : m_locations(locations), m_audio(audio) {}
+
+int CartStore::fail(int code, const QString& description) const
+{
+    brGeneral::setCurrentError(code, description);
+    WriteDebugLine(QStringLiteral("Reredurid - ") + description);
+    return code;
+}
+
+int CartStore::checkCart(int cart) const
+{
+    if (isValidCartNumber(cart))
+        return CartStoreError::None;
+    return fail(CartStoreError::CartOutOfRange, QStringLiteral("%1 is not a cart number (carts are numbered %2 to %3)")
+                                                    .arg(cart)
+                                                    .arg(firstCartNumber())
+                                                    .arg(lastCartNumber()));
+}
+
+int CartStore::cartNumberFromText(const QString& text)
+{
+    bool ok = false;
+    const qint64 number = text.trimmed().toLongLong(&ok);
+    return ok && isValidCartNumber(number) ? int(number) : 0;
+}
+
+QStringList CartStore::audioLocations() const
+{
+    QStringList out;
+    for (const QString& location : m_locations.audioLocations()) {
+        if (!location.trimmed().isEmpty())
+            out << absolute(location.trimmed());
+    }
+    return out;
+}
+
+bool CartStore::isOwnFile(const QString& path) const
+{
+    if (path.isEmpty())
+        return false;
+    const QString folder = QFileInfo(absolute(path)).absolutePath();
+    for (const QString& location : audioLocations()) {
+        if (samePath(folder, location))
+            return true;
+    }
+    return false;
+}
+
+QString CartStore::ownAudioPath(int cart, const QString& extension, const CartRecord* current) const
+{
+    if (!isValidCartNumber(cart))
+        return {};
+    const QString name = QString::number(cart) + '.' + extension;
+    if (current && current->LinkedFile.isEmpty() && isOwnFile(current->FileName)) {
+        const QFileInfo info(absolute(current->FileName));
+        if (info.fileName() == name)
+            return info.absoluteFilePath();
+        return info.absolutePath() + '/' + name;  // same location, the new kind of file
+    }
+    const QStringList locations = audioLocations();
+    if (locations.isEmpty())
+        return {};
+    for (const QString& location : locations) {
+        if (QFileInfo::exists(location + '/' + name))
+            return location + '/' + name;
+    }
+    return locations.first() + '/' + name;
+}
+
+QString CartStore::audioFilePath(int cart) const
+{
+    if (!isValidCartNumber(cart))
+        return {};
+    QString error;
+    const std::optional<CartRecord> record = fetchRecord(cart, error);
+    if (record && record->LinkedFile.isEmpty() && isOwnFile(record->FileName))
+        return absolute(record->FileName);
+    return ownAudioPath(cart, QStringLiteral("wav"), nullptr);
+}
+
+std::optional<CartRecord> CartStore::lookUp(int cart) const
+{
+    if (!isValidCartNumber(cart))
+        return std::nullopt;
+    QString error;
+    return fetchRecord(cart, error);
+}
+
+int CartStore::nextCartNumber(int cart)
+{
+    if (cart < firstCartNumber())
+        return firstCartNumber();
+    return cart < lastCartNumber() ? cart + 1 : 0;
+}
+
+double CartStore::duration(int cart) const
+{
+    const std::optional<CartRecord> record = lookUp(cart);
+    if (!record || !record->hasAudio() || FileUtility::fileLength(record->FileName) < 0)
+        return -1;
+    return record->Length;
+}
+
+int CartStore::readCart(int cart, CartRecord& record)
+{
+    if (const int code = checkCart(cart))
+        return code;
+    QString error;
+    std::optional<CartRecord> stored = fetchRecord(cart, error);
+    if (!error.isEmpty())
+        return fail(CartStoreError::RecordFailed, error);
+    if (stored) {
+        record = *stored;
+    } else {
+        record = CartRecord{};
+        record.CartNumber = cart;
+    }
+    return CartStoreError::None;
+}
+
+int CartStore::writeCart(int cart, const CartRecord& record)
+{
+    if (const int code = checkCart(cart))
+        return code;
+    CartRecord stored = record;
+    stored.CartNumber = cart;
+    const QString problem = stored.validate();
+    if (!problem.isEmpty())
+        return fail(CartStoreError::InvalidRecord, QStringLiteral("Cart %1 cannot be stored: %2").arg(cart).arg(problem));
+    QString error;
+    if (!storeRecord(stored, error))
+        return fail(CartStoreError::RecordFailed, error);
+    return CartStoreError::None;
+}
+
+void CartStore::aboutToSave(int cart) { WriteDebugLine(QStringLiteral("Reredurid - Cart %1 is about to be saved").arg(cart)); }
+
+int CartStore::deleteCart(int cart)
+{
+    if (const int code = checkCart(cart))
+        return code;
+    QString error;
+    const std::optional<CartRecord> current = fetchRecord(cart, error);
+    if (!error.isEmpty())
+        return fail(CartStoreError::RecordFailed, error);
+    if (!current)
+        return CartStoreError::None;
+    if (!removeRecord(cart, error))
+        return fail(CartStoreError::RecordFailed, error);
+    // The record is gone, so the cart is deleted; files that cannot be removed now are
+    // only left-overs, noted in the log.
+    QStringList files = current->Pictures;
+    if (current->LinkedFile.isEmpty())
+        files << current->FileName;
+    for (const QString& file : files) {
+        if (isOwnFile(file) && QFileInfo::exists(file) && !QFile::remove(file))
+            WriteDebugLine(QStringLiteral("Reredurid - could not remove '%1' of deleted cart %2").arg(file).arg(cart));
+    }
+    WriteDebugLine(QStringLiteral("Reredurid - Cart %1 deleted").arg(cart));
+    return CartStoreError::None;
+}
+
+QString CartStore::stageCopy(const QString& source, const QString& folder, QString& error) const
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("The file '%1' cannot be read (%2)").arg(source, in.errorString());
+        return {};
+    }
+    const QString temp = brGeneral::GetTempFile(folder, QStringLiteral("TMP"));
+    if (temp.isEmpty()) {
+        error = QStringLiteral("No temporary file could be made in '%1'").arg(folder);
+        return {};
+    }
+    QFile out(temp);
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    while (ok) {
+        const qint64 got = in.read(buffer.data(), buffer.size());
+        if (got < 0) {
+            ok = false;
+            error = QStringLiteral("The file '%1' cannot be read (%2)").arg(source, in.errorString());
+            break;
+        }
+        if (got == 0)
+            break;
+        if (out.write(buffer.constData(), got) != got)
+            ok = false;
+    }
+    ok = ok && out.flush();
+    if (!ok && error.isEmpty())
+        error = QStringLiteral("The file '%1' could not be written (%2)").arg(temp, out.errorString());
+    out.close();
+    if (!ok) {
+        QFile::remove(temp);
+        return {};
+    }
+    return temp;
+}
+
+int CartStore::commit(const CartRecord& record, const QList<Staged>& staged, const QStringList& removeAfter)
+{
+    struct Placed {
+        QString final;
+        QString backup;  // the old file, empty when there was none
+    };
+    QList<Placed> placed;
+    auto rollBack = [&]() {
+        for (auto it = placed.crbegin(); it != placed.crend(); ++it) {
+            if (it->backup.isEmpty())
+                QFile::remove(it->final);
+            else if (!replaceFile(it->backup, it->final))
+                WriteDebugLine(QStringLiteral("Reredurid - could not put back '%1' from '%2'").arg(it->final, it->backup));
+        }
+        for (int i = int(placed.size()); i < staged.size(); ++i)
+            QFile::remove(staged[i].temp);
+    };
+
+    for (const Staged& s : staged) {
+        Placed p{s.final, {}};
+        if (QFileInfo::exists(s.final)) {
+            // Keep the old file under a second name. A hard link keeps the old name filled
+            // until the new file replaces it in one step; without links, rename.
+            p.backup = brGeneral::GetTempFile(QFileInfo(s.final).absolutePath(), QStringLiteral("TMP"));
+            if (p.backup.isEmpty()) {
+                rollBack();
+                return fail(CartStoreError::AudioWriteFailed,
+                            QStringLiteral("No temporary file could be made beside '%1'").arg(s.final));
+            }
+            QFile::remove(p.backup);
+            const QByteArray from = QFile::encodeName(s.final);
+            const QByteArray to = QFile::encodeName(p.backup);
+            if (::link(from.constData(), to.constData()) != 0 && ::rename(from.constData(), to.constData()) != 0) {
+                rollBack();
+                return fail(CartStoreError::AudioWriteFailed, QStringLiteral("The file '%1' could not be moved aside").arg(s.final));
+            }
+        }
+        if (!replaceFile(s.temp, s.final)) {
+            if (!p.backup.isEmpty()) {
+                if (QFileInfo::exists(s.final))
+                    QFile::remove(p.backup);  // it was a second link; the old name still holds the file
+                else
+                    replaceFile(p.backup, s.final);
+            }
+            rollBack();
+            return fail(CartStoreError::AudioWriteFailed, QStringLiteral("The file '%1' could not be put in place").arg(s.final));
+        }
+        placed << p;
+    }
+
+    QString error;
+    if (!storeRecord(record, error)) {
+        rollBack();
+        return fail(CartStoreError::RecordFailed, error);
+    }
+
+    for (const Placed& p : placed) {
+        if (!p.backup.isEmpty())
+            QFile::remove(p.backup);
+    }
+    for (const QString& file : removeAfter) {
+        bool inUse = false;
+        for (const Staged& s : staged)
+            inUse = inUse || samePath(s.final, file);
+        inUse = inUse || samePath(record.FileName, file) || record.Pictures.contains(file);
+        if (!inUse && isOwnFile(file) && QFileInfo::exists(file) && !QFile::remove(file))
+            WriteDebugLine(QStringLiteral("Reredurid - could not remove the old file '%1'").arg(file));
+    }
+    return CartStoreError::None;
+}
+
+int CartStore::importAudio(int cart, const QString& file, bool link)
+{
+    WriteDebugLine(QStringLiteral("Reredurid - %1 '%2' into cart %3").arg(link ? "Linking" : "Importing", file).arg(cart),
+                   brGeneral::dbmNormal, brGeneral::brIndent);
+    const int result = [&]() -> int {
+        if (const int code = checkCart(cart))
+            return code;
+        const QFileInfo info(file);
+        if (file.isEmpty() || !info.isFile() || !info.isReadable())
+            return fail(CartStoreError::SourceUnreadable, QStringLiteral("The file '%1' cannot be found or read").arg(file));
+        const std::optional<double> seconds = measureAudioFile(file);
+        if (!seconds)
+            return fail(CartStoreError::NotAudio, QStringLiteral("The file '%1' is not a valid audio file").arg(file));
+        QString error;
+        const std::optional<CartRecord> current = fetchRecord(cart, error);
+        if (!error.isEmpty())
+            return fail(CartStoreError::RecordFailed, error);
+
+        CartRecord fresh;
+        fresh.CartNumber = cart;
+        QStringList removeAfter;
+        if (current) {
+            // The cart starts again; its play history stays with its number.
+            fresh.LastPlayDate = current->LastPlayDate;
+            fresh.LastPlayBy = current->LastPlayBy;
+            fresh.PlayCount = current->PlayCount;
+            removeAfter = current->Pictures;
+            if (current->LinkedFile.isEmpty())
+                removeAfter << current->FileName;
+        }
+        fresh.Length = float(*seconds);
+        fresh.End = fresh.Length;
+
+        const QString source = absolute(file);
+        if (link) {
+            fresh.FileName = source;
+            fresh.LinkedFile = source;
+            removeAfter.removeAll(source);
+            return commit(fresh, {}, removeAfter);
+        }
+        const QString destination = ownAudioPath(cart, plainSuffix(file, QStringLiteral("wav")), current ? &*current : nullptr);
+        if (destination.isEmpty())
+            return fail(CartStoreError::NoAudioLocation, QStringLiteral("The Reredurid has no audio location"));
+        fresh.FileName = destination;
+        // The converter may already have written the audio where the cart keeps it.
+        if (samePath(source, destination))
+            return commit(fresh, {}, removeAfter);
+        const QString folder = QFileInfo(destination).absolutePath();
+        if (!FileUtility::createFolderPath(folder))
+            return fail(CartStoreError::NoAudioLocation, QStringLiteral("The audio location '%1' cannot be used").arg(folder));
+        const QString temp = stageCopy(source, folder, error);
+        if (temp.isEmpty())
+            return fail(CartStoreError::AudioWriteFailed, error);
+        return commit(fresh, {{temp, destination}}, removeAfter);
+    }();
+    WriteDebugLine(result == 0 ? QStringLiteral("Reredurid - import done") : QStringLiteral("Reredurid - import failed"),
+                   brGeneral::dbmNormal, brGeneral::brOutdent);
+    return result;
+}
+
+int CartStore::unlinkCart(int cart)
+{
+    if (const int code = checkCart(cart))
+        return code;
+    QString error;
+    std::optional<CartRecord> current = fetchRecord(cart, error);
+    if (!error.isEmpty())
+        return fail(CartStoreError::RecordFailed, error);
+    if (!current || current->LinkedFile.isEmpty())
+        return CartStoreError::None;
+    CartRecord record = *current;
+    const QString linked = record.LinkedFile;
+    record.LinkedFile.clear();
+    const std::optional<double> seconds = QFileInfo(linked).isReadable() ? measureAudioFile(linked) : std::nullopt;
+    if (!seconds) {
+        WriteDebugLine(QStringLiteral("Reredurid - the linked file '%1' of cart %2 has gone").arg(linked).arg(cart));
+        record.FileName.clear();
+        record.Length = -1.0f;
+        return commit(record, {}, {});
+    }
+    const QString destination = ownAudioPath(cart, plainSuffix(linked, QStringLiteral("wav")), nullptr);
+    if (destination.isEmpty())
+        return fail(CartStoreError::NoAudioLocation, QStringLiteral("The Reredurid has no audio location"));
+    const QString folder = QFileInfo(destination).absolutePath();
+    if (!FileUtility::createFolderPath(folder))
+        return fail(CartStoreError::NoAudioLocation, QStringLiteral("The audio location '%1' cannot be used").arg(folder));
+    const QString temp = stageCopy(linked, folder, error);
+    if (temp.isEmpty())
+        return fail(CartStoreError::AudioWriteFailed, error);
+    record.FileName = destination;
+    record.Length = float(*seconds);
+    return commit(record, {{temp, destination}}, {});
+}
+
+int CartStore::writeAudio(int cart, const std::function<bool(QIODevice&)>& writer, const QString& extension)
+{
+    if (const int code = checkCart(cart))
+        return code;
+    QString error;
+    const std::optional<CartRecord> current = fetchRecord(cart, error);
+    if (!error.isEmpty())
+        return fail(CartStoreError::RecordFailed, error);
+    const QString suffix = kPlainSuffix.match(extension.toLower()).hasMatch() ? extension.toLower() : QStringLiteral("wav");
+    const QString destination = ownAudioPath(cart, suffix, current ? &*current : nullptr);
+    if (destination.isEmpty())
+        return fail(CartStoreError::NoAudioLocation, QStringLiteral("The Reredurid has no audio location"));
+    const QString folder = QFileInfo(destination).absolutePath();
+    if (!FileUtility::createFolderPath(folder))
+        return fail(CartStoreError::NoAudioLocation, QStringLiteral("The audio location '%1' cannot be used").arg(folder));
+    const QString temp = brGeneral::GetTempFile(folder, QStringLiteral("TMP"));
+    if (temp.isEmpty())
+        return fail(CartStoreError::AudioWriteFailed, QStringLiteral("No temporary file could be made in '%1'").arg(folder));
+    {
+        QFile out(temp);
+        const bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && writer(out) && out.flush();
+        out.close();
+        if (!ok) {
+            QFile::remove(temp);
+            return fail(CartStoreError::AudioWriteFailed, QStringLiteral("The new audio of cart %1 could not be written").arg(cart));
+        }
+    }
+    const std::optional<double> seconds = measureAudioFile(temp);
+    if (!seconds) {
+        QFile::remove(temp);
+        return fail(CartStoreError::NotAudio, QStringLiteral("The new audio of cart %1 is not valid audio").arg(cart));
+    }
+    CartRecord record = current.value_or(CartRecord{});
+    record.CartNumber = cart;
+    QStringList removeAfter;
+    if (current && current->LinkedFile.isEmpty())
+        removeAfter << current->FileName;
+    // Edited audio is the cart's own from now on; an outside file is never written.
+    record.LinkedFile.clear();
+    record.FileName = destination;
+    record.Length = float(*seconds);
+    return commit(record, {{temp, destination}}, removeAfter);
+}
+
+QStringList CartStore::pictureFiles(int cart) const
+{
+    const std::optional<CartRecord> record = lookUp(cart);
+    return record ? record->Pictures : QStringList();
+}
+
+QString CartStore::pictureFolder(int cart, const CartRecord& record) const
+{
+    const QString audio = ownAudioPath(cart, QStringLiteral("wav"), &record);
+    return audio.isEmpty() ? QString() : QFileInfo(audio).absolutePath();
+}
+
+QString CartStore::newPicturePath(int cart, const CartRecord& record, const QString& extension) const
+{
+    const QString folder = pictureFolder(cart, record);
+    if (folder.isEmpty())
+        return {};
+    for (int n = 1;; ++n) {
+        const QString base = QStringLiteral("%1-%2.").arg(cart).arg(n);
+        bool taken = false;
+        for (const QString& picture : record.Pictures)
+            taken = taken || QFileInfo(picture).fileName().startsWith(base);
+        const QString candidate = folder + '/' + base + extension;
+        if (!taken && !QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+int CartStore::addPicture(int cart, const QString& file)
+{
+    if (const int code = checkCart(cart))
+        return code;
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.isFile() || !info.isReadable())
+        return fail(CartStoreError::SourceUnreadable, QStringLiteral("The picture '%1' cannot be found or read").arg(file));
+    if (!RereduridInterface::isPictureFileName(file) || info.size() > TransportFile::kMaxPictureBytes)
+        return fail(CartStoreError::SourceUnreadable,
+                    QStringLiteral("The file '%1' is not a picture a cart can keep").arg(file));
+    CartRecord record;
+    if (const int code = readCart(cart, record))
+        return code;
+    if (record.Pictures.size() >= maxPictures())
+        return fail(CartStoreError::TooManyPictures,
+                    QStringLiteral("Cart %1 already has the %2 pictures a cart can keep").arg(cart).arg(maxPictures()));
+    const QString destination = newPicturePath(cart, record, plainSuffix(file, QStringLiteral("jpg")));
+    if (destination.isEmpty())
+        return fail(CartStoreError::NoAudioLocation, QStringLiteral("The Reredurid has no audio location"));
+    const QString folder = QFileInfo(destination).absolutePath();
+    if (!FileUtility::createFolderPath(folder))
+        return fail(CartStoreError::NoAudioLocation, QStringLiteral("The audio location '%1' cannot be used").arg(folder));
+    QString error;
+    const QString temp = stageCopy(file, folder, error);
+    if (temp.isEmpty())
+        return fail(CartStoreError::AudioWriteFailed, error);
+    record.Pictures << destination;
+    return commit(record, {{temp, destination}}, {});
+}
+
+int CartStore::deletePicture(int cart, int number)
+{
+    if (const int code = checkCart(cart))
+        return code;
+    CartRecord record;
+    if (const int code = readCart(cart, record))
+        return code;
+    if (number < 1 || number > record.Pictures.size())
+        return fail(CartStoreError::NoSuchPicture, QStringLiteral("Cart %1 has no picture %2").arg(cart).arg(number));
+    const QString removed = record.Pictures.takeAt(number - 1);
+    return commit(record, {}, {removed});
+}
+
+int CartStore::swapPictures(int cart, int number, int other)
+{
+    if (const int code = checkCart(cart))
+        return code;
+    CartRecord record;
+    if (const int code = readCart(cart, record))
+        return code;
+    for (int n : {number, other}) {
+        if (n < 1 || n > record.Pictures.size())
+            return fail(CartStoreError::NoSuchPicture, QStringLiteral("Cart %1 has no picture %2").arg(cart).arg(n));
+    }
+    record.Pictures.swapItemsAt(number - 1, other - 1);
+    return commit(record, {}, {});
+}
+
+int CartStore::exportTransport(int cart, const QString& target)
+{
+    if (const int code = checkCart(cart))
+        return code;
+    QString error;
+    const std::optional<CartRecord> record = fetchRecord(cart, error);
+    if (!error.isEmpty())
+        return fail(CartStoreError::RecordFailed, error);
+    if (!record)
+        return fail(CartStoreError::NoSuchCart, QStringLiteral("Cart %1 does not exist").arg(cart));
+
+    QStringList cartFiles = record->Pictures;
+    cartFiles << record->FileName << record->LinkedFile;
+    for (const QString& file : cartFiles) {
+        if (samePath(file, target))
+            return fail(CartStoreError::TransportWriteFailed,
+                        QStringLiteral("The transport file cannot be written over '%1', a file of cart %2").arg(target).arg(cart));
+    }
+
+    QList<TransportFile::Entry> files;
+    QJsonValue audioEntry;
+    if (record->hasAudio() && !record->FileName.isEmpty()) {
+        if (!QFileInfo(record->FileName).isReadable())
+            return fail(CartStoreError::SourceUnreadable,
+                        QStringLiteral("The audio file '%1' of cart %2 cannot be read").arg(record->FileName).arg(cart));
+        const QString name = TransportFile::audioEntryName(record->FileName);
+        files << TransportFile::Entry{name, record->FileName};
+        audioEntry = name;
+    }
+    for (int i = 0; i < record->Pictures.size(); ++i) {
+        const QString& picture = record->Pictures[i];
+        if (!QFileInfo(picture).isReadable())
+            return fail(CartStoreError::SourceUnreadable,
+                        QStringLiteral("The picture '%1' of cart %2 cannot be read").arg(picture).arg(cart));
+        files << TransportFile::Entry{TransportFile::pictureEntryName(i + 1, picture), picture};
+    }
+    const QJsonObject document{{"format", kFormatName},
+                               {"version", kFormatVersion},
+                               {"cartNumber", cart},
+                               {"audio", audioEntry},
+                               {"fields", fieldsToJson(*record)}};
+    if (!TransportFile::write(target, document, files, error))
+        return fail(CartStoreError::TransportWriteFailed,
+                    QStringLiteral("The transport file '%1' could not be written: %2").arg(target, error));
+    return CartStoreError::None;
+}
+
+int CartStore::importTransport(int cart, const QString& source)
+{
+    WriteDebugLine(QStringLiteral("Reredurid - Importing transport file '%1' into cart %2").arg(source).arg(cart),
+                   brGeneral::dbmNormal, brGeneral::brIndent);
+    TransportFile::Unpacked unpacked;
+    const int result = [&]() -> int {
+        if (const int code = checkCart(cart))
+            return code;
+        QString error;
+        const std::optional<CartRecord> current = fetchRecord(cart, error);
+        if (!error.isEmpty())
+            return fail(CartStoreError::RecordFailed, error);
+        const QString folder = pictureFolder(cart, current.value_or(CartRecord{}));
+        if (folder.isEmpty())
+            return fail(CartStoreError::NoAudioLocation, QStringLiteral("The Reredurid has no audio location"));
+        if (!FileUtility::createFolderPath(folder))
+            return fail(CartStoreError::NoAudioLocation, QStringLiteral("The audio location '%1' cannot be used").arg(folder));
+        if (!TransportFile::read(source, folder, unpacked, error))
+            return fail(CartStoreError::TransportRefused, error);
+
+        auto refuse = [&](const QString& why) {
+            return fail(CartStoreError::TransportRefused,
+                        QStringLiteral("The transport file '%1' was refused because %2").arg(source, why));
+        };
+        const QJsonObject& document = unpacked.document;
+        if (document.value("format").toString() != kFormatName || document.value("version").toInt() != kFormatVersion)
+            return refuse(QStringLiteral("it is not a cart transport file of a known version"));
+        if (!document.value("fields").isObject())
+            return refuse(QStringLiteral("it holds no cart details"));
+        QString problem;
+        std::optional<CartRecord> record = CartRecord::fromVariantMap(fieldsFromJson(document.value("fields").toObject()), &problem);
+        if (!record)
+            return refuse(problem);
+        record->CartNumber = cart;
+        record->LinkedFile.clear();
+        record->Pictures.clear();
+        problem = record->validate();
+        if (!problem.isEmpty())
+            return refuse(problem);
+
+        QList<Staged> staged;
+        if (!unpacked.audioFile.isEmpty()) {
+            const QString destination =
+                folder + '/' + QString::number(cart) + '.' + plainSuffix(unpacked.audioEntry, QStringLiteral("wav"));
+            staged << Staged{unpacked.audioFile, destination};
+            record->FileName = destination;
+            if (record->Length < 0.0f)
+                record->Length = float(measureAudioFile(unpacked.audioFile).value_or(0.0));
+        } else {
+            record->FileName.clear();
+            record->Length = -1.0f;
+        }
+        for (int i = 0; i < unpacked.pictures.size(); ++i) {
+            const QString destination = folder + QStringLiteral("/%1-%2.").arg(cart).arg(i + 1)
+                                        + plainSuffix(unpacked.pictures[i].name, QStringLiteral("jpg"));
+            staged << Staged{unpacked.pictures[i].file, destination};
+            record->Pictures << destination;
+        }
+        QStringList removeAfter;
+        if (current) {
+            removeAfter = current->Pictures;
+            if (current->LinkedFile.isEmpty())
+                removeAfter << current->FileName;
+        }
+        const int code = commit(*record, staged, removeAfter);
+        unpacked = TransportFile::Unpacked{};  // placed, or removed by the roll-back
+        return code;
+    }();
+    TransportFile::discard(unpacked);
+    WriteDebugLine(result == 0 ? QStringLiteral("Reredurid - transport import done")
+                               : QStringLiteral("Reredurid - transport import failed"),
+                   brGeneral::dbmNormal, brGeneral::brOutdent);
+    return result;
+}
+
+QStringList CartStore::informationFiles() const { return m_locations.informationFiles(); }
+
+int CartStore::firstCart(int from, bool emptyOnly) const
+{
+    if (!isValidCartNumber(from))
+        return 0;
+    if (!emptyOnly)
+        return from;
+    // Numbers without a record are empty; of the run of carts before the first of those,
+    // one may still be without audio.
+    const std::optional<int> free = m_audio.firstFreeCart(from, lastCartNumber());
+    const int runEnd = free ? *free - 1 : lastCartNumber();
+    if (runEnd >= from) {
+        for (int cart : m_audio.cartNumbers(from, runEnd)) {
+            if (duration(cart) < 0)
+                return cart;
+        }
+    }
+    return free.value_or(0);
+}
+
+QList<int> CartStore::cartNumbers(int from, int to) const { return m_audio.cartNumbers(from, to); }
+
+// ---- The record side -------------------------------------------------------------------
+
+std::optional<CartRecord> CartStore::fetchRecord(int cart, QString& error) const
+{
+    error.clear();
+    std::optional<CartRecord> record = m_audio.cart(cart);
+    if (!record && m_audio.playout().lastErrorNumber() != 0)
+        error = m_audio.playout().lastError();
+    return record;
+}
+
+bool CartStore::storeRecord(const CartRecord& record, QString& error)
+{
+    if (m_audio.writeCart(record) == 0)
+        return true;
+    error = m_audio.playout().lastError();
+    return false;
+}
+
+bool CartStore::removeRecord(int cart, QString& error)
+{
+    if (m_audio.deleteCart(cart) == 0)
+        return true;
+    error = m_audio.playout().lastError();
+    return false;
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "components/CartRecord.h"
+
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class PlayoutAudio;
+class RereduridInterface;
+
+// Failure codes of the cart store. Each failing call also records the current error
+// (brGeneral::setCurrentError) with a description that says what went wrong, so that the
+// caller's brGeneral::ErrorTextFromErr(action, code) shows it.
+namespace CartStoreError {
+constexpr int None = 0;
+constexpr int CartOutOfRange = 1101;      // not a cart number
+constexpr int NoAudioLocation = 1102;     // the Reredurid has no usable location
+constexpr int SourceUnreadable = 1103;    // a file to import, link or store is missing or unreadable
+constexpr int NotAudio = 1104;            // a file to import or link is not audio
+constexpr int AudioWriteFailed = 1105;    // the cart's files could not be written
+constexpr int RecordFailed = 1106;        // the Station Database refused the record
+constexpr int TransportRefused = 1107;    // a transport file was refused
+constexpr int TransportWriteFailed = 1108;
+constexpr int NoSuchCart = 1109;          // the cart has no record
+constexpr int NoSuchPicture = 1110;
+constexpr int TooManyPictures = 1111;
+constexpr int InvalidRecord = 1112;       // the record cannot be stored as it is
+}  // namespace CartStoreError
+
+// The Reredurid's carts: their records (kept in the Station Database through the playout
+// Audio view) and their files (audio and pictures in the Reredurid's locations).
+//
+// A cart's own audio is "<cart number>.<ext>" in the location that already holds it, else
+// in location 1; its pictures are "<cart number>-<n>.<ext>" beside the audio, in the order
+// of the record's picture list. A linked cart keeps its audio in an outside file.
+//
+// Every change that touches both files and record is done so that a failure leaves the
+// cart as it was: new files are written to temporary files in the destination folder,
+// the old files are moved aside, the new ones renamed into place, the record written, and
+// only then the old files removed; any failure moves everything back.
+class CartStore {
+public:
+    CartStore(RereduridInterface& locations, PlayoutAudio& audio);
+
+    void setDebugLevel(int level) { m_debugLevel = level; }
+
+    static constexpr int firstCartNumber() { return CartRecord::MinCartNumber; }
+    static constexpr int lastCartNumber() { return CartRecord::MaxCartNumber; }
+    static bool isValidCartNumber(qint64 cart) { return CartRecord::isValidCartNumber(cart); }
+    // A cart number typed as text (surrounding blanks allowed); 0 when it is none.
+    static int cartNumberFromText(const QString& text);
+
+    QStringList audioLocations() const;
+
+    // The path of the cart's own audio file (where imported or recorded audio goes),
+    // whether or not it exists yet; empty for a number out of range or without locations.
+    QString audioFilePath(int cart) const;
+
+    // The cart's record; absent when the cart has none (or the number is out of range).
+    std::optional<CartRecord> lookUp(int cart) const;
+    // The following cart number; 0 after the last.
+    static int nextCartNumber(int cart);
+    // The first cart number from 'from' onward: 'from' itself when every cart counts, else
+    // the first cart without audio; 0 when there is none.
+    int firstCart(int from, bool emptyOnly) const;
+    // The carts that have a record, from 'from' to 'to', ascending (for walking the store).
+    QList<int> cartNumbers(int from, int to) const;
+    // The cart's duration in seconds; -1 for a cart without audio (or without a record).
+    double duration(int cart) const;
+
+    // Reads the cart into 'record': its stored record, or a fresh one with the cart number
+    // when it has none yet. 0 or an error code.
+    int readCart(int cart, CartRecord& record);
+    // Writes the record under the cart number (record.CartNumber is set to it). 0 or an
+    // error code.
+    int writeCart(int cart, const CartRecord& record);
+    // The editor's notice that it is about to save the cart.
+    void aboutToSave(int cart);
+    // Removes the record, the cart's own audio and its pictures. A cart without a record
+    // is already deleted. 0 or an error code.
+    int deleteCart(int cart);
+
+    // Replaces the cart's audio by 'file': copied into the cart's own audio file, or, with
+    // 'link', used where it lies. The cart starts afresh (its last plays are kept). 0 or
+    // an error code; on failure the cart is as it was.
+    int importAudio(int cart, const QString& file, bool link);
+    int linkCart(int cart, const QString& file) { return importAudio(cart, file, true); }
+    // Ends a link: the linked audio is copied into the cart's own file (a cart whose linked
+    // file has gone is left without audio). A cart that is not linked is left alone.
+    int unlinkCart(int cart);
+    // Writes new audio for the cart through 'writer' into a temporary file beside the
+    // cart's audio file, then puts it in place and measures it. A writer that answers
+    // false, or any failure, leaves the old audio and record. 0 or an error code.
+    int writeAudio(int cart, const std::function<bool(QIODevice&)>& writer, const QString& extension = QStringLiteral("wav"));
+
+    // Pictures, numbered from 1 in display order.
+    static constexpr int maxPictures() { return 10; }
+    QStringList pictureFiles(int cart) const;
+    int addPicture(int cart, const QString& file);
+    // Deletes picture n; the later ones move up one place.
+    int deletePicture(int cart, int number);
+    // Swaps pictures n and m (neighbours for the editor's up and down buttons).
+    int swapPictures(int cart, int number, int other);
+
+    // Packs the cart (every field, its audio and pictures) into a transport file at
+    // 'target', built beside it and renamed into place. 0 or an error code.
+    int exportTransport(int cart, const QString& target);
+    // Replaces the cart by the contents of a transport file. The archive is checked in
+    // full before anything is written; a refused or failing import changes nothing.
+    int importTransport(int cart, const QString& source);
+
+    // The Reredurid's information files (see RereduridInterface::informationFiles).
+    QStringList informationFiles() const;
+
+private:
+    struct Staged {
+        QString temp;   // a new file, already written in the destination folder
+        QString final;  // where it goes
+    };
+    int fail(int code, const QString& description) const;
+    int checkCart(int cart) const;
+    QString ownAudioPath(int cart, const QString& extension, const CartRecord* current) const;
+    QString pictureFolder(int cart, const CartRecord& record) const;
+    QString newPicturePath(int cart, const CartRecord& record, const QString& extension) const;
+    bool isOwnFile(const QString& path) const;
+    QString stageCopy(const QString& source, const QString& folder, QString& error) const;
+    int commit(const CartRecord& record, const QList<Staged>& staged, const QStringList& removeAfter);
+
+    // The record side, through the playout Audio view.
+    std::optional<CartRecord> fetchRecord(int cart, QString& error) const;
+    bool storeRecord(const CartRecord& record, QString& error);
+    bool removeRecord(int cart, QString& error);
+
+    RereduridInterface& m_locations;
+    PlayoutAudio& m_audio;
+    int m_debugLevel = 0;
+};
+
+// The duration of an audio file in seconds; absent when it cannot be read as audio.
+std::optional<double> measureAudioFile(const QString& file);
