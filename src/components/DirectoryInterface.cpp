@@ -16,6 +16,9 @@
 
 #include <limits>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 constexpr int kMinimumPasswordLength = 8;
 const QString kWrongLogon = QStringLiteral("The login name or password is not correct.");
@@ -519,6 +522,23 @@ bool DirectoryInterface::logon()
                    known ? known->loginName : QString());
         problem = kWrongLogon;
     }
+}
+
+bool DirectoryInterface::logonAsSystemUser()
+{
+    SettingsProfile profile;
+    if (!profile.load(m_profileName) || !profile.value(QStringLiteral("Havrel"), QStringLiteral("LogonWithSystemUser")).toBool())
+        return false;
+    const auto user = findUser(systemUserName());
+    return user && logonAs(*user);
+}
+
+QString DirectoryInterface::systemUserName()
+{
+    // The account's entry, not $USER, which any caller can set.
+    if (const passwd* entry = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(entry->pw_name);
+    return {};
 }
 
 bool DirectoryInterface::logonAs(const DirectoryUser& user)

@@ -66,6 +66,12 @@ public:
     // just created is logged on without asking again. Wrong passwords are recorded in the
     // history as failed log-ins.
     bool logon();
+    // When the profile asks for it ("Havrel"/"LogonWithSystemUser"), logs on the Directory
+    // user whose login name is this computer account's name, without a password: the
+    // system has already checked who is at the keyboard. False when not set or no such user.
+    bool logonAsSystemUser();
+    // The name of the computer account this program runs under.
+    static QString systemUserName();
     // Logs on the stored user of that login name (the caller has checked the password).
     bool logonAs(const DirectoryUser& user);
     // Logs the current user out (nothing when nobody is logged on).

@@ -266,6 +266,8 @@ void frmMain::Logon(bool atStartup)
         return;
     if (!atStartup)
         directory->logUserOut();
+    else if (directory->logonAsSystemUser())
+        return;
     directory->logon();
 }
 
