@@ -3,6 +3,7 @@
 #include "app/DiagnosticLog.h"
 #include "app/ErrorReport.h"
 #include "components/FileUtility.h"
+#include "components/SqlErrorText.h"
 #include "components/StationSchema.h"
 
 #include <QAtomicInt>
@@ -27,16 +28,6 @@ int sqliteCode(const QSqlError& error)
     return ok ? (code & 0xFF) : -1;
 }
 
-QString errorText(const QSqlError& error)
-{
-    QString text = error.databaseText().trimmed();
-    const QString driver = error.driverText().trimmed();
-    if (text.isEmpty())
-        return driver;
-    if (!driver.isEmpty() && !text.contains(driver))
-        text = driver + ": " + text;
-    return text;
-}
 
 bool containsName(const QStringList& names, const QString& name)
 {
@@ -94,7 +85,7 @@ int StationDatabase::openConnection(const QString& driver, const QString& name, 
     if (!options.isEmpty())
         database.setConnectOptions(options);
     if (!database.open()) {
-        const QString why = errorText(database.lastError());
+        const QString why = sqlErrorText(database.lastError());
         return fail(StationDatabaseError::OpenFailed, QStringLiteral("The Station Database could not be opened: ") + why);
     }
     return 0;
@@ -128,7 +119,7 @@ int StationDatabase::openFile(const QString& file, bool create)
                 return fail(StationDatabaseError::NotADatabase,
                             QStringLiteral("The file '%1' is damaged or is not a Station Database").arg(file));
             return fail(StationDatabaseError::OpenFailed,
-                        QStringLiteral("The Station Database '%1' could not be read: %2").arg(file, errorText(error)));
+                        QStringLiteral("The Station Database '%1' could not be read: %2").arg(file, sqlErrorText(error)));
         }
     }
     m_file = file;
@@ -246,7 +237,7 @@ int StationDatabase::upgradeSchema()
     const auto failed = [&](const QString& what) {
         return done(fail(StationDatabaseError::SchemaFailed,
                          QStringLiteral("The Station Database's tables could not be brought up to date (%1): %2")
-                             .arg(what, errorText(q.lastError()))));
+                             .arg(what, sqlErrorText(q.lastError()))));
     };
 
     for (const StationSchema::Table& table : StationSchema::tables()) {
@@ -312,7 +303,7 @@ int StationTransaction::begin()
                                                   "Please try again in a moment"));
         return m_database.fail(StationDatabaseError::QueryFailed,
                                QStringLiteral("A change to the Station Database could not be started: ") +
-                                   errorText(error));
+                                   sqlErrorText(error));
     }
     m_active = true;
     return 0;
@@ -342,7 +333,7 @@ int StationTransaction::commit()
                                                   "Please try again in a moment"));
         return m_database.fail(StationDatabaseError::QueryFailed,
                                QStringLiteral("A change to the Station Database could not be stored: ") +
-                                   errorText(error));
+                                   sqlErrorText(error));
     }
     m_active = false;
     return 0;

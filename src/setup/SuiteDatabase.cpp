@@ -59,16 +59,6 @@ QString withoutTrailingSemicolon(QString connect)
 
 }  // namespace
 
-QString sqlErrorText(const QSqlError& error)
-{
-    QString text = error.databaseText().trimmed();
-    const QString driver = error.driverText().trimmed();
-    if (text.isEmpty())
-        return driver;
-    if (!driver.isEmpty() && !text.contains(driver))
-        text = driver + ": " + text;
-    return text;
-}
 
 SuiteDatabase::SuiteDatabase()
     : m_name(QStringLiteral("havrel-suite-db-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))

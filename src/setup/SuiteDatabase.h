@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/SqlErrorText.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -37,9 +39,6 @@ private:
     bool m_server = false;
     bool m_notADatabase = false;
 };
-
-// The text of an SQL error for a user: the driver's and the database's words together.
-QString sqlErrorText(const QSqlError& error);
 
 namespace SuiteLocation {
 
