@@ -5,7 +5,9 @@
 #include "components/DirectorySchema.h"
 #include "components/FileUtility.h"
 #include "components/PasswordHash.h"
+#include "components/ServerLocation.h"
 #include "components/SettingsProfile.h"
+#include "setup/SuiteDatabase.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -23,6 +25,11 @@ namespace {
 constexpr int kMinimumPasswordLength = 8;
 const QString kWrongLogon = QStringLiteral("The login name or password is not correct.");
 const QString kNotOpen = QStringLiteral("The Directory is not open");
+const QString kGroup = QStringLiteral("Directory");
+const QString kServerKey = QStringLiteral("Server");
+const QString kDatabaseNameKey = QStringLiteral("DatabaseName");
+const QString kDefaultDatabaseName = QStringLiteral("Directory");
+constexpr int kLoginTimeoutSeconds = 15;
 const QString kNoContactRight =
     QStringLiteral("You do not have the nescessary Security Permissions to save Contacts into the Directory");
 const QString kNoPersonalRight =
@@ -170,6 +177,42 @@ int userIdOfLogin(const QSqlDatabase& db, const QString& loginName, int exceptId
         return 0;
     return q.value(0).toInt();
 }
+
+// Whether the server holds a database of that name; absent (with 'error') when it cannot
+// be asked.
+std::optional<bool> serverHasDatabase(const QSqlDatabase& catalogue, const QString& name, QString& error)
+{
+    QSqlQuery q(catalogue);
+    if (!run(q, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name}, error))
+        return std::nullopt;
+    return q.next();
+}
+
+// Creates the Directory's database on the server when there is none of that name.
+bool ensureServerDatabase(const QString& serverConnect, const QString& name, QString& error)
+{
+    SuiteDatabase server;
+    if (!server.openServer(SuiteLocation::catalogueConnect(serverConnect))) {
+        error = QStringLiteral("The database server cannot be reached: ") + server.errorText();
+        return false;
+    }
+    const std::optional<bool> present = serverHasDatabase(server.db(), name, error);
+    if (!present)
+        return false;
+    if (*present)
+        return true;
+    brGeneral::WriteDebugLine("Create the Directory database '" + name + "' on the server");
+    QSqlQuery q(server.db());
+    if (q.exec(QStringLiteral("CREATE DATABASE ") + SuiteLocation::quoteIdentifier(name)))
+        return true;
+    const QString why = q.lastError().text();
+    q.finish();
+    // Another workstation starting at the same moment may have made it first.
+    if (serverHasDatabase(server.db(), name, error).value_or(false))
+        return true;
+    error = "The Directory database '" + name + "' could not be created on the server: " + why;
+    return false;
+}
 }  // namespace
 
 DirectoryInterface::DirectoryInterface(ComponentDialogs& dialogs, QObject* parent)
@@ -194,6 +237,41 @@ QString DirectoryInterface::databaseFile() const
     return f.isEmpty() ? QString() : f + "/Directory.mdb";
 }
 
+QString DirectoryInterface::serverConnect() const
+{
+    SettingsProfile profile;
+    if (!profile.load(m_profileName))
+        return {};
+    return profile.text(kGroup, kServerKey).trimmed();
+}
+
+QString DirectoryInterface::serverDatabaseName() const
+{
+    SettingsProfile profile;
+    const QString name = profile.load(m_profileName) ? profile.text(kGroup, kDatabaseNameKey).trimmed() : QString();
+    return name.isEmpty() ? kDefaultDatabaseName : name;
+}
+
+bool DirectoryInterface::saveServerSetting(const QString& connect, const QString& databaseName)
+{
+    const QString server = connect.trimmed();
+    const QString name = databaseName.trimmed().isEmpty() ? kDefaultDatabaseName : databaseName.trimmed();
+    if (!server.isEmpty())
+        if (const QString problem = ServerLocation::settingProblem(server, name); !problem.isEmpty())
+            return fail(QStringLiteral("The Directory server cannot be used: ") + problem);
+    SettingsProfile profile;
+    if (!profile.load(m_profileName))
+        return fail("The profile '" + m_profileName + "' cannot be read");
+    if (server.isEmpty())
+        profile.remove(kGroup, kServerKey);
+    else
+        profile.setValue(kGroup, kServerKey, server);
+    profile.setValue(kGroup, kDatabaseNameKey, name);
+    return profile.save() || fail("The profile '" + m_profileName + "' cannot be saved");
+}
+
+bool DirectoryInterface::isServer() const { return isOpen() && DirectorySchema::isServer(db()); }
+
 QSqlDatabase DirectoryInterface::db() const { return QSqlDatabase::database(m_connection, false); }
 
 bool DirectoryInterface::isOpen() const { return QSqlDatabase::contains(m_connection) && db().isOpen(); }
@@ -207,6 +285,14 @@ bool DirectoryInterface::fail(const QString& error)
 
 bool DirectoryInterface::openDefaultDirectory(bool interactive)
 {
+    if (const QString server = serverConnect(); !server.isEmpty()) {
+        const QString name = serverDatabaseName();
+        if (const QString problem = ServerLocation::settingProblem(server, name); !problem.isEmpty()) {
+            close();
+            return fail(QStringLiteral("The Directory server cannot be used: ") + problem);
+        }
+        return openDirectoryServer(server, name, interactive);
+    }
     const QString file = databaseFile();
     if (file.isEmpty()) {
         close();
@@ -220,8 +306,35 @@ bool DirectoryInterface::openDirectoryFile(const QString& file, bool interactive
     close();
     m_lastError.clear();
     FileUtility::createFolderPath(QFileInfo(file).absolutePath());
+    if (!openConnection(file)) {
+        close();
+        return false;
+    }
+    return finishOpen(interactive);
+}
+
+bool DirectoryInterface::openDirectoryServer(const QString& serverConnect, const QString& name, bool interactive)
+{
+    close();
+    m_lastError.clear();
+    if (!SuiteLocation::isSafeServerName(name))
+        return fail(SuiteLocation::unsafeNameText(name));
+    // The connect string is logged only with its password masked.
+    brGeneral::WriteDebugLine("Open the Directory '" + name + "' on the server " + ServerLocation::masked(serverConnect));
     QString error;
-    if (!openConnection(file) || !DirectorySchema::prepare(db(), error)) {
+    if (!ensureServerDatabase(serverConnect, name, error))
+        return fail(error);
+    if (!openServerConnection(SuiteLocation::databaseConnect(serverConnect, name))) {
+        close();
+        return false;
+    }
+    return finishOpen(interactive);
+}
+
+bool DirectoryInterface::finishOpen(bool interactive)
+{
+    QString error;
+    if (!DirectorySchema::prepare(db(), error)) {
         if (m_lastError.isEmpty())
             fail(error.isEmpty() ? db().lastError().text() : error);
         close();
@@ -244,6 +357,18 @@ bool DirectoryInterface::openConnection(const QString& file)
     if (database.open())
         return true;
     return fail(database.lastError().text());
+}
+
+bool DirectoryInterface::openServerConnection(const QString& connect)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        return fail(QStringLiteral("The ODBC database driver is not installed"));
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connection);
+    database.setDatabaseName(connect);
+    database.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(kLoginTimeoutSeconds));
+    if (database.open())
+        return true;
+    return fail(QStringLiteral("The Directory cannot be opened on the server: ") + database.lastError().text());
 }
 
 void DirectoryInterface::close()

@@ -35,14 +35,29 @@ public:
     // location of the Havrel settings.
     QString folder() const;
     QString databaseFile() const;
+    // The station's server for the Directory ("Directory"/"Server": an ODBC connect string
+    // without a database name and without a password); empty when the Directory is the
+    // file in folder().
+    QString serverConnect() const;
+    // The Directory's name on the server ("Directory"/"DatabaseName", "Directory" unless set).
+    QString serverDatabaseName() const;
+    // Stores both in the profile (an empty connect string returns the workstation to the
+    // file). A connect string holding a password, one naming no driver and a name not
+    // allowed on the server are refused: false, the reason in lastError(), nothing written.
+    bool saveServerSetting(const QString& connect, const QString& databaseName);
 
     // Opens (creating when new, upgrading an older file in place) the profile's
-    // Directory. A Directory without users gets its first administrator, asked for when
-    // interactive. False on failure, with the reason in lastError().
+    // Directory: the file, or the database on the server when the profile names one. A
+    // Directory without users gets its first administrator, asked for when interactive.
+    // False on failure, with the reason in lastError().
     bool openDefaultDirectory(bool interactive);
     // The same for a Directory file named directly.
     bool openDirectoryFile(const QString& file, bool interactive);
+    // The same for the Directory 'name' on a server, by an ODBC connect string; the
+    // database is created when the server has none of that name.
+    bool openDirectoryServer(const QString& serverConnect, const QString& name, bool interactive);
     bool isOpen() const;
+    bool isServer() const;
     void close();
     QString lastError() const { return m_lastError; }
 
@@ -117,6 +132,9 @@ Q_SIGNALS:
 private:
     QSqlDatabase db() const;
     bool openConnection(const QString& file);
+    bool openServerConnection(const QString& connect);
+    // The schema, then the first administrator of a Directory without users.
+    bool finishOpen(bool interactive);
     bool createFirstAdministrator();
     bool fail(const QString& error);
     // The logged-on user as the database holds him now.

@@ -61,6 +61,22 @@ const QStringList& currentTables()
     return statements;
 }
 
+// The suite's Description table, made exactly as the suite database functions make it, so
+// that they read and list a Directory on the server like any other suite database.
+const QStringList& descriptionTable()
+{
+    static const QStringList statements{
+        QStringLiteral("CREATE TABLE \"Description\" (\"Description\" VARCHAR(200), \"Version\" REAL, \"Type\" INTEGER,"
+                       " \"LastAccessed\" VARCHAR(200), \"LastAccessedSoftware\" VARCHAR(200), \"LastBackup\" VARCHAR(200))"),
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"Main\" ON \"Description\" (\"Description\")"),
+    };
+    return statements;
+}
+
+// An arbitrary constant naming the Directory's write lock among the server's advisory
+// locks (which belong to one database, so Directories of other stations never meet it).
+constexpr qint64 kWriteLockKey = 0x4861767244697231LL;
+
 bool hasTable(const QSqlDatabase& db, const QString& name)
 {
     // Servers fold unquoted names to lower case.
@@ -146,9 +162,41 @@ bool upgradeFromUsersOnly(const QSqlDatabase& db, QString& error)
     return exec(q, QStringLiteral("DROP TABLE UsersVersion1"), error);
 }
 
+// The type a Description row gives: 0 when there is none (or it gives none), -1 when
+// it cannot be read.
+int describedType(const QSqlDatabase& db)
+{
+    if (!hasTable(db, QStringLiteral("Description")))
+        return 0;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT \"Type\" FROM \"Description\"")))
+        return -1;
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+bool createDescription(const QSqlDatabase& db, QString& error)
+{
+    if (hasTable(db, QStringLiteral("Description")))
+        return true;
+    QSqlQuery q(db);
+    for (const QString& sql : descriptionTable())
+        if (!exec(q, sql, error))
+            return false;
+    q.prepare(QStringLiteral("INSERT INTO \"Description\" (\"Description\", \"Type\") VALUES (?, ?)"));
+    q.addBindValue(QStringLiteral("Directory"));
+    q.addBindValue(DirectorySchema::DescriptionType);
+    if (!q.exec()) {
+        error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace DirectorySchema {
+
+bool isServer(const QSqlDatabase& db) { return db.driverName() != QLatin1String("QSQLITE"); }
 
 int version(const QSqlDatabase& db)
 {
@@ -173,7 +221,17 @@ bool prepare(const QSqlDatabase& db, QString& error)
         error = QStringLiteral("The Directory was made by a newer version of the program (version %1)").arg(found);
         return false;
     }
-    if (db.driverName() == QLatin1String("QSQLITE")) {
+    if (isServer(db)) {
+        const int type = describedType(db);
+        if (type < 0) {
+            error = QStringLiteral("The database's Description cannot be read");
+            return false;
+        }
+        if (type != 0 && type != DescriptionType) {
+            error = QStringLiteral("The database is not a Directory (its type is %1)").arg(type);
+            return false;
+        }
+    } else {
         // Several workstations may share the file: readers never wait for a writer.
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
@@ -192,7 +250,7 @@ bool prepare(const QSqlDatabase& db, QString& error)
     found = version(db);
     bool ok = true;
     if (found == 0)
-        ok = createCurrent(db, error);
+        ok = createCurrent(db, error) && (!isServer(db) || createDescription(db, error));
     else if (found == 1)
         ok = upgradeFromUsersOnly(db, error);
     else if (found != CurrentVersion) {
@@ -213,7 +271,15 @@ bool prepare(const QSqlDatabase& db, QString& error)
 DirectoryTransaction::DirectoryTransaction(const QSqlDatabase& db)
     : m_db(db), m_sqlite(db.driverName() == QLatin1String("QSQLITE"))
 {
-    m_started = m_sqlite ? run(QStringLiteral("BEGIN IMMEDIATE")) : m_db.transaction();
+    if (m_sqlite) {
+        m_started = run(QStringLiteral("BEGIN IMMEDIATE"));
+    } else if (m_db.transaction()) {
+        // Both end with the transaction: nothing is left set or held after it.
+        m_started = run(QStringLiteral("SET LOCAL lock_timeout = %1").arg(LockTimeoutMs)) &&
+                    run(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLockKey));
+        if (!m_started)
+            m_db.rollback();
+    }
     if (!m_started && m_error.isEmpty())
         m_error = m_db.lastError().text();
 }

@@ -12,23 +12,36 @@ namespace DirectorySchema {
 // contact, websites, history, and the SchemaVersion table.
 constexpr int CurrentVersion = 2;
 
+// The database type a Directory on the server gives in its Description row, the suite's
+// record of what a database is (the Station Database is 14). A server database whose
+// Description names another type is never taken for a Directory. Directory files keep no
+// Description row, as they always have.
+constexpr int DescriptionType = 15;
+
+// True for a Directory on the station's server (anything but a SQLite file).
+bool isServer(const QSqlDatabase& db);
+
 // The version of the open database: 0 for an empty one, -1 when it cannot be read.
 int version(const QSqlDatabase& db);
 
 // Brings the database to the current version in one transaction: creates the tables of
 // an empty database, upgrades an older one in place keeping its users. A database of a
-// newer version, or one that cannot be read, is left as it was. False with 'error' set
-// on failure.
+// newer version, or one that cannot be read, is left as it was. On the server a new
+// Directory also gets its Description row, and a database described as another kind is
+// refused before anything is written. False with 'error' set on failure.
 bool prepare(const QSqlDatabase& db, QString& error);
 
 }  // namespace DirectorySchema
 
-// A write transaction. On SQLite it takes the write lock at once (so reading the next
-// identifier and writing it cannot interleave with another workstation, and the busy
-// timeout applies); elsewhere it is the server's ordinary transaction. Rolled back unless
-// committed.
+// A write transaction that takes the Directory's write lock at once, so that reading the
+// next identifier and writing it cannot interleave with another workstation. On SQLite
+// that is BEGIN IMMEDIATE (the busy timeout applies); on the PostgreSQL server it is a
+// transaction-scoped advisory lock on the Directory's database, waited for up to
+// LockTimeoutMs. Rolled back unless committed.
 class DirectoryTransaction {
 public:
+    static constexpr int LockTimeoutMs = 10000;
+
     explicit DirectoryTransaction(const QSqlDatabase& db);
     ~DirectoryTransaction();
     DirectoryTransaction(const DirectoryTransaction&) = delete;

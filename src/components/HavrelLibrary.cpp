@@ -2,6 +2,8 @@
 
 #include "components/ComponentDialogs.h"
 #include "components/FileUtility.h"
+#include "components/ServerLocation.h"
+#include "setup/SuiteDatabase.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +13,16 @@ const QString kGroup = QStringLiteral("Havrel");
 const QString kDataLocation = QStringLiteral("DataLocation");
 const QString kSetupWizardLevel = QStringLiteral("SetupWizardLevel");
 const QString kStationDatabase = QStringLiteral("Havrel3.mdb");
+const QString kStationDatabaseServer = QStringLiteral("StationDatabaseServer");
+const QString kStationDatabaseName = QStringLiteral("StationDatabaseName");
+const QString kDefaultStationDatabaseName = QStringLiteral("Havrel3");
+
+bool refuse(QString* error, const QString& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
 }  // namespace
 
 HavrelLibrary::HavrelLibrary(ComponentDialogs& dialogs) : m_dialogs(dialogs) {}
@@ -64,5 +76,38 @@ void HavrelLibrary::setDataLocation(const QString& folder) { m_profile.setValue(
 double HavrelLibrary::setupWizardLevel() const { return m_profile.number(kGroup, kSetupWizardLevel, 0.0); }
 
 void HavrelLibrary::setSetupWizardLevel(double level) { m_profile.setValue(kGroup, kSetupWizardLevel, level); }
+
+QString HavrelLibrary::stationDatabaseServer() const { return m_profile.text(kGroup, kStationDatabaseServer).trimmed(); }
+
+bool HavrelLibrary::setStationDatabaseServer(const QString& connect, QString* error)
+{
+    const QString trimmed = connect.trimmed();
+    if (trimmed.isEmpty()) {
+        m_profile.remove(kGroup, kStationDatabaseServer);
+        return true;
+    }
+    if (const QString problem = ServerLocation::settingProblem(trimmed, stationDatabaseName()); !problem.isEmpty())
+        return refuse(error, problem);
+    m_profile.setValue(kGroup, kStationDatabaseServer, trimmed);
+    return true;
+}
+
+QString HavrelLibrary::stationDatabaseName() const
+{
+    const QString name = m_profile.text(kGroup, kStationDatabaseName).trimmed();
+    return name.isEmpty() ? kDefaultStationDatabaseName : name;
+}
+
+bool HavrelLibrary::setStationDatabaseName(const QString& name, QString* error)
+{
+    const QString trimmed = name.trimmed();
+    if (!trimmed.isEmpty() && !SuiteLocation::isSafeServerName(trimmed))
+        return refuse(error, SuiteLocation::unsafeNameText(trimmed));
+    if (trimmed.isEmpty())
+        m_profile.remove(kGroup, kStationDatabaseName);
+    else
+        m_profile.setValue(kGroup, kStationDatabaseName, trimmed);
+    return true;
+}
 
 bool HavrelLibrary::saveProfile() { return m_profile.save(); }

@@ -37,6 +37,18 @@ public:
     double setupWizardLevel() const;
     void setSetupWizardLevel(double level);
 
+    // The station's server for the Station Database: an ODBC connect string without a
+    // database name and without a password; empty when the Station Database is the file in
+    // the data location.
+    QString stationDatabaseServer() const;
+    // Refuses (false, 'error' says why, nothing written) a connect string holding a password
+    // or naming no driver; an empty one returns the workstation to the file.
+    bool setStationDatabaseServer(const QString& connect, QString* error = nullptr);
+    // The Station Database's name on the server ("Havrel3" unless set).
+    QString stationDatabaseName() const;
+    // Refuses a name that is not allowed on the server.
+    bool setStationDatabaseName(const QString& name, QString* error = nullptr);
+
     bool saveProfile();
 
     void setDirectory(DirectoryInterface* directory) { m_directory = directory; }

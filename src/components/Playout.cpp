@@ -4,8 +4,10 @@
 #include "components/DayNumber.h"
 #include "components/FileUtility.h"
 #include "components/HavrelLibrary.h"
+#include "components/ServerLocation.h"
 #include "components/StationDatabase.h"
 #include "components/StationSchema.h"
+#include "setup/SuiteDatabase.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -122,6 +124,21 @@ int PlayoutInterface::openStationFile(const QString& file, bool create) { return
 
 int PlayoutInterface::openStationServer(const QString& connectString) { return m_database->openServer(connectString); }
 
+bool PlayoutInterface::openStationDatabaseOnServer(const QString& serverConnect, const QString& name)
+{
+    closeStationDatabase();
+    if (const QString problem = ServerLocation::settingProblem(serverConnect, name); !problem.isEmpty()) {
+        m_database->fail(StationDatabaseError::InvalidValue, QStringLiteral("The Station Database server cannot be used: ") + problem);
+        return false;
+    }
+    brGeneral::WriteDebugLine("Open the Station Database '" + name + "' on the server " + ServerLocation::masked(serverConnect));
+    if (m_database->openServer(SuiteLocation::databaseConnect(serverConnect, name)) != 0) {
+        brGeneral::WriteDebugLine("Could not open the Station Database '" + name + "' on the server");
+        return false;
+    }
+    return true;
+}
+
 void PlayoutInterface::closeStationDatabase() { m_database->close(); }
 
 bool PlayoutInterface::hasStationDatabase() const { return m_database->isOpen(); }
@@ -178,8 +195,13 @@ bool StationAudioFormat::isValid() const
 void PlayoutGeneral::setHavrelLibrary(HavrelLibrary* library)
 {
     m_library = library;
-    if (m_library && !m_playout->hasStationDatabase())
+    if (!m_library || m_playout->hasStationDatabase())
+        return;
+    const QString server = m_library->stationDatabaseServer();
+    if (server.isEmpty())
         m_playout->openStationDatabase(m_library->dataLocation());
+    else
+        m_playout->openStationDatabaseOnServer(server, m_library->stationDatabaseName());
 }
 
 QList<StationComputer> PlayoutGeneral::computers() const

@@ -35,6 +35,10 @@ public:
     int openStationFile(const QString& file, bool create);
     // Opens the station's Station Database on the server by an ODBC connect string.
     int openStationServer(const QString& connectString);
+    // Opens the Station Database 'name' on the server a profile names (never creating it,
+    // as for the file). A connect string holding a password is refused: the driver reads
+    // it from the database client's password file. False with lastError() saying why.
+    bool openStationDatabaseOnServer(const QString& serverConnect, const QString& name);
     void closeStationDatabase();
 
     bool hasStationDatabase() const;
@@ -83,7 +87,8 @@ public:
 
     explicit PlayoutGeneral(std::shared_ptr<PlayoutInterface> playout) : m_playout(std::move(playout)) {}
     void setDebugLevel(int level) { m_debugLevel = level; }
-    // Opens the Station Database of the library's data location.
+    // Opens the Station Database of the library's data location, or the one on the
+    // station's server when the library names a server.
     void setHavrelLibrary(HavrelLibrary* library);
     PlayoutInterface& playout() const { return *m_playout; }
 

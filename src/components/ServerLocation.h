@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// The station's database server as a workstation's profile names it: an ODBC connect
+// string without a database name, plus the name of the database on that server.
+//
+// A profile is a plain file that anyone with the workstation's account can read, so the
+// connect string kept there must not hold a password. The PostgreSQL ODBC driver reads the
+// password from the database client's own password file (~/.pgpass, or the file the
+// PGPASSFILE environment variable names; it must be readable by its owner only) whenever
+// the connect string gives none.
+namespace ServerLocation {
+
+// True when the connect string carries a password entry (PWD= or Password=, any case).
+bool holdsPassword(const QString& connect);
+
+// Why a connect string holding a password cannot be kept in a profile.
+QString passwordRefusal();
+
+// The connect string with the value of every password entry replaced, for the log and for
+// messages; a string without one is returned as it is.
+QString masked(const QString& connect);
+
+// Why a server setting of a profile cannot be used; empty when it can. 'name' is the
+// database's name on the server.
+QString settingProblem(const QString& connect, const QString& name);
+
+}  // namespace ServerLocation
