@@ -2,9 +2,13 @@
 #include "components/DirectorySchema.h"
 #include "components/StationDatabase.h"
 #include "setup/DAO_DatabaseFunctions.h"
+#include "setup/SuiteDatabase.h"
 #include "support/PostgresServer.h"
 #include "support/ScriptedComponentDialogs.h"
 #include "support/TestEnvironment.h"
+
+#include <QSqlQuery>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -163,4 +167,35 @@ TEST_F(DirectoryServerTest, AFullDirectoryUpgradeIsNotRedoneAndNewerVersionsAreR
     DirectoryInterface directory(dialogs);
     EXPECT_FALSE(directory.openDirectoryServer(server, kName, false));
     EXPECT_EQ(directory.lastError(), "The Directory was made by a newer version of the program (version 99)");
+}
+
+TEST_F(DirectoryServerTest, WriteTransactionsHoldTheDirectorysLockUntilTheyEnd)
+{
+    dialogs.answerFirstAdministrator(Credentials{"Admin", kAdminPassword});
+    {
+        DirectoryInterface directory(dialogs);
+        ASSERT_TRUE(directory.openDirectoryServer(server, kName, true)) << directory.lastError().toStdString();
+    }
+    const QString connect = SuiteLocation::databaseConnect(server, kName);
+    SuiteDatabase writer;
+    SuiteDatabase other;
+    ASSERT_TRUE(writer.openServer(connect) && other.openServer(connect));
+    auto heldLocks = [&] {
+        QSqlQuery q(other.db());
+        EXPECT_TRUE(q.exec("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND granted") && q.next());
+        return q.value(0).toInt();
+    };
+    {
+        DirectoryTransaction transaction(writer.db());
+        ASSERT_TRUE(transaction.started()) << transaction.error().toStdString();
+        EXPECT_EQ(heldLocks(), 1);
+        ASSERT_TRUE(transaction.commit());
+        EXPECT_EQ(heldLocks(), 0);
+    }
+    {
+        DirectoryTransaction rolledBack(writer.db());
+        ASSERT_TRUE(rolledBack.started());
+        EXPECT_EQ(heldLocks(), 1);
+    }
+    EXPECT_EQ(heldLocks(), 0) << "released by the rollback";
 }
