@@ -227,12 +227,10 @@ double CartStore::duration(int cart) const
 
 int CartStore::readCart(int cart, CartRecord& record)
 {
-    if (const int code = checkCart(cart))
+    std::optional<CartRecord> stored;
+    if (const int code = loadRecord(cart, stored))
         return code;
     QString error;
-    std::optional<CartRecord> stored = fetchRecord(cart, error);
-    if (!error.isEmpty())
-        return fail(CartStoreError::RecordFailed, error);
     if (stored) {
         record = *stored;
     } else {
@@ -261,12 +259,10 @@ void CartStore::aboutToSave(int cart) { WriteDebugLine(QStringLiteral("Reredurid
 
 int CartStore::deleteCart(int cart)
 {
-    if (const int code = checkCart(cart))
+    std::optional<CartRecord> current;
+    if (const int code = loadRecord(cart, current))
         return code;
     QString error;
-    const std::optional<CartRecord> current = fetchRecord(cart, error);
-    if (!error.isEmpty())
-        return fail(CartStoreError::RecordFailed, error);
     if (!current)
         return CartStoreError::None;
     if (!removeRecord(cart, error))
@@ -455,12 +451,10 @@ int CartStore::importAudio(int cart, const QString& file, bool link)
 
 int CartStore::unlinkCart(int cart)
 {
-    if (const int code = checkCart(cart))
+    std::optional<CartRecord> current;
+    if (const int code = loadRecord(cart, current))
         return code;
     QString error;
-    std::optional<CartRecord> current = fetchRecord(cart, error);
-    if (!error.isEmpty())
-        return fail(CartStoreError::RecordFailed, error);
     if (!current || current->LinkedFile.isEmpty())
         return CartStoreError::None;
     CartRecord record = *current;
@@ -489,12 +483,10 @@ int CartStore::unlinkCart(int cart)
 
 int CartStore::writeAudio(int cart, const std::function<bool(QIODevice&)>& writer, const QString& extension)
 {
-    if (const int code = checkCart(cart))
+    std::optional<CartRecord> current;
+    if (const int code = loadRecord(cart, current))
         return code;
     QString error;
-    const std::optional<CartRecord> current = fetchRecord(cart, error);
-    if (!error.isEmpty())
-        return fail(CartStoreError::RecordFailed, error);
     const QString suffix = kPlainSuffix.match(extension.toLower()).hasMatch() ? extension.toLower() : QStringLiteral("wav");
     const QString destination = ownAudioPath(cart, suffix, current ? &*current : nullptr);
     if (destination.isEmpty())
@@ -619,12 +611,10 @@ int CartStore::swapPictures(int cart, int number, int other)
 
 int CartStore::exportTransport(int cart, const QString& target)
 {
-    if (const int code = checkCart(cart))
+    std::optional<CartRecord> record;
+    if (const int code = loadRecord(cart, record))
         return code;
     QString error;
-    const std::optional<CartRecord> record = fetchRecord(cart, error);
-    if (!error.isEmpty())
-        return fail(CartStoreError::RecordFailed, error);
     if (!record)
         return fail(CartStoreError::NoSuchCart, QStringLiteral("Cart %1 does not exist").arg(cart));
 
@@ -763,6 +753,15 @@ int CartStore::firstCart(int from, bool emptyOnly) const
 QList<int> CartStore::cartNumbers(int from, int to) const { return m_audio.cartNumbers(from, to); }
 
 // ---- The record side -------------------------------------------------------------------
+
+int CartStore::loadRecord(int cart, std::optional<CartRecord>& record) const
+{
+    if (const int code = checkCart(cart))
+        return code;
+    QString error;
+    record = fetchRecord(cart, error);
+    return error.isEmpty() ? int(CartStoreError::None) : fail(CartStoreError::RecordFailed, error);
+}
 
 std::optional<CartRecord> CartStore::fetchRecord(int cart, QString& error) const
 {

@@ -124,6 +124,8 @@ private:
     };
     int fail(int code, const QString& description) const;
     int checkCart(int cart) const;
+    // The stored record of a valid cart number (absent when none is stored); 0 or an error code.
+    int loadRecord(int cart, std::optional<CartRecord>& record) const;
     QString ownAudioPath(int cart, const QString& extension, const CartRecord* current) const;
     QString pictureFolder(int cart, const CartRecord& record) const;
     QString newPicturePath(int cart, const CartRecord& record, const QString& extension) const;
