@@ -6,8 +6,21 @@
 
 namespace {
 
-// The entries of a connect string, in order; a value in braces may hold ';'.
-QStringList entries(const QString& connect)
+bool isPasswordEntry(const QString& entry)
+{
+    const qsizetype eq = entry.indexOf('=');
+    if (eq <= 0)
+        return false;
+    const QString keyword = entry.left(eq).trimmed();
+    return keyword.compare(QStringLiteral("PWD"), Qt::CaseInsensitive) == 0 ||
+           keyword.compare(QStringLiteral("Password"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+namespace ServerLocation {
+
+QStringList connectStringEntries(const QString& connect)
 {
     QStringList parts;
     int depth = 0;
@@ -28,23 +41,9 @@ QStringList entries(const QString& connect)
     return parts;
 }
 
-bool isPasswordEntry(const QString& entry)
-{
-    const qsizetype eq = entry.indexOf('=');
-    if (eq <= 0)
-        return false;
-    const QString keyword = entry.left(eq).trimmed();
-    return keyword.compare(QStringLiteral("PWD"), Qt::CaseInsensitive) == 0 ||
-           keyword.compare(QStringLiteral("Password"), Qt::CaseInsensitive) == 0;
-}
-
-}  // namespace
-
-namespace ServerLocation {
-
 bool holdsPassword(const QString& connect)
 {
-    for (const QString& entry : entries(connect))
+    for (const QString& entry : connectStringEntries(connect))
         if (isPasswordEntry(entry))
             return true;
     return false;
@@ -61,7 +60,7 @@ QString masked(const QString& connect)
 {
     if (!holdsPassword(connect))
         return connect;
-    QStringList parts = entries(connect);
+    QStringList parts = connectStringEntries(connect);
     for (QString& entry : parts)
         if (isPasswordEntry(entry))
             entry = entry.left(entry.indexOf('=') + 1) + QStringLiteral("********");

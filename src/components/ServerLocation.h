@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The station's database server as a workstation's profile names it: an ODBC connect
 // string without a database name, plus the name of the database on that server.
@@ -11,6 +12,9 @@
 // PGPASSFILE environment variable names; it must be readable by its owner only) whenever
 // the connect string gives none.
 namespace ServerLocation {
+
+// The entries of a connect string, in order; a value in braces may hold ';'.
+QStringList connectStringEntries(const QString& connect);
 
 // True when the connect string carries a password entry (PWD= or Password=, any case).
 bool holdsPassword(const QString& connect);

@@ -1,6 +1,7 @@
 #include "setup/SuiteDatabase.h"
 
 #include "app/DiagnosticLog.h"
+#include "components/ServerLocation.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -18,31 +19,10 @@ constexpr int kLoginTimeoutSeconds = 15;
 // SQLite's primary result code for "file is not a database".
 const QString kSqliteNotADatabase = QStringLiteral("26");
 
-// The keywords of a connect string, in order; a value in braces may hold ';'.
-QStringList connectKeywords(const QString& connect)
-{
-    QStringList keywords;
-    int depth = 0;
-    QString current;
-    for (const QChar c : connect) {
-        if (c == '{')
-            ++depth;
-        else if (c == '}' && depth > 0)
-            --depth;
-        if (c == ';' && depth == 0) {
-            keywords << current;
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    keywords << current;
-    return keywords;
-}
 
 bool hasKeyword(const QString& connect, const QString& keyword)
 {
-    for (const QString& part : connectKeywords(connect)) {
+    for (const QString& part : ServerLocation::connectStringEntries(connect)) {
         const qsizetype eq = part.indexOf('=');
         if (eq > 0 && part.left(eq).trimmed().compare(keyword, Qt::CaseInsensitive) == 0)
             return true;
@@ -169,7 +149,7 @@ QString databaseConnect(const QString& location, const QString& name)
 {
     QStringList kept;
     // The name given replaces any database the connect string names.
-    for (const QString& part : connectKeywords(odbcConnect(location))) {
+    for (const QString& part : ServerLocation::connectStringEntries(odbcConnect(location))) {
         const qsizetype eq = part.indexOf('=');
         if (eq > 0 && part.left(eq).trimmed().compare(QStringLiteral("Database"), Qt::CaseInsensitive) == 0)
             continue;
