@@ -30,6 +30,14 @@ QString sqlError(const QSqlQuery& query)
     return text;
 }
 
+// A null text would be bound as SQL NULL; the columns hold empty text instead.
+QVariant boundValue(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
+        return QStringLiteral("");
+    return value;
+}
+
 // A prepared statement with its values bound in order; false with the reason recorded
 // through the database on failure.
 bool run(const StationDatabase& db, QSqlQuery& query, const QString& sql, const QVariantList& values,
@@ -40,13 +48,8 @@ bool run(const StationDatabase& db, QSqlQuery& query, const QString& sql, const 
                 QStringLiteral("The Station Database could not %1: %2").arg(what, sqlError(query)));
         return false;
     }
-    for (const QVariant& value : values) {
-        // A null text would be bound as SQL NULL; the columns hold empty text instead.
-        if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
-            query.addBindValue(QStringLiteral(""));
-        else
-            query.addBindValue(value);
-    }
+    for (const QVariant& value : values)
+        query.addBindValue(boundValue(value));
     if (!query.exec()) {
         db.fail(StationDatabaseError::QueryFailed,
                 QStringLiteral("The Station Database could not %1: %2").arg(what, sqlError(query)));
@@ -54,6 +57,44 @@ bool run(const StationDatabase& db, QSqlQuery& query, const QString& sql, const 
     }
     return true;
 }
+
+// One use of a statement the connection keeps prepared: every value bound anew, executed,
+// and finished when the use ends, so that no read stays open on the file.
+class KeptQuery {
+public:
+    KeptQuery(const StationDatabase& db, const QString& sql, const QVariantList& values, const QString& what)
+        : m_query(db.prepared(sql, what))
+    {
+        if (!m_query)
+            return;
+        for (int i = 0; i < values.size(); ++i)
+            m_query->bindValue(i, boundValue(values[i]));
+        if (!m_query->exec()) {
+            db.fail(StationDatabaseError::QueryFailed,
+                    QStringLiteral("The Station Database could not %1: %2").arg(what, sqlError(*m_query)));
+            m_query->finish();
+            m_query = nullptr;
+        }
+    }
+    ~KeptQuery() { finish(); }
+    KeptQuery(const KeptQuery&) = delete;
+    KeptQuery& operator=(const KeptQuery&) = delete;
+
+    // False when the statement could not be prepared or run (the reason recorded).
+    bool ok() const { return m_query != nullptr; }
+    bool next() { return m_query && m_query->next(); }
+    const QSqlQuery& query() const { return *m_query; }
+    QVariant value(int column) const { return m_query->value(column); }
+    void finish()
+    {
+        if (m_query)
+            m_query->finish();
+        m_query = nullptr;
+    }
+
+private:
+    QSqlQuery* m_query = nullptr;
+};
 
 // The settings kept in the StationSettings table.
 const QString kMainAudioFormat = QStringLiteral("MainAudioFormat");
@@ -443,30 +484,29 @@ int PlayoutAudio::readCart(int number, CartRecord& record) const
     if (const int r = checkCartNumber(number))
         return r;
     const StationDatabase& db = m_playout->database();
-    const StationSchema::Table& carts = StationSchema::table(QStringLiteral("Carts"));
-    QSqlQuery query(db.db());
-    if (!run(db, query,
-             QStringLiteral("SELECT ") + columnList(carts) + " FROM " + q("Carts") + " WHERE " + q("CartNumber") +
-                 " = ?",
-             {number}, QStringLiteral("read cart %1").arg(number)))
-        return db.lastErrorNumber();
-    if (!query.next())
-        return StationDatabaseError::NoSuchCart;
+    static const QString cartSql = StationSchema::cartSelectSql();
+    static const QString picturesSql = QStringLiteral("SELECT ") + q("FileName") + " FROM " + q("CartPictures") +
+                                       " WHERE " + q("CartNumber") + " = ? ORDER BY " + q("Position");
+    std::optional<CartRecord> found;
     QString problem;
-    std::optional<CartRecord> found = StationSchema::cartFromRow(query.record(), &problem);
-    query.finish();
+    {
+        KeptQuery row(db, cartSql, {number}, QStringLiteral("read cart %1").arg(number));
+        if (!row.ok())
+            return db.lastErrorNumber();
+        if (!row.next())
+            return StationDatabaseError::NoSuchCart;
+        found = StationSchema::cartFromRow(row.query(), &problem);
+    }
     if (!found)
         return db.fail(StationDatabaseError::InvalidRecord,
                        QStringLiteral("The stored record of cart %1 is damaged: %2").arg(number).arg(problem));
-    if (!run(db, query,
-             QStringLiteral("SELECT ") + q("FileName") + " FROM " + q("CartPictures") + " WHERE " + q("CartNumber") +
-                 " = ? ORDER BY " + q("Position"),
-             {number}, QStringLiteral("read the pictures of cart %1").arg(number)))
+    KeptQuery pictures(db, picturesSql, {number}, QStringLiteral("read the pictures of cart %1").arg(number));
+    if (!pictures.ok())
         return db.lastErrorNumber();
-    while (query.next())
-        found->Pictures << query.value(0).toString();
+    while (pictures.next())
+        found->Pictures << pictures.value(0).toString();
     found->CartNumber = number;
-    record = *found;
+    record = std::move(*found);
     return 0;
 }
 
@@ -568,12 +608,10 @@ bool PlayoutAudio::cartExists(int number) const
 {
     if (m_playout->beginCall() || !CartRecord::isValidCartNumber(number))
         return false;
-    const StationDatabase& db = m_playout->database();
-    QSqlQuery query(db.db());
-    return run(db, query,
-               QStringLiteral("SELECT COUNT(*) FROM ") + q("Carts") + " WHERE " + q("CartNumber") + " = ?", {number},
-               QStringLiteral("look for cart %1").arg(number)) &&
-           query.next() && query.value(0).toLongLong() > 0;
+    static const QString sql =
+        QStringLiteral("SELECT COUNT(*) FROM ") + q("Carts") + " WHERE " + q("CartNumber") + " = ?";
+    KeptQuery query(m_playout->database(), sql, {number}, QStringLiteral("look for cart %1").arg(number));
+    return query.next() && query.value(0).toLongLong() > 0;
 }
 
 std::optional<int> PlayoutAudio::firstFreeCart(int from, int to) const
@@ -586,14 +624,12 @@ std::optional<int> PlayoutAudio::firstFreeCart(int from, int to) const
         return m_playout->lastErrorNumber() ? std::nullopt : std::optional<int>(from);
     // The first cart in the range whose follower is missing: a walk of the key's index
     // that stops at the first gap.
-    const StationDatabase& db = m_playout->database();
-    QSqlQuery query(db.db());
-    if (!run(db, query,
-             QStringLiteral("SELECT c.") + q("CartNumber") + " FROM " + q("Carts") + " c WHERE c." + q("CartNumber") +
-                 " >= ? AND c." + q("CartNumber") + " < ? AND NOT EXISTS (SELECT 1 FROM " + q("Carts") + " d WHERE d." +
-                 q("CartNumber") + " = c." + q("CartNumber") + " + 1) ORDER BY c." + q("CartNumber") + " LIMIT 1",
-             {from, to}, QStringLiteral("find a free cart")) ||
-        !query.next())
+    static const QString sql = QStringLiteral("SELECT c.") + q("CartNumber") + " FROM " + q("Carts") + " c WHERE c." +
+                               q("CartNumber") + " >= ? AND c." + q("CartNumber") + " < ? AND NOT EXISTS (SELECT 1 FROM " +
+                               q("Carts") + " d WHERE d." + q("CartNumber") + " = c." + q("CartNumber") +
+                               " + 1) ORDER BY c." + q("CartNumber") + " LIMIT 1";
+    KeptQuery query(m_playout->database(), sql, {from, to}, QStringLiteral("find a free cart"));
+    if (!query.next())
         return std::nullopt;
     return query.value(0).toInt() + 1;
 }
@@ -602,13 +638,10 @@ std::optional<int> PlayoutAudio::nextCartNumber(int after) const
 {
     if (m_playout->beginCall())
         return std::nullopt;
-    const StationDatabase& db = m_playout->database();
-    QSqlQuery query(db.db());
-    if (!run(db, query,
-             QStringLiteral("SELECT ") + q("CartNumber") + " FROM " + q("Carts") + " WHERE " + q("CartNumber") +
-                 " > ? ORDER BY " + q("CartNumber") + " LIMIT 1",
-             {after}, QStringLiteral("find the next cart")) ||
-        !query.next())
+    static const QString sql = QStringLiteral("SELECT ") + q("CartNumber") + " FROM " + q("Carts") + " WHERE " +
+                               q("CartNumber") + " > ? ORDER BY " + q("CartNumber") + " LIMIT 1";
+    KeptQuery query(m_playout->database(), sql, {after}, QStringLiteral("find the next cart"));
+    if (!query.next())
         return std::nullopt;
     return query.value(0).toInt();
 }
@@ -635,12 +668,11 @@ double PlayoutAudio::cartDuration(int number) const
 {
     if (m_playout->beginCall() || !CartRecord::isValidCartNumber(number))
         return -1.0;
-    const StationDatabase& db = m_playout->database();
-    QSqlQuery query(db.db());
-    if (!run(db, query,
-             QStringLiteral("SELECT ") + q("Length") + " FROM " + q("Carts") + " WHERE " + q("CartNumber") + " = ?",
-             {number}, QStringLiteral("read the length of cart %1").arg(number)) ||
-        !query.next())
+    static const QString sql =
+        QStringLiteral("SELECT ") + q("Length") + " FROM " + q("Carts") + " WHERE " + q("CartNumber") + " = ?";
+    KeptQuery query(m_playout->database(), sql, {number},
+                    QStringLiteral("read the length of cart %1").arg(number));
+    if (!query.next())
         return -1.0;
     const double length = query.value(0).toDouble();
     return length >= 0.0 ? length : -1.0;
@@ -747,17 +779,15 @@ QList<PlayRecord> PlayoutLogging::playsOfDay(int dayNumber, double fromTime, dou
     QList<PlayRecord> list;
     if (m_playout->beginCall())
         return list;
-    const StationDatabase& db = m_playout->database();
-    QSqlQuery query(db.db());
-    query.setForwardOnly(true);
-    if (!run(db, query,
-             QStringLiteral("SELECT ") + columnList(StationSchema::table(QStringLiteral("Plays"))) + " FROM " +
-                 q("Plays") + " WHERE " + q("PlayDay") + " = ? AND " + q("PlayTime") + " >= ? AND " + q("PlayTime") +
-                 " <= ? ORDER BY " + q("PlayTime") + ", " + q("CartNumber"),
-             {dayNumber, fromTime, toTime}, QStringLiteral("read the plays of a day")))
-        return list;
+    // In the order of the PlaysByDay index, so the rows come sorted from it.
+    static const QString sql = QStringLiteral("SELECT ") + columnList(StationSchema::table(QStringLiteral("Plays"))) +
+                               " FROM " + q("Plays") + " WHERE " + q("PlayDay") + " = ? AND " + q("PlayTime") +
+                               " >= ? AND " + q("PlayTime") + " <= ? ORDER BY " + q("PlayTime") + ", " +
+                               q("CartNumber");
+    KeptQuery query(m_playout->database(), sql, {dayNumber, fromTime, toTime},
+                    QStringLiteral("read the plays of a day"));
     while (query.next())
-        list << playFromQuery(query);
+        list << playFromQuery(query.query());
     return list;
 }
 

@@ -16,6 +16,10 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 
+// The statements kept are the program's own fixed texts, a handful; the bound only guards
+// against a caller building texts with values in them.
+constexpr std::size_t kMaxPreparedStatements = 32;
+
 // SQLite's primary result codes that matter here.
 constexpr int kSqliteBusy = 5;
 constexpr int kSqliteLocked = 6;
@@ -54,8 +58,31 @@ QSqlDatabase StationDatabase::db() const { return QSqlDatabase::database(m_conne
 
 bool StationDatabase::isOpen() const { return QSqlDatabase::contains(m_connection) && db().isOpen(); }
 
+QSqlQuery* StationDatabase::prepared(const QString& sql, const QString& what) const
+{
+    if (const auto found = m_statements.find(sql); found != m_statements.end())
+        return found->second.get();
+    if (m_statements.size() >= kMaxPreparedStatements) {
+        // Only the finished ones go: an active one is still being read by its user.
+        std::erase_if(m_statements, [](const auto& entry) { return !entry.second->isActive(); });
+    }
+    auto query = std::make_unique<QSqlQuery>(db());
+    query->setForwardOnly(true);
+    if (!query->prepare(sql)) {
+        fail(StationDatabaseError::QueryFailed,
+             QStringLiteral("The Station Database could not %1: %2").arg(what, sqlErrorText(query->lastError())));
+        return nullptr;
+    }
+    QSqlQuery* kept = query.get();
+    m_statements.emplace(sql, std::move(query));
+    return kept;
+}
+
 void StationDatabase::close()
 {
+    // The statements go first: a query left over when the connection is removed would
+    // make it "still in use".
+    m_statements.clear();
     m_file.clear();
     m_server = false;
     if (!QSqlDatabase::contains(m_connection))
@@ -231,8 +258,13 @@ int StationDatabase::upgradeSchema()
     if (const int r = transaction.begin())
         return done(r);
     // Read inside the write lock: another workstation may have just brought it up to date.
+    // (A statement failing on the server spoils its transaction, so the version is read
+    // only from a table that is there.)
     const QSqlDatabase database = db();
     const QStringList existing = database.tables();
+    const int lockedVersion = containsName(existing, QStringLiteral("SchemaVersion")) ? schemaVersion() : 0;
+    if (lockedVersion >= CurrentSchemaVersion)
+        return done(transaction.commit());
     QSqlQuery q(database);
     const auto failed = [&](const QString& what) {
         return done(fail(StationDatabaseError::SchemaFailed,
@@ -259,6 +291,11 @@ int StationDatabase::upgradeSchema()
         }
     }
     for (const StationSchema::Index& index : StationSchema::indexes()) {
+        // An index made by an older version under the same name has other columns, and
+        // creating it "if not exists" would keep those: it is made anew, in this same
+        // transaction, so a failure leaves the old one.
+        if (lockedVersion < index.sinceVersion && !q.exec(StationSchema::dropIndexSql(index)))
+            return failed(QStringLiteral("replacing the index ") + index.name);
         if (!q.exec(StationSchema::createIndexSql(index)))
             return failed(QStringLiteral("creating the index ") + index.name);
     }

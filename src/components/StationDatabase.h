@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+#include <unordered_map>
 
 // Failure codes of the Station Database. Each failing call also records the current error
 // (brGeneral::setCurrentError) with a description of what went wrong, so that the caller's
@@ -40,7 +44,8 @@ public:
     // 2: the carts' DAB, web, rights, link, hook and play-count fields and their pictures,
     //    the plays' user, references, player and hardware, scheduled item details, the
     //    station settings, and the indexes on plays.
-    static constexpr int CurrentSchemaVersion = 2;
+    // 3: the plays of a day indexed in the order they are listed (day, time, cart).
+    static constexpr int CurrentSchemaVersion = 3;
     static constexpr int BusyTimeoutMs = 10000;
     // The Description row's database type of a Station Database.
     static constexpr int DescriptionType = 14;
@@ -63,6 +68,14 @@ public:
     QString file() const { return m_file; }
     QString connectionName() const { return m_connection; }
     QSqlDatabase db() const;
+
+    // A statement kept prepared on this connection until close(), for the reads made again
+    // and again (a cart, the plays of a day): forward-only, and every use binds all its
+    // values anew. After reading, the user calls finish() on it, so that no read is left
+    // open on the file (it would hold back the write-ahead log's checkpoints). The pointer
+    // serves one use: a later prepared() call may drop a finished statement. Null, with the
+    // failure recorded through fail() as "could not 'what'", when it cannot be prepared.
+    QSqlQuery* prepared(const QString& sql, const QString& what = QStringLiteral("prepare a statement")) const;
 
     // The version recorded in the database; 0 when none is.
     int schemaVersion() const;
@@ -91,6 +104,8 @@ private:
     int checkStationDescription();
 
     QString m_connection;
+    // The prepared statements by their text; dropped before the connection is closed.
+    mutable std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
     QString m_file;
     bool m_server = false;
     mutable QString m_lastError;

@@ -96,8 +96,13 @@ const QList<Table>& tables()
 const QList<Index>& indexes()
 {
     // The reports ask for the plays of one day at a time, and of a cart range over days.
+    // The plays of a day are listed by time and then cart, so the index holds that order
+    // whole and the listing needs no sort of its own.
     static const QList<Index> all{
-        {QStringLiteral("PlaysByDay"), QStringLiteral("Plays"), {QStringLiteral("PlayDay"), QStringLiteral("PlayTime")}},
+        {QStringLiteral("PlaysByDay"),
+         QStringLiteral("Plays"),
+         {QStringLiteral("PlayDay"), QStringLiteral("PlayTime"), QStringLiteral("CartNumber")},
+         3},
         {QStringLiteral("PlaysByCart"), QStringLiteral("Plays"), {QStringLiteral("CartNumber"), QStringLiteral("PlayDay")}},
         {QStringLiteral("ScheduledLogByTime"), QStringLiteral("ScheduledLog"),
          {QStringLiteral("ItemDay"), QStringLiteral("ItemTime")}},
@@ -147,6 +152,11 @@ QString createIndexSql(const Index& index)
            StationDatabase::quoted(index.table) + " (" + columns.join(QStringLiteral(", ")) + ')';
 }
 
+QString dropIndexSql(const Index& index)
+{
+    return QStringLiteral("DROP INDEX IF EXISTS ") + StationDatabase::quoted(index.name);
+}
+
 QString columnList(const Table& table, const QString& alias)
 {
     QStringList names;
@@ -175,36 +185,51 @@ QVariantList cartValues(const CartRecord& record)
     return values;
 }
 
-std::optional<CartRecord> cartFromRow(const QSqlRecord& row, QString* problem)
+QString cartSelectSql()
 {
-    const QVariantMap defaults = CartRecord().toVariantMap();
+    return QStringLiteral("SELECT ") + columnList(table(QStringLiteral("Carts"))) + QStringLiteral(" FROM ") +
+           StationDatabase::quoted(QStringLiteral("Carts")) + QStringLiteral(" WHERE ") +
+           StationDatabase::quoted(QStringLiteral("CartNumber")) + QStringLiteral(" = ?");
+}
+
+std::optional<CartRecord> cartFromRow(const QSqlQuery& row, QString* problem)
+{
+    // The kind of each column's field, worked out once: a cart is read often.
+    static const QList<int> kinds = [] {
+        const QVariantMap defaults = CartRecord().toVariantMap();
+        QList<int> list;
+        for (const Column& column : table(QStringLiteral("Carts")).columns)
+            list << defaults.value(column.name).metaType().id();
+        return list;
+    }();
+    const QList<Column>& columns = table(QStringLiteral("Carts")).columns;
     QVariantMap map;
-    for (const Column& column : table(QStringLiteral("Carts")).columns) {
-        const int at = row.indexOf(column.name);
-        if (at < 0 || row.isNull(at))
+    for (int at = 0; at < columns.size(); ++at) {
+        if (row.isNull(at))
             continue;
+        const QString& name = columns[at].name;
         const QVariant value = row.value(at);
-        switch (defaults.value(column.name).metaType().id()) {
+        switch (kinds[at]) {
         case QMetaType::QDate: {
             bool ok = false;
             const int day = value.toInt(&ok);
             if (ok)
-                map.insert(column.name, day == 0 ? QDate() : DayNumber::toDate(day));
+                map.insert(name, day == 0 ? QDate() : DayNumber::toDate(day));
             else
-                map.insert(column.name, value);
+                map.insert(name, value);
             break;
         }
         case QMetaType::QDateTime: {
             bool ok = false;
             const double when = value.toDouble(&ok);
             if (ok)
-                map.insert(column.name, DayNumber::toDateTime(when));
+                map.insert(name, DayNumber::toDateTime(when));
             else
-                map.insert(column.name, value);
+                map.insert(name, value);
             break;
         }
         default:
-            map.insert(column.name, value);
+            map.insert(name, value);
         }
     }
     return CartRecord::fromVariantMap(map, problem);

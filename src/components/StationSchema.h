@@ -3,7 +3,7 @@
 #include "components/CartRecord.h"
 
 #include <QList>
-#include <QSqlRecord>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -30,6 +30,9 @@ struct Index {
     QString name;
     QString table;
     QStringList columns;
+    // The schema version that gave the index these columns: a database recorded as older
+    // has its index of this name dropped and made anew when it is brought up to date.
+    int sinceVersion = 2;
 };
 
 const QList<Table>& tables();
@@ -39,6 +42,7 @@ const Table& table(const QString& name);
 QString createTableSql(const Table& table);
 QString addColumnSql(const Table& table, const Column& column);
 QString createIndexSql(const Index& index);
+QString dropIndexSql(const Index& index);
 
 // The column list of a table, quoted and joined by ", " (prefixed with 'alias.' when given).
 QString columnList(const Table& table, const QString& alias = {});
@@ -46,8 +50,11 @@ QString columnList(const Table& table, const QString& alias = {});
 // The Carts row of a record (pictures are kept in CartPictures), in the order of the
 // Carts table's columns.
 QVariantList cartValues(const CartRecord& record);
-// The record of a Carts row read with all the Carts columns (in the table's order);
-// absent when a stored value cannot be a field's value.
-std::optional<CartRecord> cartFromRow(const QSqlRecord& row, QString* problem = nullptr);
+// The statement that reads one cart's row (its number bound): every Carts column, in the
+// table's order, which is the order cartFromRow reads them in.
+QString cartSelectSql();
+// The record of the current row of cartSelectSql(), its columns read by position; absent
+// when a stored value cannot be a field's value.
+std::optional<CartRecord> cartFromRow(const QSqlQuery& row, QString* problem = nullptr);
 
 }  // namespace StationSchema
