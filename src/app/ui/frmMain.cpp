@@ -131,7 +131,6 @@ bool frmMain::Load()
         setSplashCaption(QStringLiteral("Loading Contacts/Websites"));  // 12
         setSplashCaption(QStringLiteral("Loading Audio Players"));  // 13
         setSplashCaption(QStringLiteral("Loading VelvetEditors"));  // 15
-        m_editorSlots.fill(nullptr);
         setSplashCaption(QStringLiteral("Loading Pad"));  // 16
 
         setSplashIcon(2, QStringLiteral("playouton"), QStringLiteral("Audio Systems"));  // 17

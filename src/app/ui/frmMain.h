@@ -5,7 +5,6 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <array>
 #include <functional>
 
 class ComponentDialogs;
@@ -79,7 +78,6 @@ private:
     ComponentDialogs& m_dialogs;
     HavrelComponents m_components;
     QPointer<frmSplash> m_splash;
-    std::array<QPointer<QWidget>, 5> m_editorSlots;
     std::function<bool(const QString&)> m_setupWizard;
     int m_screenHeight = 0;
     bool m_loading = false;
