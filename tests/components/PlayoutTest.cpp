@@ -6,6 +6,8 @@
 #include "SampleCart.h"
 
 #include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <thread>
@@ -174,14 +176,89 @@ TEST_F(PlayoutTest, PlaysOfADayComeFromThatDayOnlyInTimeOrderThroughTheIndex)
         carts << p.CartNumber;
     EXPECT_EQ(carts, (QList<int>{5, 3, 2}));
 
+    // The day's plays come from the index already in their order: no scan, no sort.
     QSqlQuery plan(playout->database().db());
     ASSERT_TRUE(plan.exec("EXPLAIN QUERY PLAN SELECT * FROM \"Plays\" WHERE \"PlayDay\" = 1 AND \"PlayTime\" >= 0 "
-                          "AND \"PlayTime\" <= 86400 ORDER BY \"PlayTime\""));
+                          "AND \"PlayTime\" <= 86400 ORDER BY \"PlayTime\", \"CartNumber\""));
     QString detail;
     while (plan.next())
         detail += plan.value(3).toString() + '\n';
     EXPECT_TRUE(detail.contains("PlaysByDay")) << detail.toStdString();
     EXPECT_FALSE(detail.contains("SCAN \"Plays\"") || detail.contains("SCAN Plays")) << detail.toStdString();
+    EXPECT_FALSE(detail.contains("TEMP B-TREE")) << detail.toStdString();
+}
+
+TEST_F(PlayoutTest, ReadsLeaveNoReadOpenSoTheLogCanBeCheckpointed)
+{
+    ASSERT_EQ(audio.writeCart(sampleCart(7)), 0);
+    const int day = DayNumber::fromDate(QDate(2024, 5, 6));
+    ASSERT_EQ(logging.addPlay(playOf(7, day, 60)), 0);
+    ASSERT_EQ(logging.addPlay(playOf(7, day, 120)), 0);
+
+    // Every read the views keep prepared, including the ones that stop early.
+    CartRecord read;
+    ASSERT_EQ(audio.readCart(7, read), 0);
+    EXPECT_EQ(audio.readCart(8, read), StationDatabaseError::NoSuchCart);
+    EXPECT_TRUE(audio.cartExists(7));
+    EXPECT_EQ(audio.firstFreeCart(7, 100), 8);
+    EXPECT_EQ(audio.nextCartNumber(1), 7);
+    EXPECT_GE(audio.cartDuration(7), -1.0);
+    EXPECT_EQ(logging.playsOfDay(day, 0, 90).size(), 1);
+
+    // Another workstation writes and empties the log: a read left open here would stop the
+    // checkpoint (it reports itself busy rather than wait).
+    const QString name = QStringLiteral("other-workstation");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        other.setDatabaseName(file);
+        other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("INSERT INTO \"StationSettings\" VALUES ('Other', 'x')")) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec("PRAGMA wal_checkpoint(TRUNCATE)") && q.next()) << q.lastError().text().toStdString();
+        EXPECT_EQ(q.value(0).toInt(), 0) << "the checkpoint was held back by an open read";
+    }
+    QSqlDatabase::removeDatabase(name);
+    EXPECT_EQ(general.setting("Other"), "x");
+}
+
+namespace {
+
+QStringList g_qtWarnings;
+
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_qtWarnings << text;
+}
+
+}  // namespace
+
+TEST_F(PlayoutTest, KeptStatementsGoWithTheConnection)
+{
+    CartRecord first = sampleCart(5);
+    first.Description = "First file";
+    ASSERT_EQ(audio.writeCart(first), 0);
+    ASSERT_EQ(audio.cart(5)->Description, "First file");
+
+    // Reopening on another file: the reads are prepared on the new connection.
+    const QString second = path("Second.mdb");
+    ASSERT_EQ(playout->openStationFile(second, true), 0) << playout->lastError().toStdString();
+    EXPECT_FALSE(audio.cart(5).has_value());
+    EXPECT_EQ(playout->lastErrorNumber(), 0);
+    CartRecord other = sampleCart(5);
+    other.Description = "Second file";
+    ASSERT_EQ(audio.writeCart(other), 0);
+    EXPECT_EQ(audio.cart(5)->Description, "Second file");
+
+    // Closing leaves no query on the connection it removes.
+    g_qtWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    playout->closeStationDatabase();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_qtWarnings.isEmpty()) << g_qtWarnings.join('\n').toStdString();
+    EXPECT_FALSE(audio.cart(5).has_value());
+    EXPECT_EQ(playout->lastErrorNumber(), StationDatabaseError::NoDatabase);
 }
 
 TEST_F(PlayoutTest, AddingPlaysKeepsTheFiveNewestOnTheCart)

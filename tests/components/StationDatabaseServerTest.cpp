@@ -8,6 +8,9 @@
 
 #include "SampleCart.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 // The same schema and views on the station's database server.
 class StationDatabaseServerTest : public HavrelTest {
 protected:
@@ -33,20 +36,26 @@ protected:
                   QString());
     }
 
+    // A new Station Database on the server, open in 'playout'.
+    void openNewStation(PlayoutInterface& playout)
+    {
+        DatabaseDescription description;
+        description.description = "Station on the server";
+        ASSERT_EQ(DAO_DatabaseFunctions::OpenOrCreate("havrel_station_views", StationDatabase::DescriptionType, true,
+                                                      description, server),
+                  0);
+        connect = SuiteLocation::databaseConnect(server, "havrel_station_views");
+        ASSERT_EQ(playout.openStationServer(connect), 0) << playout.lastError().toStdString();
+    }
+
     QString server;
+    QString connect;
 };
 
 TEST_F(StationDatabaseServerTest, ServerHoldsTheSameSchemaAndViews)
 {
-    DatabaseDescription description;
-    description.description = "Station on the server";
-    ASSERT_EQ(DAO_DatabaseFunctions::OpenOrCreate("havrel_station_views", StationDatabase::DescriptionType, true,
-                                                  description, server),
-              0);
-    const QString connect = SuiteLocation::databaseConnect(server, "havrel_station_views");
-
     auto playout = std::make_shared<PlayoutInterface>();
-    ASSERT_EQ(playout->openStationServer(connect), 0) << playout->lastError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(openNewStation(*playout));
     EXPECT_EQ(playout->database().schemaVersion(), StationDatabase::CurrentSchemaVersion);
     PlayoutGeneral general(playout);
     PlayoutAudio audio(playout);
@@ -88,4 +97,44 @@ TEST_F(StationDatabaseServerTest, ServerHoldsTheSameSchemaAndViews)
     playout->closeStationDatabase();
     ASSERT_EQ(playout->openStationServer(connect), 0) << playout->lastError().toStdString();
     EXPECT_EQ(audio.cart(4321)->Description, cart.Description);
+}
+
+TEST_F(StationDatabaseServerTest, VersionTwoDatabaseGetsItsPlaysIndexMadeAnewAndKeepsItsPlays)
+{
+    auto playout = std::make_shared<PlayoutInterface>();
+    ASSERT_NO_FATAL_FAILURE(openNewStation(*playout));
+    PlayoutLogging logging(playout);
+    const int day = DayNumber::fromDate(QDate(2024, 3, 4));
+    for (const auto& [cart, time] : {std::pair{30, 600.0}, {20, 600.0}, {10, 60.0}}) {
+        PlayRecord play;
+        play.CartNumber = cart;
+        play.DayNumber = day;
+        play.TimeOfDay = time;
+        ASSERT_EQ(logging.addPlay(play), 0) << playout->lastError().toStdString();
+    }
+    const auto indexDefinition = [&] {
+        QSqlQuery q(playout->database().db());
+        EXPECT_TRUE(q.exec("SELECT pg_get_indexdef('\"PlaysByDay\"'::regclass)") && q.next())
+            << q.lastError().text().toStdString();
+        return q.value(0).toString();
+    };
+    {
+        // Back to what version 2 left: the plays of a day indexed by time only.
+        QSqlQuery q(playout->database().db());
+        for (const char* sql : {"DROP INDEX \"PlaysByDay\"",
+                                "CREATE INDEX \"PlaysByDay\" ON \"Plays\" (\"PlayDay\", \"PlayTime\")",
+                                "UPDATE \"SchemaVersion\" SET \"Version\" = 2"})
+            ASSERT_TRUE(q.exec(sql)) << sql << ": " << q.lastError().text().toStdString();
+    }
+    ASSERT_TRUE(indexDefinition().endsWith("(\"PlayDay\", \"PlayTime\")")) << indexDefinition().toStdString();
+
+    playout->closeStationDatabase();
+    ASSERT_EQ(playout->openStationServer(connect), 0) << playout->lastError().toStdString();
+    EXPECT_EQ(playout->database().schemaVersion(), 3);
+    EXPECT_TRUE(indexDefinition().endsWith("(\"PlayDay\", \"PlayTime\", \"CartNumber\")"))
+        << indexDefinition().toStdString();
+    QList<int> carts;
+    for (const PlayRecord& play : logging.playsOfDay(day))
+        carts << play.CartNumber;
+    EXPECT_EQ(carts, (QList<int>{10, 20, 30}));
 }

@@ -1,3 +1,4 @@
+#include "components/DayNumber.h"
 #include "components/Playout.h"
 #include "components/StationDatabase.h"
 #include "support/TestEnvironment.h"
@@ -116,6 +117,43 @@ TEST_F(StationDatabaseTest, VersionOneFileIsUpgradedInPlaceAndKeepsItsRows)
     playout->closeStationDatabase();
     ASSERT_EQ(playout->openStationFile(file, false), 0);
     EXPECT_EQ(audio.cart(501)->Description, "Old jingle");
+}
+
+TEST_F(StationDatabaseTest, VersionTwoFileGetsItsPlaysIndexMadeAnewAndKeepsItsPlays)
+{
+    const QString file = path("Havrel3.mdb");
+    const int day = DayNumber::fromDate(QDate(2024, 3, 4));
+    {
+        // A file as version 2 left it: the same tables, the plays of a day indexed by time only.
+        auto playout = std::make_shared<PlayoutInterface>();
+        ASSERT_EQ(playout->openStationFile(file, true), 0) << playout->lastError().toStdString();
+        PlayoutLogging logging(playout);
+        for (const auto& [cart, time] : {std::pair{30, 600.0}, {20, 600.0}, {10, 60.0}}) {
+            PlayRecord play;
+            play.CartNumber = cart;
+            play.DayNumber = day;
+            play.TimeOfDay = time;
+            ASSERT_EQ(logging.addPlay(play), 0) << playout->lastError().toStdString();
+        }
+    }
+    execAll(file, {"DROP INDEX \"PlaysByDay\"", "CREATE INDEX \"PlaysByDay\" ON \"Plays\" (\"PlayDay\", \"PlayTime\")",
+                   "UPDATE \"SchemaVersion\" SET \"Version\" = 2"});
+
+    auto playout = std::make_shared<PlayoutInterface>();
+    ASSERT_EQ(playout->openStationFile(file, false), 0) << playout->lastError().toStdString();
+    EXPECT_EQ(playout->database().schemaVersion(), 3);
+    QSqlQuery q(playout->database().db());
+    ASSERT_TRUE(q.exec("PRAGMA index_info(\"PlaysByDay\")"));
+    QStringList columns;
+    while (q.next())
+        columns << q.value(2).toString();
+    EXPECT_EQ(columns, (QStringList{"PlayDay", "PlayTime", "CartNumber"}));
+    q.finish();
+
+    QList<int> carts;
+    for (const PlayRecord& play : PlayoutLogging(playout).playsOfDay(day))
+        carts << play.CartNumber;
+    EXPECT_EQ(carts, (QList<int>{10, 20, 30}));
 }
 
 TEST_F(StationDatabaseTest, DamagedOrForeignFilesAreRefusedAndLeftAsTheyWere)
