@@ -1,0 +1,567 @@
+#include "reports/cCSVFile.h"
+
+#include "app/DiagnosticLog.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+const QChar kQuote = QLatin1Char('"');
+
+// A record (one line, or several when a quoted value holds line breaks) longer than this
+// is not a text file we can use; refusing it keeps a file without line breaks from
+// filling memory.
+constexpr qint64 kMaxRecordBytes = 4 * 1024 * 1024;
+
+// Text files hold no control bytes other than tab and line breaks; any other one means
+// the file is binary.
+bool isBinaryByte(unsigned char c)
+{
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// The files are in the system's ANSI code page, Windows-1252 on these stations.
+QString decodeAnsi(const QByteArray& bytes, bool utf8)
+{
+    if (utf8)
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder("windows-1252");
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes);
+    return decoder.decode(bytes);
+}
+
+QByteArray encodeAnsi(const QString& text)
+{
+    QStringEncoder encoder("windows-1252");
+    if (!encoder.isValid())
+        return text.toLatin1();
+    return encoder.encode(text);
+}
+
+// Splits one record, carried over several lines when a quoted value holds a line break.
+// A value that begins with a double quote runs to the next quote not doubled; text after
+// that quote up to the separator is kept as it is. Any other value is literal.
+class RecordSplitter {
+public:
+    explicit RecordSplitter(const QString& separator) : m_sep(separator) {}
+
+    void feed(const QString& text)
+    {
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        while (i < n) {
+            const QChar c = text.at(i);
+            if (m_inQuotes) {
+                if (c == kQuote) {
+                    if (i + 1 < n && text.at(i + 1) == kQuote) {
+                        m_current += kQuote;
+                        i += 2;
+                        continue;
+                    }
+                    m_inQuotes = false;
+                    ++i;
+                    continue;
+                }
+                m_current += c;
+                ++i;
+                continue;
+            }
+            if (m_atFieldStart && c == kQuote) {
+                m_inQuotes = true;
+                m_atFieldStart = false;
+                ++i;
+                continue;
+            }
+            if (QStringView(text).sliced(i).startsWith(m_sep)) {
+                m_fields << m_current;
+                m_current.clear();
+                m_atFieldStart = true;
+                i += m_sep.size();
+                continue;
+            }
+            m_atFieldStart = false;
+            m_current += c;
+            ++i;
+        }
+    }
+
+    // After a line: true when the record is complete; otherwise the line break belongs
+    // to a quoted value.
+    bool endLine(const QString& ending)
+    {
+        if (m_inQuotes) {
+            m_current += ending;
+            return false;
+        }
+        return true;
+    }
+
+    QStringList finish()
+    {
+        m_fields << m_current;
+        return m_fields;
+    }
+
+private:
+    QString m_sep;
+    QStringList m_fields;
+    QString m_current;
+    bool m_inQuotes = false;
+    bool m_atFieldStart = true;
+};
+
+// One line split, or false when a quoted value is not closed on it.
+bool splitLine(const QString& line, const QString& separator, QStringList& out)
+{
+    if (!line.contains(kQuote)) {
+        out = line.split(separator);
+        return true;
+    }
+    RecordSplitter splitter(separator);
+    splitter.feed(line);
+    if (!splitter.endLine(QString()))
+        return false;
+    out = splitter.finish();
+    return true;
+}
+
+bool needsQuotes(const QString& value, const QString& separator)
+{
+    return value.contains(separator) || value.contains(kQuote) || value.contains(QLatin1Char('\r'))
+           || value.contains(QLatin1Char('\n'));
+}
+
+QString quoted(const QString& value)
+{
+    QString doubled = value;
+    doubled.replace(kQuote, QStringLiteral("\"\""));
+    return kQuote + doubled + kQuote;
+}
+
+// "Product vMajor.Minor.Revision", always three numbers.
+QString softwareText()
+{
+    const QStringList parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
+    QStringList numbers;
+    for (int i = 0; i < 3; ++i)
+        numbers << QString::number(i < parts.size() ? parts[i].toInt() : 0);
+    return QCoreApplication::applicationName() + QStringLiteral(" v") + numbers.join(QLatin1Char('.'));
+}
+
+// The system's general date format: short date and the long time without a zone.
+QString generalDateNow()
+{
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
+    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+           + locale.toString(now.time(), timeFormat.trimmed());
+}
+
+}  // namespace
+
+cCSVFile::cCSVFile() = default;
+
+// An abandoned write is discarded by QSaveFile: the target is never left half-written.
+cCSVFile::~cCSVFile() = default;
+
+void cCSVFile::reset()
+{
+    m_reader.reset();
+    m_writer.reset();
+    m_state = csvClosed;
+    m_fileName.clear();
+    m_separator = QStringLiteral(",");
+    m_software.clear();
+    m_version.clear();
+    m_date.clear();
+    m_fieldList.clear();
+    m_fieldNames.clear();
+    m_comments.clear();
+    m_utf8 = false;
+    m_writeFailed = false;
+}
+
+int cCSVFile::OpenForWrite(const QString& path, bool overwrite, const QString& version, const QString& separator)
+{
+    if (path.isEmpty())
+        return csvInvalidParameter;
+    if (m_state != csvClosed)
+        return csvAlreadyOpen;
+    // A separator that is empty or holds a quote or a line break could not be read back.
+    if (separator.isEmpty() || separator.contains(kQuote) || separator.contains(QLatin1Char('\r'))
+        || separator.contains(QLatin1Char('\n')))
+        return csvInvalidParameter;
+
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink()) {
+        if (!overwrite) {
+            brGeneral::WriteDebugLine(QStringLiteral("CSV file not written, it already exists: ") + path);
+            return csvFileExists;
+        }
+        // The old file is replaced only when the new one is complete; it must be a file
+        // in a folder we may change.
+        if (info.isDir() || !QFileInfo(info.absolutePath()).isWritable()) {
+            brGeneral::WriteDebugLine(QStringLiteral("CSV file cannot be replaced: ") + path);
+            return csvCannotDelete;
+        }
+    }
+
+    auto writer = std::make_unique<QSaveFile>(path);
+    if (!writer->open(QIODevice::WriteOnly)) {
+        brGeneral::WriteDebugLine(QStringLiteral("CSV file could not be created: ") + path + QStringLiteral(" (")
+                                  + writer->errorString() + QLatin1Char(')'));
+        return csvOpenFailed;
+    }
+    m_writer = std::move(writer);
+    m_fileName = path;
+    m_separator = separator;
+    m_version = version;
+    m_state = csvWriting;
+    m_writeFailed = false;
+    brGeneral::WriteDebugLine(QStringLiteral("CSV file open for writing: ") + path);
+    return csvNoError;
+}
+
+int cCSVFile::OpenForRead(const QString& path)
+{
+    if (m_state != csvClosed)
+        return csvAlreadyOpen;
+    if (path.isEmpty())
+        return csvInvalidParameter;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return csvFileMissing;
+    if (info.isDir())
+        return csvOpenFailed;
+
+    auto reader = std::make_unique<QFile>(path);
+    if (!reader->open(QIODevice::ReadOnly)) {
+        brGeneral::WriteDebugLine(QStringLiteral("CSV file could not be opened: ") + path + QStringLiteral(" (")
+                                  + reader->errorString() + QLatin1Char(')'));
+        return csvOpenFailed;
+    }
+    m_reader = std::move(reader);
+    m_fileName = path;
+    m_state = csvReading;
+
+    const QByteArray bom("\xEF\xBB\xBF");
+    if (m_reader->peek(3) == bom) {
+        m_utf8 = true;
+        m_reader->skip(3);
+    }
+
+    const int result = readHeader();
+    if (result != csvNoError) {
+        brGeneral::WriteDebugLine(QStringLiteral("CSV file header could not be read: ") + path);
+        reset();
+        return result;
+    }
+    return csvNoError;
+}
+
+int cCSVFile::readHeader()
+{
+    bool haveFieldList = false;
+    for (;;) {
+        const qint64 position = m_reader->pos();
+        QString line;
+        QString ending;
+        const LineStatus status = nextLine(line, ending);
+        if (status == LineStatus::End)
+            break;
+        if (status == LineStatus::Bad)
+            return csvReadError;
+
+        if (line.startsWith(QLatin1Char('#'))) {
+            const qsizetype colon = line.indexOf(QLatin1Char(':'));
+            const QString key = colon < 0 ? QString() : line.mid(1, colon - 1).trimmed().toLower();
+            const QString rest = colon < 0 ? QString() : line.mid(colon + 1);
+            const QString value = rest.trimmed();
+            if (key == QLatin1String("software")) {
+                m_software = value;
+            } else if (key == QLatin1String("version")) {
+                m_version = value;
+            } else if (key == QLatin1String("date")) {
+                m_date = value;
+            } else if (key == QLatin1String("separator")) {
+                // Trimming would lose a tab separator.
+                if (!value.isEmpty())
+                    m_separator = value;
+                else if (rest.contains(QLatin1Char('\t')))
+                    m_separator = QStringLiteral("\t");
+            } else if (key == QLatin1String("fields")) {
+                m_fieldList = value;
+                haveFieldList = true;
+            } else {
+                m_comments << line.mid(1);
+            }
+            continue;
+        }
+
+        if (haveFieldList)
+            m_reader->seek(position);
+        else
+            m_fieldList = line;
+        break;
+    }
+
+    m_fieldNames.clear();
+    if (m_fieldList.isEmpty())
+        return csvNoError;
+    QStringList names;
+    if (!splitLine(m_fieldList, m_separator, names))
+        return csvReadError;
+    for (QString& name : names) {
+        if (name.startsWith(kQuote))
+            name.remove(kQuote);
+    }
+    m_fieldNames = names;
+    return csvNoError;
+}
+
+cCSVFile::LineStatus cCSVFile::nextLine(QString& line, QString& ending)
+{
+    if (!m_reader || m_reader->atEnd())
+        return LineStatus::End;
+    QByteArray bytes = m_reader->readLine(kMaxRecordBytes + 1);
+    if (bytes.isEmpty())
+        return m_reader->atEnd() ? LineStatus::End : LineStatus::Bad;
+    if (!bytes.endsWith('\n') && !m_reader->atEnd())
+        return LineStatus::Bad;  // longer than any record we accept
+    for (const char c : bytes) {
+        if (isBinaryByte(static_cast<unsigned char>(c)))
+            return LineStatus::Bad;
+    }
+    qsizetype cut = bytes.size();
+    if (cut > 0 && bytes.at(cut - 1) == '\n') {
+        --cut;
+        if (cut > 0 && bytes.at(cut - 1) == '\r')
+            --cut;
+    }
+    ending = decodeAnsi(bytes.mid(cut), false);
+    bytes.truncate(cut);
+    line = decodeAnsi(bytes, m_utf8);
+    return LineStatus::Ok;
+}
+
+int cCSVFile::CloseFile()
+{
+    int result = csvNoError;
+    if (m_writer) {
+        if (m_writeFailed || !m_writer->commit()) {
+            brGeneral::WriteDebugLine(QStringLiteral("CSV file could not be written: ") + m_fileName);
+            result = csvWriteError;
+        }
+    }
+    reset();
+    return result;
+}
+
+int cCSVFile::writeLine(const QString& text)
+{
+    const QByteArray bytes = encodeAnsi(text) + QByteArrayLiteral("\r\n");
+    if (m_writer->write(bytes) != bytes.size()) {
+        m_writeFailed = true;
+        return csvWriteError;
+    }
+    return csvNoError;
+}
+
+QString cCSVFile::joinValues(const QStringList& values) const
+{
+    QStringList out;
+    out.reserve(values.size());
+    for (const QString& value : values)
+        out << (needsQuotes(value, m_separator) ? quoted(value) : value);
+    return out.join(m_separator);
+}
+
+int cCSVFile::WriteHeader(const QObject* application)
+{
+    if (m_state != csvWriting)
+        return csvWrongState;
+    if (!application || application != QCoreApplication::instance())
+        return csvInvalidParameter;
+    m_software = softwareText();
+    m_date = generalDateNow();
+    const QStringList lines{QStringLiteral("#Software: ") + m_software, QStringLiteral("#Version: ") + m_version,
+                            QStringLiteral("#Separator: ") + m_separator, QStringLiteral("#Date: ") + m_date};
+    for (const QString& line : lines) {
+        const int result = writeLine(line);
+        if (result != csvNoError)
+            return result;
+    }
+    return csvNoError;
+}
+
+int cCSVFile::WriteFields(const QStringList& names)
+{
+    if (m_state != csvWriting)
+        return csvWrongState;
+    // The field line is read as one line: no names, or a name with a line break, could
+    // not be read back.
+    if (names.isEmpty())
+        return csvInvalidParameter;
+    for (const QString& name : names) {
+        if (name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')))
+            return csvInvalidParameter;
+    }
+    const QString list = joinValues(names);
+    const int result = writeLine(QStringLiteral("#Fields: ") + list);
+    if (result != csvNoError)
+        return result;
+    m_fieldList = list;
+    m_fieldNames = names;
+    return csvNoError;
+}
+
+int cCSVFile::WriteComment(const QString& key, const QString& text)
+{
+    if (m_state != csvWriting)
+        return csvWrongState;
+    // A key with a colon or a line break would be read back as something else.
+    if (key.contains(QLatin1Char(':')) || key.contains(QLatin1Char('\r')) || key.contains(QLatin1Char('\n')))
+        return csvInvalidParameter;
+    QString flat = text;
+    flat.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return writeLine(QLatin1Char('#') + key + QStringLiteral(": ") + flat);
+}
+
+int cCSVFile::WriteRecord(const QStringList& values)
+{
+    if (m_state != csvWriting)
+        return csvWrongState;
+    if (values.isEmpty())
+        return csvInvalidParameter;
+    return writeLine(joinValues(values));
+}
+
+int cCSVFile::ReadRecord(QStringList& values)
+{
+    if (m_state != csvReading)
+        return csvWrongState;
+    const qint64 start = m_reader->pos();
+    QString line;
+    QString ending;
+    LineStatus status = nextLine(line, ending);
+    if (status == LineStatus::End)
+        return csvEndOfFile;
+    if (status == LineStatus::Bad) {
+        m_reader->seek(start);
+        return csvReadError;
+    }
+    if (line.isEmpty())
+        return csvNoError;
+
+    if (!line.contains(kQuote)) {
+        values = line.split(m_separator);
+        return csvNoError;
+    }
+    RecordSplitter splitter(m_separator);
+    qint64 size = line.size();
+    for (;;) {
+        splitter.feed(line);
+        if (splitter.endLine(ending))
+            break;
+        // A quoted value goes on past the line break; the file must close it.
+        status = nextLine(line, ending);
+        size += line.size() + ending.size();
+        if (status != LineStatus::Ok || size > kMaxRecordBytes) {
+            m_reader->seek(start);
+            return csvReadError;
+        }
+    }
+    values = splitter.finish();
+    return csvNoError;
+}
+
+QString cCSVFile::ReadRawLine()
+{
+    if (m_state != csvReading)
+        return QString();
+    const qint64 start = m_reader->pos();
+    QString line;
+    QString ending;
+    const LineStatus status = nextLine(line, ending);
+    if (status == LineStatus::Bad)
+        m_reader->seek(start);
+    return status == LineStatus::Ok ? line : QString();
+}
+
+int cCSVFile::FieldCount() const
+{
+    return static_cast<int>(m_fieldNames.size());
+}
+
+QString cCSVFile::FieldName(int position) const
+{
+    if (position < 1 || position > m_fieldNames.size())
+        return QString();
+    return m_fieldNames.at(position - 1);
+}
+
+int cCSVFile::FieldIndex(const QString& name) const
+{
+    if (name.isEmpty())
+        return 0;
+    for (qsizetype i = 0; i < m_fieldNames.size(); ++i) {
+        if (m_fieldNames.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i + 1);
+    }
+    return 0;
+}
+
+QString cCSVFile::FieldValue(const QString& name, const QStringList& record) const
+{
+    const int index = FieldIndex(name);
+    if (index < 1 || index > record.size())
+        return QString();
+    return record.at(index - 1);
+}
+
+QString cCSVFile::ResultText(int code) const
+{
+    switch (code) {
+    case csvNoError:
+        return QStringLiteral("No Error");
+    case csvAlreadyOpen:
+        return QStringLiteral("You already have a CSV file open.");
+    case csvInvalidParameter:
+        return QStringLiteral("Invalid Parameter");
+    case csvOpenFailed:
+        return QString();
+    case csvWrongState:
+        switch (m_state) {
+        case csvReading:
+            return QStringLiteral("You tried to write to file open for reading");
+        case csvWriting:
+            return QStringLiteral("You tried to read from a file open for writing");
+        default:
+            return QStringLiteral("There is no file open to read or write from");
+        }
+    case csvCannotDelete:
+        return QStringLiteral("The file you are overwriting could not be deleted.");
+    case csvFileExists:
+        return QStringLiteral("The file you are opening already exists");
+    case csvFileMissing:
+        return QStringLiteral("The file does not exist");
+    case csvWriteError:
+        return QStringLiteral("Error writing data to the file");
+    case csvReadError:
+        return QStringLiteral("Error reading data from the file");
+    default:
+        return QStringLiteral("Unknown Error Code");
+    }
+}
