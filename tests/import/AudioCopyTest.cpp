@@ -1,0 +1,414 @@
+#include "import/AudioCodec.h"
+#include "import/AudioCodecTags.h"
+#include "import/CreateAudioFile.h"
+#include "import/MultimediaNCTAdditions.h"
+#include "import/WavFormatTags.h"
+#include "import/cCopyAudioFileNCT.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+void putLE(QByteArray& b, quint32 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b.append(char(v >> (8 * i) & 0xff));
+}
+
+// A 16-bit PCM WAV of a sine tone at 'level' (0..1 of full scale), after 'silence' seconds
+// of silence; 'extraChunk' goes between 'fmt ' and 'data' (for LIST INFO tags).
+QString writeTone(const QString& path, int rate, int channels, double seconds, double level = 0.5, double silence = 0,
+                  const QByteArray& extraChunk = {})
+{
+    const qint64 frames = std::llround(seconds * rate);
+    const qint64 quiet = std::llround(silence * rate);
+    QByteArray data;
+    data.reserve(int(frames * channels * 2));
+    for (qint64 i = 0; i < frames; ++i) {
+        const double v = i < quiet ? 0.0 : level * 32767.0 * std::sin(2 * M_PI * 441.0 * double(i) / rate);
+        for (int c = 0; c < channels; ++c)
+            putLE(data, quint16(qint16(std::lround(v))), 2);
+    }
+    QByteArray file("RIFF");
+    putLE(file, quint32(4 + 24 + extraChunk.size() + 8 + data.size()), 4);
+    file.append("WAVEfmt ");
+    putLE(file, 16, 4);
+    putLE(file, 1, 2);
+    putLE(file, quint32(channels), 2);
+    putLE(file, quint32(rate), 4);
+    putLE(file, quint32(rate * channels * 2), 4);
+    putLE(file, quint32(channels * 2), 2);
+    putLE(file, 16, 2);
+    file.append(extraChunk);
+    file.append("data");
+    putLE(file, quint32(data.size()), 4);
+    file.append(data);
+    return writeFile(path, file);
+}
+
+struct Decoded {
+    bool ok = false;
+    int rate = 0;
+    int channels = 0;
+    qint64 frames = 0;
+    double peakPercent = 0;
+    std::vector<int16_t> samples;
+};
+
+Decoded decode(const QString& path, bool keep = false)
+{
+    Decoded d;
+    AudioCodec::Decoder reader;
+    if (!reader.open(path))
+        return d;
+    d.rate = reader.info().sampleRate;
+    d.channels = reader.info().channels;
+    std::vector<int16_t> block(4096 * size_t(d.channels));
+    int peak = 0;
+    while (true) {
+        const int got = reader.read(block.data(), 4096);
+        if (got < 0)
+            return d;
+        if (got == 0)
+            break;
+        d.frames += got;
+        for (int i = 0; i < got * d.channels; ++i)
+            peak = std::max(peak, std::abs(int(block[size_t(i)])));
+        if (keep)
+            d.samples.insert(d.samples.end(), block.begin(), block.begin() + got * d.channels);
+    }
+    d.peakPercent = peak * 100.0 / 32767.0;
+    d.ok = true;
+    return d;
+}
+
+AudioFormatNCT wavFormat(int rate, int channels, int tag = 1, int bits = 16)
+{
+    AudioFormatNCT f;
+    f.FormatType = AudioFormatNCT::TypeWav;
+    f.SampleRate = rate;
+    f.Channels = channels;
+    f.FormatTag = tag;
+    f.BitsPerSample = bits;
+    return f;
+}
+
+AudioFormatNCT typeFormat(int type, int rate, int channels, int kbps = 0)
+{
+    AudioFormatNCT f;
+    f.FormatType = type;
+    f.SampleRate = rate;
+    f.Channels = channels;
+    f.BitRate = kbps;
+    return f;
+}
+
+class AudioCopyTest : public HavrelTest {};
+
+}  // namespace
+
+TEST_F(AudioCopyTest, FormatAndDurationOfWavAndUnreadableFiles)
+{
+    const QString wav = writeTone(path("tone.wav"), 33075, 2, 1.5);
+    qint64 samples = 0;
+    const auto format = MultimediaNCTAdditions::GetAudioFileFormatNCT(wav, samples);
+    ASSERT_TRUE(format);
+    EXPECT_EQ(format->FormatType, AudioFormatNCT::TypeWav);
+    EXPECT_EQ(format->FormatTag, 1);
+    EXPECT_EQ(format->SampleRate, 33075);
+    EXPECT_EQ(format->Channels, 2);
+    EXPECT_EQ(samples, std::llround(1.5 * 33075));
+    EXPECT_NEAR(MultimediaNCTAdditions::GetAudioFileDurationNCT(wav), 1.5, 1e-3);
+
+    writeFile(path("empty.wav"), {});
+    writeFile(path("junk.mp3"), QByteArray(4000, 'x'));
+    for (const QString& bad : {path("missing.wav"), path("empty.wav"), path("junk.mp3")}) {
+        EXPECT_FALSE(MultimediaNCTAdditions::GetAudioFileFormatNCT(bad, samples)) << bad.toStdString();
+        EXPECT_EQ(MultimediaNCTAdditions::GetAudioFileDurationNCT(bad), -1) << bad.toStdString();
+    }
+}
+
+struct ConversionCase {
+    const char* name;
+    AudioFormatNCT format;
+    const char* extension;
+    int frameTolerance;  // frames the decoded length may differ by (0: exact)
+};
+
+class AudioConversionTest : public AudioCopyTest, public ::testing::WithParamInterface<ConversionCase> {};
+
+TEST_P(AudioConversionTest, DecodedResultHasTheFormatAndLength)
+{
+    const ConversionCase& c = GetParam();
+    const QString source = writeTone(path("source.wav"), 44100, 2, 2.0, 0.5);
+    const QString dest = path(QString("dest.") + c.extension);
+    cCopyAudioFileNCT copier;
+    ASSERT_EQ(copier.CopyAudioFile(source, dest, c.format), 0) << copier.GetLastErrorDescription().toStdString();
+    const Decoded d = decode(dest);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.rate, c.format.SampleRate);
+    EXPECT_EQ(d.channels, c.format.Channels);
+    const qint64 expected = 2 * c.format.SampleRate;
+    EXPECT_NEAR(double(d.frames), double(expected), c.frameTolerance);
+    EXPECT_NEAR(copier.DestinationDuration(), 2.0, 0.001);
+    EXPECT_GT(d.peakPercent, 40.0);  // the tone survived the codec
+    EXPECT_TRUE(copier.DestFileName().isEmpty());
+    EXPECT_TRUE(copier.SourceFilename().isEmpty());
+    qint64 samples = 0;
+    const auto format = MultimediaNCTAdditions::GetAudioFileFormatNCT(dest, samples);
+    ASSERT_TRUE(format);
+    EXPECT_EQ(format->FormatType, c.format.FormatType);
+    if (c.format.FormatType == AudioFormatNCT::TypeWav)
+        EXPECT_EQ(format->FormatTag, c.format.FormatTag);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, AudioConversionTest,
+    ::testing::Values(ConversionCase{"Pcm48k", wavFormat(48000, 2), "wav", 0},
+                      ConversionCase{"Pcm33075Mono", wavFormat(33075, 1), "wav", 0},
+                      ConversionCase{"Pcm8Bit", wavFormat(22050, 1, 1, 8), "wav", 0},
+                      ConversionCase{"ImaAdpcm", wavFormat(22050, 1, 17), "wav", 0},
+                      ConversionCase{"MsAdpcm", wavFormat(44100, 2, 2), "wav", 1100},
+                      ConversionCase{"MuLaw", wavFormat(8000, 1, 7), "wav", 0},
+                      ConversionCase{"G721", wavFormat(8000, 1, 0x40), "wav", 0},
+                      ConversionCase{"G723At24k", wavFormat(8000, 1, 0x14), "wav", 0},
+                      ConversionCase{"OkiAdpcm", wavFormat(8000, 1, 0x17), "wav", 0},
+                      ConversionCase{"Mp3", typeFormat(AudioFormatNCT::TypeMp3, 44100, 2, 192), "mp3", 0},
+                      ConversionCase{"Mp2", typeFormat(AudioFormatNCT::TypeMp2, 48000, 2, 256), "mp2", 1152},
+                      ConversionCase{"OggVorbis", typeFormat(AudioFormatNCT::TypeOggVorbis, 44100, 2), "ogg", 0},
+                      ConversionCase{"Wma", typeFormat(AudioFormatNCT::TypeWma, 44100, 2, 128), "wma", 4096}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioCopyTest, ErrorCodes)
+{
+    const QString source = writeTone(path("two.wav"), 44100, 1, 2.0);
+    writeFile(path("junk.wav"), QByteArray(3000, 'j'));
+    struct Case {
+        const char* what;
+        QString source;
+        std::optional<AudioFormatNCT> format;
+        float start, end;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"missing source", path("nothing.wav"), wavFormat(44100, 1), -1, -1, -1},
+        {"unreadable source", path("junk.wav"), wavFormat(44100, 1), -1, -1, -5},
+        {"32075 Hz", source, wavFormat(32075, 1), -1, -1, -3},
+        {"three channels", source, wavFormat(44100, 3), -1, -1, -4},
+        {"type 0", source, typeFormat(0, 44100, 1), -1, -1, -12},
+        {"start after end", source, wavFormat(44100, 1), 10, 5, -6},
+        {"start beyond the duration", source, wavFormat(44100, 1), 2.01f, -1, -6},
+        {"end beyond the duration", source, wavFormat(44100, 1), -1, 2.5f, -7},
+        {"end before start", source, wavFormat(44100, 1), 1.5f, 0.5f, -8},
+        {"start at the duration", source, wavFormat(44100, 1), 2.0f, -1, 0},
+        {"G.721 at 44.1 kHz", source, wavFormat(44100, 1, 0x40), -1, -1, -10},
+    };
+    for (const Case& c : cases) {
+        cCopyAudioFileNCT copier;
+        const QString dest = path("out.wav");
+        EXPECT_EQ(copier.CopyAudioFile(c.source, dest, c.format, c.start, c.end), c.code) << c.what;
+        EXPECT_EQ(copier.LastErrorCode(), c.code) << c.what;
+        EXPECT_EQ(QFileInfo::exists(dest), c.code == 0) << c.what;
+        QFile::remove(dest);
+    }
+
+    cCopyAudioFileNCT copier;
+    EXPECT_EQ(copier.AddFile(source), -2);
+    EXPECT_EQ(copier.GetLastErrorDescription(), "The destination file was invalid");
+    EXPECT_EQ(copier.CreateDestinationFile(path("x.wav"), std::nullopt), -11);
+    EXPECT_EQ(copier.CreateDestinationFile("", wavFormat(44100, 1)), -2);
+    EXPECT_EQ(copier.CreateDestinationFile(path("x.wav"), wavFormat(33075, 1)), 0);
+    EXPECT_EQ(copier.AddFile(source, 10, 5), -6);  // the start is checked first: 10 s is past the end
+    EXPECT_EQ(copier.AddFile(source, 1.5f, 1.0f), -8);
+    copier.AbandonDestAudioFile();
+    EXPECT_FALSE(QFileInfo::exists(path("x.wav")));
+}
+
+TEST_F(AudioCopyTest, CancelFromProgressGivesMinus14AndLeavesNoFile)
+{
+    const QString source = writeTone(path("long.wav"), 44100, 2, 3.0);
+    cCopyAudioFileNCT copier;
+    int calls = 0;
+    bool ended = false;
+    copier.AddAudioProgress = [&](int percent, bool& cancel) {
+        ++calls;
+        EXPECT_GE(percent, 0);
+        cancel = percent >= 10;
+    };
+    copier.AddAudioEnd = [&] { ended = true; };
+    EXPECT_EQ(copier.CopyAudioFile(source, path("cut.mp3"), typeFormat(AudioFormatNCT::TypeMp3, 44100, 2)), -14);
+    EXPECT_EQ(copier.GetLastErrorDescription(), "Unknown problem, the code was -14");
+    EXPECT_FALSE(ended);
+    EXPECT_GT(calls, 1);
+    EXPECT_FALSE(QFileInfo::exists(path("cut.mp3")));
+    EXPECT_TRUE(copier.DestFileName().isEmpty());
+}
+
+TEST_F(AudioCopyTest, PropertiesAreLimited)
+{
+    cCopyAudioFileNCT copier;
+    EXPECT_FLOAT_EQ(copier.MixVolume(), 75);
+    copier.setNormalisePercentage(1000);
+    EXPECT_FLOAT_EQ(copier.NormalisePercentage(), 500);
+    copier.setNormalisePercentage(0);
+    EXPECT_FLOAT_EQ(copier.NormalisePercentage(), 0.00001f);
+    copier.setAutoTopThreshold(150);
+    EXPECT_FLOAT_EQ(copier.AutoTopThreshold(), 100);
+    copier.setMixVolume(-3);
+    EXPECT_FLOAT_EQ(copier.MixVolume(), 0.00001f);
+}
+
+TEST_F(AudioCopyTest, NormaliseScansThenReachesTheTargetPeak)
+{
+    const QString source = writeTone(path("quiet.wav"), 44100, 2, 1.0, 0.25);
+    for (const auto& [format, extension] : {std::pair{wavFormat(48000, 2), "wav"},
+                                            std::pair{typeFormat(AudioFormatNCT::TypeMp3, 44100, 2, 256), "mp3"}}) {
+        cCopyAudioFileNCT copier;
+        copier.Normalise = true;
+        copier.setNormalisePercentage(90);
+        QStringList events;
+        copier.ScanAudioStart = [&] { events << "scan start"; };
+        copier.ScanAudioProgress = [&](int percent, bool&) {
+            if (percent == 100)
+                events << "scan 100";
+        };
+        copier.ScanAudioEnd = [&] { events << "scan end"; };
+        copier.AddAudioStart = [&] { events << "add start"; };
+        copier.AddAudioProgress = [&](int percent, bool&) {
+            if (percent == 100)
+                events << "add 100";
+        };
+        copier.AddAudioEnd = [&] { events << "add end"; };
+        const QString dest = path(QString("loud.") + extension);
+        ASSERT_EQ(copier.CopyAudioFile(source, dest, format), 0);
+        EXPECT_EQ(events, QStringList({"scan start", "scan 100", "scan end", "add start", "add 100", "add end"}));
+        const Decoded d = decode(dest);
+        EXPECT_NEAR(d.peakPercent, 90.0, extension == QString("wav") ? 0.2 : 3.0) << extension;
+    }
+}
+
+TEST_F(AudioCopyTest, AutoTopDropsTheLeadingQuiet)
+{
+    const QString source = writeTone(path("late.wav"), 44100, 1, 1.5, 0.5, 0.5);
+    cCopyAudioFileNCT copier;
+    copier.AutoTop = true;
+    copier.setAutoTopThreshold(1);
+    ASSERT_EQ(copier.CopyAudioFile(source, path("topped.wav"), std::nullopt), 0);
+    const Decoded d = decode(path("topped.wav"), true);
+    // The tone starts at zero and crosses 1% in its second sample.
+    EXPECT_NEAR(double(d.frames), 44100.0, 2);
+    ASSERT_FALSE(d.samples.empty());
+    EXPECT_GT(std::abs(int(d.samples[0])), 327);
+
+    // Through MP3 (encoder delay and padding trimmed) the length and the start hold to the sample.
+    copier.AutoTop = false;
+    ASSERT_EQ(copier.CopyAudioFile(source, path("late.mp3"), typeFormat(AudioFormatNCT::TypeMp3, 44100, 1, 320)), 0);
+    ASSERT_EQ(decode(path("late.mp3")).frames, std::llround(1.5 * 44100));
+    copier.AutoTop = true;
+    ASSERT_EQ(copier.CopyAudioFile(path("late.mp3"), path("topped2.wav"), wavFormat(44100, 1)), 0);
+    EXPECT_NEAR(double(decode(path("topped2.wav")).frames), double(d.frames), 2);
+}
+
+TEST_F(AudioCopyTest, JoinMixesTheHeldBackTailIntoTheNextSource)
+{
+    const int rate = 8000;
+    const QString a = writeTone(path("a.wav"), rate, 1, 1.0, 0.4);
+    const QString b = writeTone(path("b.wav"), rate, 1, 0.5, 0.4);
+    cCopyAudioFileNCT copier;
+    copier.setMixVolume(50);
+    ASSERT_EQ(copier.CreateDestinationFile(path("joined.wav"), wavFormat(rate, 1)), 0);
+    EXPECT_EQ(copier.DestFileName(), path("joined.wav"));
+    ASSERT_EQ(copier.AddFile(a), 0);
+    ASSERT_EQ(copier.AddFile(b, -1, -1, 0.25f), 0);  // only its last quarter second
+    copier.FinishDestAudioFile();
+    const qint64 tail = std::llround(cCopyAudioFileNCT::HeldBackTailSeconds * rate);
+    const Decoded d = decode(path("joined.wav"), true);
+    ASSERT_EQ(d.frames, rate + rate / 4 - tail);
+    EXPECT_NEAR(copier.DestinationDuration(), double(d.frames) / rate, 1e-4);
+    // Inside the overlap each sample is (end of a + start of b's quarter) at 50%.
+    const Decoded da = decode(a, true);
+    const Decoded db = decode(b, true);
+    for (qint64 i = 0; i < tail; i += 37) {
+        const int expected = std::lround((da.samples[size_t(rate - tail + i)] + db.samples[size_t(rate / 4 + i)]) * 0.5);
+        EXPECT_NEAR(d.samples[size_t(rate - tail + i)], expected, 1) << i;
+    }
+    // After it, b plays as it is.
+    EXPECT_EQ(d.samples[size_t(rate + 10)], db.samples[size_t(rate / 4 + tail + 10)]);
+}
+
+TEST_F(AudioCopyTest, ImaAdpcmFactHoldsTheExactFrameCount)
+{
+    const QString source = writeTone(path("odd.wav"), 22050, 1, 0.3337);  // not whole blocks
+    const qint64 frames = std::llround(0.3337 * 22050);
+    cCopyAudioFileNCT copier;
+    ASSERT_EQ(copier.CopyAudioFile(source, path("ima.wav"), wavFormat(22050, 1, 17)), 0);
+    const QByteArray bytes = readFile(path("ima.wav"));
+    const int fact = bytes.indexOf("fact");
+    ASSERT_GT(fact, 0);
+    const quint32 count = quint8(bytes[fact + 8]) | quint8(bytes[fact + 9]) << 8 | quint8(bytes[fact + 10]) << 16;
+    EXPECT_EQ(count, frames);
+    EXPECT_EQ(decode(path("ima.wav")).frames, frames);
+}
+
+TEST_F(AudioCopyTest, CreateAudioFileWritesOnlyFormatsItCanProduce)
+{
+    enableLog();
+    EXPECT_TRUE(MultimediaAPI::CreateAudioFile(path("ima.wav"), 22050, 1, 17));
+    qint64 samples = -1;
+    const auto format = MultimediaNCTAdditions::GetAudioFileFormatNCT(path("ima.wav"), samples);
+    ASSERT_TRUE(format);
+    EXPECT_EQ(format->FormatTag, 17);
+    EXPECT_EQ(format->SampleRate, 22050);
+    EXPECT_EQ(samples, 0);
+
+    EXPECT_TRUE(MultimediaAPI::CreateAudioFile(path("g721.wav"), 44100, 1, 0x40));  // G.721 is 8 kHz only
+    EXPECT_FALSE(QFileInfo::exists(path("g721.wav")));
+    EXPECT_TRUE(MultimediaAPI::CreateAudioFile(path("oki.wav"), 8000, 1, 0x17));
+    EXPECT_TRUE(QFileInfo::exists(path("oki.wav")));
+
+    EXPECT_FALSE(MultimediaAPI::CreateAudioFile(path("odd.wav"), 44100, 1, 0x1234));
+    EXPECT_FALSE(MultimediaAPI::CreateAudioFile("", 44100, 1, 1));
+    EXPECT_FALSE(MultimediaAPI::CreateAudioFile(path("zero.wav"), 0, 1, 1));
+    EXPECT_FALSE(MultimediaAPI::CreateAudioFile(path("zero.wav"), 44100, 0, 1));
+    const QStringList log = logTexts();
+    EXPECT_TRUE(log.contains("Exit CreateAudioFile (Filename = \"\")"));
+    EXPECT_TRUE(log.contains("Exit CreateAudioFile (SampleRate = 0)"));
+    EXPECT_TRUE(log.contains("Exit CreateAudioFile (Channels = 0)"));
+    EXPECT_TRUE(log.contains("Exit CreateAudioFile (acmFormatTagDetails failed. rc = 512"));
+    // g723_1 is another codec: tag 0x14 must come from the G.726 encoder.
+    EXPECT_EQ(WavFormatTags::find(0x14).encoder, "g726");
+}
+
+TEST_F(AudioCopyTest, CopyTagsReadsBothWavTagPlacesAndWritesThem)
+{
+    // LIST INFO only, written by hand as other programs do.
+    QByteArray info("INFOINAM");
+    putLE(info, 6, 4);
+    info.append("Hello", 6);
+    info.append("IART");
+    putLE(info, 4, 4);
+    info.append("Bob", 4);
+    QByteArray list("LIST");
+    putLE(list, quint32(info.size()), 4);
+    list.append(info);
+    const QString source = writeTone(path("tagged.wav"), 44100, 2, 0.5, 0.5, 0, list);
+
+    cCopyAudioFileNCT copier;
+    ASSERT_EQ(copier.CopyAudioFile(source, path("tagged.mp3"), typeFormat(AudioFormatNCT::TypeMp3, 44100, 2), -1, -1, true), 0);
+    AudioCodecTags::Properties tags;
+    ASSERT_TRUE(AudioCodecTags::read(path("tagged.mp3"), tags));
+    EXPECT_EQ(tags.value("TITLE"), QStringList{"Hello"});
+    EXPECT_EQ(tags.value("ARTIST"), QStringList{"Bob"});
+
+    // An ID3 chunk wins over LIST INFO where both hold a title.
+    ASSERT_TRUE(AudioCodecTags::write(path("tagged.mp3"), {{"TITLE", {"From ID3"}}, {"ALBUM", {"Disc"}}}));
+    ASSERT_EQ(copier.CopyAudioFile(path("tagged.mp3"), path("back.wav"), wavFormat(44100, 2), -1, -1, true), 0);
+    ASSERT_TRUE(AudioCodecTags::read(path("back.wav"), tags));
+    EXPECT_EQ(tags.value("TITLE"), QStringList{"From ID3"});
+    EXPECT_EQ(tags.value("ALBUM"), QStringList{"Disc"});
+}
