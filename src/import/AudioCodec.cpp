@@ -199,11 +199,17 @@ struct Decoder::Impl {
             info.lengthFrames = av_rescale_q(st->duration, st->time_base, AVRational{1, info.sampleRate});
         else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
             info.lengthFrames = av_rescale(format->duration, info.sampleRate, AV_TIME_BASE);
+        // The decoder drops the encoder's delay (the stream's start time) from the front.
+        if (st->start_time != AV_NOPTS_VALUE && st->start_time > 0)
+            info.lengthFrames = std::max<qint64>(0, info.lengthFrames - av_rescale_q(st->start_time, st->time_base, AVRational{1, info.sampleRate}));
+        info.exactLength = riff && (info.formatTag == 1 || info.formatTag == 3);
         exactFrames = -1;
-        if (riff && info.formatTag != 1 && info.formatTag != 3) {
+        if (riff && !info.exactLength) {
             exactFrames = readFactFrames(path);
-            if (exactFrames >= 0)
+            if (exactFrames >= 0) {
                 info.lengthFrames = exactFrames;
+                info.exactLength = true;
+            }
         }
         info.durationMs = info.lengthFrames * 1000.0 / info.sampleRate;
         if (outRate <= 0)
@@ -330,6 +336,7 @@ bool Decoder::open(const QString& path, bool accurateLength)
         }
         SourceInfo counted = d->info;
         counted.lengthFrames = frames;
+        counted.exactLength = true;
         counted.durationMs = frames * 1000.0 / counted.sampleRate;
         d->outRate = keepRate == counted.sampleRate ? 0 : keepRate;
         d->outChannels = keepChannels == counted.channels ? 0 : keepChannels;

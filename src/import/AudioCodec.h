@@ -22,6 +22,7 @@ struct SourceInfo {
     int bitsPerSample = 0;    // bits per coded sample, 0 when not meaningful
     qint64 lengthFrames = 0;  // frames at sampleRate; exact for PCM, for files with a 'fact' count
                               // and after an accurate-length open, estimated otherwise
+    bool exactLength = false;  // lengthFrames is exact, not an estimate from the headers
     double durationMs = 0;
     bool mpegLayer2 = false;  // for MPEG audio: layer 1/2 rather than layer 3
 };

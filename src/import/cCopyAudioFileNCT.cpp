@@ -246,6 +246,15 @@ int cCopyAudioFileNCT::copyRange(Source& source, float start, float end, float r
         return InvalidDestination;
     if (!std::isfinite(retainSeconds))
         return InvalidRetain;
+    if (retainSeconds > 0 && end == -1 && !source.reader->info().exactLength) {
+        // Keeping the last seconds needs the true end, which these headers only estimate.
+        auto counted = std::make_unique<AudioCodec::Decoder>();
+        if (!counted->open(source.path, true))
+            return InvalidSource;
+        source.reader = std::move(counted);
+        source.samples = source.reader->info().lengthFrames;
+        source.duration = source.reader->info().durationMs / 1000.0;
+    }
     const int sourceRate = source.reader->info().sampleRate;
     const double total = double(source.samples);
     // Half a sample of slack: a position equal to the duration, given as a single, is valid.

@@ -412,3 +412,14 @@ TEST_F(AudioCopyTest, CopyTagsReadsBothWavTagPlacesAndWritesThem)
     EXPECT_EQ(tags.value("TITLE"), QStringList{"From ID3"});
     EXPECT_EQ(tags.value("ALBUM"), QStringList{"Disc"});
 }
+
+TEST_F(AudioCopyTest, RetainKeepsTheLastSecondsOfAnEstimatedLengthSource)
+{
+    const QString wav = writeTone(path("tone.wav"), 44100, 2, 2.0);
+    cCopyAudioFileNCT copier;
+    ASSERT_EQ(copier.CopyAudioFile(wav, path("tone.mp3"), typeFormat(AudioFormatNCT::TypeMp3, 44100, 2)), 0);
+    ASSERT_EQ(copier.CreateDestinationFile(path("last.wav"), wavFormat(44100, 2)), 0);
+    ASSERT_EQ(copier.AddFile(path("tone.mp3"), -1, -1, 0.5f), 0);
+    copier.FinishDestAudioFile();
+    EXPECT_EQ(decode(path("last.wav")).frames, 22050);
+}
