@@ -1,5 +1,6 @@
 #include "reports/cCSVFile.h"
 
+#include "app/CodePage.h"
 #include "app/DiagnosticLog.h"
 
 #include <QCoreApplication>
@@ -9,8 +10,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace {
 
@@ -28,23 +27,11 @@ bool isBinaryByte(unsigned char c)
     return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
 }
 
-// The files are in the system's ANSI code page, Windows-1252 on these stations.
-QString decodeAnsi(const QByteArray& bytes, bool utf8)
+// The files are in the program's text code page, unless they begin with a UTF-8 byte
+// order mark.
+QString decodeText(const QByteArray& bytes, bool utf8)
 {
-    if (utf8)
-        return QString::fromUtf8(bytes);
-    QStringDecoder decoder("windows-1252");
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes);
-    return decoder.decode(bytes);
-}
-
-QByteArray encodeAnsi(const QString& text)
-{
-    QStringEncoder encoder("windows-1252");
-    if (!encoder.isValid())
-        return text.toLatin1();
-    return encoder.encode(text);
+    return utf8 ? QString::fromUtf8(bytes) : CodePage::decode(bytes);
 }
 
 // Splits one record, carried over several lines when a quoted value holds a line break.
@@ -334,11 +321,21 @@ cCSVFile::LineStatus cCSVFile::nextLine(QString& line, QString& ending)
 {
     if (!m_reader || m_reader->atEnd())
         return LineStatus::End;
-    QByteArray bytes = m_reader->readLine(kMaxRecordBytes + 1);
-    if (bytes.isEmpty())
-        return m_reader->atEnd() ? LineStatus::End : LineStatus::Bad;
-    if (!bytes.endsWith('\n') && !m_reader->atEnd())
-        return LineStatus::Bad;  // longer than any record we accept
+    // Read in pieces through one buffer: a line is usually short, and a file without
+    // line breaks must not be read whole.
+    constexpr qint64 kPiece = 64 * 1024;
+    char piece[kPiece];
+    QByteArray bytes;
+    for (;;) {
+        const qint64 got = m_reader->readLine(piece, kPiece);
+        if (got <= 0)
+            return bytes.isEmpty() && m_reader->atEnd() ? LineStatus::End : LineStatus::Bad;
+        bytes.append(piece, got);
+        if (bytes.size() > kMaxRecordBytes)
+            return LineStatus::Bad;  // longer than any record we accept
+        if (bytes.endsWith('\n') || m_reader->atEnd())
+            break;
+    }
     for (const char c : bytes) {
         if (isBinaryByte(static_cast<unsigned char>(c)))
             return LineStatus::Bad;
@@ -349,9 +346,9 @@ cCSVFile::LineStatus cCSVFile::nextLine(QString& line, QString& ending)
         if (cut > 0 && bytes.at(cut - 1) == '\r')
             --cut;
     }
-    ending = decodeAnsi(bytes.mid(cut), false);
+    ending = QString::fromLatin1(bytes.mid(cut));
     bytes.truncate(cut);
-    line = decodeAnsi(bytes, m_utf8);
+    line = decodeText(bytes, m_utf8);
     return LineStatus::Ok;
 }
 
@@ -370,7 +367,7 @@ int cCSVFile::CloseFile()
 
 int cCSVFile::writeLine(const QString& text)
 {
-    const QByteArray bytes = encodeAnsi(text) + QByteArrayLiteral("\r\n");
+    const QByteArray bytes = CodePage::encode(text) + QByteArrayLiteral("\r\n");
     if (m_writer->write(bytes) != bytes.size()) {
         m_writeFailed = true;
         return csvWriteError;
