@@ -125,6 +125,13 @@ TEST_F(AudioCopyTest, FormatAndDurationOfWavAndUnreadableFiles)
     EXPECT_EQ(samples, std::llround(1.5 * 33075));
     EXPECT_NEAR(MultimediaNCTAdditions::GetAudioFileDurationNCT(wav), 1.5, 1e-3);
 
+    // Converted to 44.1 kHz and cut, it keeps its length to the sample.
+    cCopyAudioFileNCT copier;
+    ASSERT_EQ(copier.CopyAudioFile(wav, path("up.wav"), wavFormat(44100, 2), 0.25f, 1.25f), 0);
+    const Decoded up = decode(path("up.wav"));
+    EXPECT_EQ(up.rate, 44100);
+    EXPECT_NEAR(double(up.frames), 44100.0, 1);
+
     writeFile(path("empty.wav"), {});
     writeFile(path("junk.mp3"), QByteArray(4000, 'x'));
     for (const QString& bad : {path("missing.wav"), path("empty.wav"), path("junk.mp3")}) {
@@ -186,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AudioCopyTest, ErrorCodes)
 {
-    const QString source = writeTone(path("two.wav"), 44100, 1, 2.0);
+    const QString source = writeTone(path("twelve.wav"), 8000, 1, 12.0);
     writeFile(path("junk.wav"), QByteArray(3000, 'j'));
     struct Case {
         const char* what;
@@ -201,12 +208,13 @@ TEST_F(AudioCopyTest, ErrorCodes)
         {"32075 Hz", source, wavFormat(32075, 1), -1, -1, -3},
         {"three channels", source, wavFormat(44100, 3), -1, -1, -4},
         {"type 0", source, typeFormat(0, 44100, 1), -1, -1, -12},
-        {"start after end", source, wavFormat(44100, 1), 10, 5, -6},
-        {"start beyond the duration", source, wavFormat(44100, 1), 2.01f, -1, -6},
-        {"end beyond the duration", source, wavFormat(44100, 1), -1, 2.5f, -7},
-        {"end before start", source, wavFormat(44100, 1), 1.5f, 0.5f, -8},
-        {"start at the duration", source, wavFormat(44100, 1), 2.0f, -1, 0},
+        {"start 10, end 5", source, wavFormat(44100, 1), 10, 5, -8},
+        {"start beyond the duration", source, wavFormat(44100, 1), 12.01f, -1, -6},
+        {"negative start", source, wavFormat(44100, 1), -0.5f, -1, -6},
+        {"end beyond the duration", source, wavFormat(44100, 1), -1, 12.5f, -7},
+        {"start at the duration", source, wavFormat(44100, 1), 12.0f, -1, 0},
         {"G.721 at 44.1 kHz", source, wavFormat(44100, 1, 0x40), -1, -1, -10},
+        {"a type we do not write", source, typeFormat(64, 44100, 1), -1, -1, -12},
     };
     for (const Case& c : cases) {
         cCopyAudioFileNCT copier;
@@ -223,10 +231,20 @@ TEST_F(AudioCopyTest, ErrorCodes)
     EXPECT_EQ(copier.CreateDestinationFile(path("x.wav"), std::nullopt), -11);
     EXPECT_EQ(copier.CreateDestinationFile("", wavFormat(44100, 1)), -2);
     EXPECT_EQ(copier.CreateDestinationFile(path("x.wav"), wavFormat(33075, 1)), 0);
-    EXPECT_EQ(copier.AddFile(source, 10, 5), -6);  // the start is checked first: 10 s is past the end
-    EXPECT_EQ(copier.AddFile(source, 1.5f, 1.0f), -8);
+    EXPECT_EQ(copier.AddFile(source, 10, 5), -8);
+    EXPECT_EQ(copier.AddFile(path("none.wav")), -1);
     copier.AbandonDestAudioFile();
     EXPECT_FALSE(QFileInfo::exists(path("x.wav")));
+    EXPECT_TRUE(copier.DestFileName().isEmpty());
+
+    // An object destroyed with its destination open abandons it.
+    {
+        cCopyAudioFileNCT open;
+        ASSERT_EQ(open.CreateDestinationFile(path("left.wav"), wavFormat(8000, 1)), 0);
+        ASSERT_EQ(open.AddFile(source, 0, 1), 0);
+        EXPECT_TRUE(QFileInfo::exists(path("left.wav")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("left.wav")));
 }
 
 TEST_F(AudioCopyTest, CancelFromProgressGivesMinus14AndLeavesNoFile)
