@@ -184,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"MuLaw", wavFormat(8000, 1, 7), "wav", 0},
                       ConversionCase{"G721", wavFormat(8000, 1, 0x40), "wav", 0},
                       ConversionCase{"G723At24k", wavFormat(8000, 1, 0x14), "wav", 0},
+                      ConversionCase{"G723At40k", wavFormat(8000, 1, 0x14, 5), "wav", 0},
                       ConversionCase{"OkiAdpcm", wavFormat(8000, 1, 0x17), "wav", 0},
                       ConversionCase{"Mp3", typeFormat(AudioFormatNCT::TypeMp3, 44100, 2, 192), "mp3", 0},
                       ConversionCase{"Mp2", typeFormat(AudioFormatNCT::TypeMp2, 48000, 2, 256), "mp2", 1152},
@@ -404,31 +405,53 @@ TEST_F(AudioCopyTest, CreateAudioFileWritesOnlyFormatsItCanProduce)
 
 TEST_F(AudioCopyTest, CopyTagsReadsBothWavTagPlacesAndWritesThem)
 {
-    // LIST INFO only, written by hand as other programs do.
+    // A LIST INFO chunk (title and artist) and an 'ID3 ' chunk (another title), written by
+    // hand as other programs write them.
     QByteArray info("INFOINAM");
     putLE(info, 6, 4);
     info.append("Hello", 6);
     info.append("IART");
     putLE(info, 4, 4);
     info.append("Bob", 4);
-    QByteArray list("LIST");
-    putLE(list, quint32(info.size()), 4);
-    list.append(info);
-    const QString source = writeTone(path("tagged.wav"), 44100, 2, 0.5, 0.5, 0, list);
+    QByteArray chunks("LIST");
+    putLE(chunks, quint32(info.size()), 4);
+    chunks.append(info);
+    const QByteArray title = QByteArray(1, '\0') + "From ID3";  // Latin-1 text
+    QByteArray frame("TIT2");
+    frame.append(char(0)).append(char(0)).append(char(0)).append(char(title.size()));
+    frame.append(char(0)).append(char(0));
+    frame.append(title);
+    QByteArray id3("ID3");
+    id3.append(char(3)).append(char(0)).append(char(0));
+    id3.append(char(0)).append(char(0)).append(char(0)).append(char(frame.size()));
+    id3.append(frame);
+    chunks.append("ID3 ");
+    putLE(chunks, quint32(id3.size()), 4);
+    chunks.append(id3);
+    if (id3.size() & 1)
+        chunks.append(char(0));
+    const QString source = writeTone(path("tagged.wav"), 44100, 2, 0.5, 0.5, 0, chunks);
+
+    AudioCodecTags::Properties tags;
+    ASSERT_TRUE(AudioCodecTags::read(source, tags));
+    EXPECT_EQ(tags.value("TITLE"), QStringList{"From ID3"});  // ID3 wins where both hold one
+    EXPECT_EQ(tags.value("ARTIST"), QStringList{"Bob"});      // LIST INFO fills the rest
 
     cCopyAudioFileNCT copier;
     ASSERT_EQ(copier.CopyAudioFile(source, path("tagged.mp3"), typeFormat(AudioFormatNCT::TypeMp3, 44100, 2), -1, -1, true), 0);
-    AudioCodecTags::Properties tags;
     ASSERT_TRUE(AudioCodecTags::read(path("tagged.mp3"), tags));
-    EXPECT_EQ(tags.value("TITLE"), QStringList{"Hello"});
+    EXPECT_EQ(tags.value("TITLE"), QStringList{"From ID3"});
     EXPECT_EQ(tags.value("ARTIST"), QStringList{"Bob"});
 
-    // An ID3 chunk wins over LIST INFO where both hold a title.
-    ASSERT_TRUE(AudioCodecTags::write(path("tagged.mp3"), {{"TITLE", {"From ID3"}}, {"ALBUM", {"Disc"}}}));
+    // Into a WAV the tags go to both places; without CopyTags none are written.
     ASSERT_EQ(copier.CopyAudioFile(path("tagged.mp3"), path("back.wav"), wavFormat(44100, 2), -1, -1, true), 0);
     ASSERT_TRUE(AudioCodecTags::read(path("back.wav"), tags));
-    EXPECT_EQ(tags.value("TITLE"), QStringList{"From ID3"});
-    EXPECT_EQ(tags.value("ALBUM"), QStringList{"Disc"});
+    EXPECT_EQ(tags.value("ARTIST"), QStringList{"Bob"});
+    const QByteArray back = readFile(path("back.wav"));
+    EXPECT_TRUE(back.contains("INFO") && back.contains("ID3"));
+    ASSERT_EQ(copier.CopyAudioFile(path("tagged.mp3"), path("plain.wav"), wavFormat(44100, 2)), 0);
+    ASSERT_TRUE(AudioCodecTags::read(path("plain.wav"), tags));
+    EXPECT_TRUE(tags.isEmpty());
 }
 
 TEST_F(AudioCopyTest, RetainKeepsTheLastSecondsOfAnEstimatedLengthSource)
