@@ -445,7 +445,8 @@ void putLE(QByteArray& b, quint32 v, int bytes)
 
 struct Encoder::Impl {
     EncoderSettings settings;
-    QString path;
+    QString path;      // the file as the caller named it
+    QString workPath;  // where it is written until finish() renames it into place
     QString error;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
@@ -490,7 +491,7 @@ struct Encoder::Impl {
     {
         error = what + (rc ? ": " + errorString(rc) : QString());
         release();
-        QFile::remove(path);
+        QFile::remove(workPath);
         return false;
     }
 
@@ -542,7 +543,7 @@ struct Encoder::Impl {
     {
         if (settings.channels != 1)
             return fail("the OKI ADPCM encoder writes mono only", 0);
-        oki = new QFile(path);
+        oki = new QFile(workPath);
         if (!oki->open(QIODevice::WriteOnly | QIODevice::Truncate))
             return fail("creating the file: " + oki->errorString(), 0);
         okiEncoder.reset();
@@ -551,6 +552,20 @@ struct Encoder::Impl {
         oki->write(okiHeader());
         open = true;
         return true;
+    }
+
+    // Gives the finished file its name; a failed one is deleted.
+    bool moveIntoPlace(bool ok)
+    {
+        if (ok) {
+            QFile::remove(path);
+            ok = QFile::rename(workPath, path);
+            if (!ok)
+                error = "renaming the finished file to " + path;
+        }
+        if (!ok)
+            QFile::remove(workPath);
+        return ok;
     }
 
     QByteArray okiHeader() const
@@ -615,6 +630,10 @@ bool Encoder::open(const QString& path, const EncoderSettings& settings)
         discard();
     d->settings = settings;
     d->path = path;
+    // A half-written file never carries the destination's name: a crash or a failure
+    // leaves only the temporary one, next to it.
+    const QFileInfo target(path);
+    d->workPath = target.absolutePath() + "/." + target.fileName() + ".part";
     d->error.clear();
     d->framesWritten = 0;
     d->pts = 0;
@@ -623,7 +642,7 @@ bool Encoder::open(const QString& path, const EncoderSettings& settings)
     if (settings.encoder == "oki_adpcm")
         return d->openOki();
 
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = QFile::encodeName(d->workPath);
     int rc = avformat_alloc_output_context2(&d->format, nullptr, settings.container.toUtf8().constData(), file.constData());
     if (rc < 0 || !d->format)
         return d->fail("choosing the container", rc);
@@ -745,7 +764,7 @@ bool Encoder::finish()
         d->release();
         if (!ok)
             d->error = "writing the header";
-        return ok;
+        return d->moveIntoPlace(ok);
     }
     bool ok = true;
     if (!d->pending.empty()) {
@@ -765,8 +784,8 @@ bool Encoder::finish()
     d->release();
     // The muxer counts whole (padded) blocks; readers trim to the exact count.
     if (ok && compressedWav)
-        patchFactFrames(d->path, d->framesWritten);
-    return ok;
+        patchFactFrames(d->workPath, d->framesWritten);
+    return d->moveIntoPlace(ok);
 }
 
 void Encoder::discard()
@@ -776,7 +795,7 @@ void Encoder::discard()
     if (d->oki)
         d->oki->close();
     d->release();
-    QFile::remove(d->path);
+    QFile::remove(d->workPath);
 }
 
 }  // namespace AudioCodec

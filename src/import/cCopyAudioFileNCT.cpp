@@ -447,6 +447,8 @@ int cCopyAudioFileNCT::AddFile(const QString& SourceFile, float StartPosition, f
         return setResult(InvalidSource);
     if (!m_writer)
         return setResult(InvalidDestination);
+    if (QFileInfo(SourceFile).absoluteFilePath() == QFileInfo(m_destFileName).absoluteFilePath())
+        return setResult(InvalidSource);
     Source source;
     if (openSource(SourceFile, source) != NoProblem)
         return setResult(SourceNotOpened);
@@ -497,6 +499,9 @@ int cCopyAudioFileNCT::CopyAudioFile(const QString& SourceFile, const QString& D
         return setResult(InvalidSource);
     if (m_writer)
         return setResult(InvalidDestination);  // a join in progress is not ours to end
+    if (QFileInfo(DestFile).absoluteFilePath() == QFileInfo(SourceFile).absoluteFilePath()
+        || QFileInfo(DestFile).canonicalFilePath() == QFileInfo(SourceFile).canonicalFilePath())
+        return setResult(InvalidDestination);  // it would be deleted before it is read
     Source source;
     if (openSource(SourceFile, source) != NoProblem)
         return setResult(SourceNotOpened);

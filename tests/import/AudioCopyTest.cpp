@@ -6,6 +6,7 @@
 #include "import/cCopyAudioFileNCT.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -216,12 +217,18 @@ TEST_F(AudioCopyTest, ErrorCodes)
         {"start at the duration", source, wavFormat(44100, 1), 12.0f, -1, 0},
         {"G.721 at 44.1 kHz", source, wavFormat(44100, 1, 0x40), -1, -1, -10},
         {"a type we do not write", source, typeFormat(64, 44100, 1), -1, -1, -12},
+        {"onto itself", source, wavFormat(8000, 1), -1, -1, -2},
     };
     for (const Case& c : cases) {
         cCopyAudioFileNCT copier;
-        const QString dest = path("out.wav");
+        const bool ontoItself = QString(c.what) == "onto itself";
+        const QString dest = ontoItself ? source : path("out.wav");
         EXPECT_EQ(copier.CopyAudioFile(c.source, dest, c.format, c.start, c.end), c.code) << c.what;
         EXPECT_EQ(copier.LastErrorCode(), c.code) << c.what;
+        if (ontoItself) {
+            EXPECT_EQ(decode(source).frames, 12 * 8000);
+            continue;
+        }
         EXPECT_EQ(QFileInfo::exists(dest), c.code == 0) << c.what;
         QFile::remove(dest);
     }
@@ -243,9 +250,12 @@ TEST_F(AudioCopyTest, ErrorCodes)
         cCopyAudioFileNCT open;
         ASSERT_EQ(open.CreateDestinationFile(path("left.wav"), wavFormat(8000, 1)), 0);
         ASSERT_EQ(open.AddFile(source, 0, 1), 0);
-        EXPECT_TRUE(QFileInfo::exists(path("left.wav")));
+        // Until it is finished the file is written under a temporary name beside it.
+        EXPECT_TRUE(QFileInfo::exists(path(".left.wav.part")));
+        EXPECT_FALSE(QFileInfo::exists(path("left.wav")));
     }
     EXPECT_FALSE(QFileInfo::exists(path("left.wav")));
+    EXPECT_FALSE(QFileInfo::exists(path(".left.wav.part")));
 }
 
 TEST_F(AudioCopyTest, CancelFromProgressGivesMinus14AndLeavesNoFile)
@@ -265,6 +275,7 @@ TEST_F(AudioCopyTest, CancelFromProgressGivesMinus14AndLeavesNoFile)
     EXPECT_FALSE(ended);
     EXPECT_GT(calls, 1);
     EXPECT_FALSE(QFileInfo::exists(path("cut.mp3")));
+    EXPECT_EQ(QDir(root()).entryList(QDir::Files | QDir::Hidden), QStringList{"long.wav"});  // no temporary left
     EXPECT_TRUE(copier.DestFileName().isEmpty());
 }
 
