@@ -283,3 +283,29 @@ TEST_F(MultimediaAPITest, ClearedRecordsHoldTheInitialValues)
 }
 
 }  // namespace
+
+namespace {
+
+// The fixed texts keep their widths only if every byte of the code page becomes one
+// character, the bytes windows-1252 leaves undefined among them.
+TEST_F(MultimediaAPITest, CodePageTurnsEveryByteIntoOneCharacter)
+{
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all.append(char(i));
+    EXPECT_EQ(CodePage::current(), "1252");
+    const QString text = CodePage::decode(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(text.at(0x80), QChar(0x20ac));
+    EXPECT_EQ(text.at(0x81), QChar(0x81));
+    EXPECT_EQ(text.at(0), QChar(0));
+    EXPECT_EQ(CodePage::encode(QString::fromUtf8("é€")), QByteArray("\xe9\x80"));
+
+    EXPECT_FALSE(CodePage::setCurrent(QStringLiteral("12345")));
+    EXPECT_FALSE(CodePage::setCurrent(QStringLiteral("cp")));
+    EXPECT_EQ(CodePage::current(), "1252");
+    ASSERT_TRUE(CodePage::setCurrent(QStringLiteral("932")));
+    EXPECT_EQ(CodePage::decode(QByteArray("\x83\x65\x83\x58\x83\x67")), QString::fromUtf8("テスト"));
+}
+
+}  // namespace
