@@ -145,7 +145,8 @@ struct ConversionCase {
     const char* name;
     AudioFormatNCT format;
     const char* extension;
-    int frameTolerance;  // frames the decoded length may differ by (0: exact)
+    int frameTolerance;  // frames the decoded length may differ by (0: exact); MP2 and WMA
+                         // files carry no count of their padding, so they are off by up to a frame
 };
 
 class AudioConversionTest : public AudioCopyTest, public ::testing::WithParamInterface<ConversionCase> {};
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"Pcm33075Mono", wavFormat(33075, 1), "wav", 0},
                       ConversionCase{"Pcm8Bit", wavFormat(22050, 1, 1, 8), "wav", 0},
                       ConversionCase{"ImaAdpcm", wavFormat(22050, 1, 17), "wav", 0},
-                      ConversionCase{"MsAdpcm", wavFormat(44100, 2, 2), "wav", 1100},
+                      ConversionCase{"MsAdpcm", wavFormat(44100, 2, 2), "wav", 0},
                       ConversionCase{"MuLaw", wavFormat(8000, 1, 7), "wav", 0},
                       ConversionCase{"G721", wavFormat(8000, 1, 0x40), "wav", 0},
                       ConversionCase{"G723At24k", wavFormat(8000, 1, 0x14), "wav", 0},
@@ -190,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"Mp3", typeFormat(AudioFormatNCT::TypeMp3, 44100, 2, 192), "mp3", 0},
                       ConversionCase{"Mp2", typeFormat(AudioFormatNCT::TypeMp2, 48000, 2, 256), "mp2", 1152},
                       ConversionCase{"OggVorbis", typeFormat(AudioFormatNCT::TypeOggVorbis, 44100, 2), "ogg", 0},
-                      ConversionCase{"Wma", typeFormat(AudioFormatNCT::TypeWma, 44100, 2, 128), "wma", 4096}),
+                      ConversionCase{"Wma", typeFormat(AudioFormatNCT::TypeWma, 44100, 2, 128), "wma", 2048}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioCopyTest, ErrorCodes)
