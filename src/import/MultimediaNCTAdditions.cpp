@@ -10,21 +10,9 @@ using brGeneral::WriteDebugLine;
 
 namespace MultimediaNCTAdditions {
 
-std::optional<AudioFormatNCT> GetAudioFileFormatNCT(const QString& FileName, qint64& Samples, bool Flag)
+AudioFormatNCT formatFromSource(const QString& FileName, const AudioCodec::SourceInfo& info, bool Flag)
 {
-    WriteDebugLine("Started GetAudioFileFormatNCT " + FileName);
-    Samples = 0;
-    if (FileUtility::fileLength(FileName) <= 0) {
-        WriteDebugLine("Finish GetAudioFileFormatNCT (Filelength <=0)");
-        return std::nullopt;
-    }
-    AudioCodec::Decoder reader;
     const QString extension = QFileInfo(FileName).suffix().toLower();
-    if (!reader.open(FileName, extension == "wma")) {
-        WriteDebugLine("Finish GetAudioFileFormatNCT (err: " + reader.errorText() + ")");
-        return std::nullopt;
-    }
-    const AudioCodec::SourceInfo& info = reader.info();
     AudioFormatNCT format;
     if (info.container == "wav") {
         format.FormatType = AudioFormatNCT::TypeWav;
@@ -53,6 +41,24 @@ std::optional<AudioFormatNCT> GetAudioFileFormatNCT(const QString& FileName, qin
     format.SampleRate = info.sampleRate;
     format.Channels = info.channels;
     format.CodecName = info.codecName;
+    return format;
+}
+
+std::optional<AudioFormatNCT> GetAudioFileFormatNCT(const QString& FileName, qint64& Samples, bool Flag)
+{
+    WriteDebugLine("Started GetAudioFileFormatNCT " + FileName);
+    Samples = 0;
+    if (FileUtility::fileLength(FileName) <= 0) {
+        WriteDebugLine("Finish GetAudioFileFormatNCT (Filelength <=0)");
+        return std::nullopt;
+    }
+    AudioCodec::Decoder reader;
+    if (!reader.open(FileName, QFileInfo(FileName).suffix().toLower() == "wma")) {
+        WriteDebugLine("Finish GetAudioFileFormatNCT (err: " + reader.errorText() + ")");
+        return std::nullopt;
+    }
+    const AudioCodec::SourceInfo& info = reader.info();
+    const AudioFormatNCT format = formatFromSource(FileName, info, Flag);
     Samples = info.lengthFrames;
     reader.close();
     WriteDebugLine("Finish GetAudioFileFormatNCT Samples:" + QString::number(Samples));

@@ -27,7 +27,14 @@ struct AudioFormatNCT {
     bool hasCodecSettings() const { return BitRate > 0 || BitsPerSample > 0 || FormatTag > 0; }
 };
 
+namespace AudioCodec {
+struct SourceInfo;
+}
+
 namespace MultimediaNCTAdditions {
+
+// The format object for what a decoder found in a file (see GetAudioFileFormatNCT).
+AudioFormatNCT formatFromSource(const QString& FileName, const AudioCodec::SourceInfo& info, bool Flag = true);
 
 // The format of any readable audio file and its length in frames (Samples). Nothing when the
 // file cannot be read. With Flag the bit rate of Ogg Vorbis and WMA files is copied into the

@@ -213,13 +213,7 @@ int cCopyAudioFileNCT::openSource(const QString& path, Source& source)
         source.reader.reset();
         return SourceNotOpened;
     }
-    qint64 samples = 0;
-    const std::optional<AudioFormatNCT> format = MultimediaNCTAdditions::GetAudioFileFormatNCT(path, samples, true);
-    if (!format) {
-        source.reader.reset();
-        return SourceNotOpened;
-    }
-    source.format = *format;
+    source.format = MultimediaNCTAdditions::formatFromSource(path, source.reader->info());
     source.samples = source.reader->info().lengthFrames;
     source.duration = source.reader->info().durationMs / 1000.0;
     source.path = path;
