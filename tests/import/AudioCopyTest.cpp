@@ -470,7 +470,16 @@ TEST_F(AudioCopyTest, RetainKeepsTheLastSecondsOfAnEstimatedLengthSource)
 {
     const QString wav = writeTone(path("tone.wav"), 44100, 2, 2.0);
     cCopyAudioFileNCT copier;
-    ASSERT_EQ(copier.CopyAudioFile(wav, path("tone.mp3"), typeFormat(AudioFormatNCT::TypeMp3, 44100, 2)), 0);
+    ASSERT_EQ(copier.CopyAudioFile(wav, path("tone.mp3"), typeFormat(AudioFormatNCT::TypeMp3, 44100, 2, 160)), 0);
+    // Without a format the copy takes the source's own.
+    ASSERT_EQ(copier.CopyAudioFile(path("tone.mp3"), path("copy.mp3"), std::nullopt), 0);
+    qint64 samples = 0;
+    const auto format = MultimediaNCTAdditions::GetAudioFileFormatNCT(path("copy.mp3"), samples);
+    ASSERT_TRUE(format);
+    EXPECT_EQ(format->FormatType, AudioFormatNCT::TypeMp3);
+    EXPECT_EQ(format->BitRate, 160);
+    EXPECT_EQ(decode(path("copy.mp3")).frames, 88200);
+
     ASSERT_EQ(copier.CreateDestinationFile(path("last.wav"), wavFormat(44100, 2)), 0);
     ASSERT_EQ(copier.AddFile(path("tone.mp3"), -1, -1, 0.5f), 0);
     copier.FinishDestAudioFile();
