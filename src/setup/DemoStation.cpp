@@ -184,7 +184,7 @@ private:
             if (m_general->addComputer(i + 1, QString::fromLatin1(computers[i])) != 0)
                 return fail("The computers could not be added: " + m_playout->lastError());
         StationAudioFormat format;
-        format.SampleRate = 16000;
+        format.SampleRate = 22050;
         format.Channels = 1;
         format.BitsPerSample = 16;
         const QString recFile = folder("data/Reconciliation.ini");

@@ -34,6 +34,6 @@ namespace DemoStation {
 DemoStationResult make(const DemoStationOptions& options);
 
 // Writes a mono 16-bit PCM WAV of a soft tone with fades, 'seconds' long.
-bool writeToneWav(QIODevice& out, double seconds, double frequency, int sampleRate = 16000);
+bool writeToneWav(QIODevice& out, double seconds, double frequency, int sampleRate = 22050);
 
 }  // namespace DemoStation
