@@ -65,14 +65,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
 
     cCopyAudioFileNCT copier;
     copier.CopyDescription = source;
-    if (o.normalise) {
-        copier.Normalise = true;
-        copier.setNormalisePercentage(*o.normalise);
-    }
-    if (o.autoTop) {
-        copier.AutoTop = true;
-        copier.setAutoTopThreshold(*o.autoTop);
-    }
+    AudioCodecOptions::applyLevelOptions(o, copier);
     showProgress(copier, err);
     const int code = copier.CopyAudioFile(source, dest, format, o.start, o.end, o.copyTags);
     if (code != 0) {

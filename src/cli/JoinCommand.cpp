@@ -55,16 +55,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
     }
 
     cCopyAudioFileNCT copier;
-    if (o.normalise) {
-        copier.Normalise = true;
-        copier.setNormalisePercentage(*o.normalise);
-    }
-    if (o.autoTop) {
-        copier.AutoTop = true;
-        copier.setAutoTopThreshold(*o.autoTop);
-    }
-    if (o.mixVolume)
-        copier.setMixVolume(*o.mixVolume);
+    AudioCodecOptions::applyLevelOptions(o, copier);
     const bool terminal = isatty(fileno(stderr));
     if (copier.CreateDestinationFile(dest, format) != 0) {
         err << "There was a problem creating " << dest << ": " << copier.GetLastErrorDescription() << '\n';

@@ -1,5 +1,7 @@
 #include "import/AudioCodecOptions.h"
 
+#include "import/cCopyAudioFileNCT.h"
+
 #include <QFileInfo>
 
 namespace AudioCodecOptions {
@@ -99,6 +101,20 @@ Options parse(const QStringList& args, bool joinOptions)
         }
     }
     return o;
+}
+
+void applyLevelOptions(const Options& options, cCopyAudioFileNCT& copier)
+{
+    if (options.normalise) {
+        copier.Normalise = true;
+        copier.setNormalisePercentage(*options.normalise);
+    }
+    if (options.autoTop) {
+        copier.AutoTop = true;
+        copier.setAutoTopThreshold(*options.autoTop);
+    }
+    if (options.mixVolume)
+        copier.setMixVolume(*options.mixVolume);
 }
 
 }  // namespace AudioCodecOptions

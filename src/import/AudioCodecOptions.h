@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class cCopyAudioFileNCT;
+
 // The command line's words for a destination format and for the copy's processing, shared
 // by `havrel convert` and `havrel join`.
 namespace AudioCodecOptions {
@@ -34,5 +36,8 @@ int typeForExtension(const QString& path);
 
 // The option lines of the usage text.
 QString formatHelp();
+
+// Sets the copier's normalise, auto-top and mix options from what the command line gave.
+void applyLevelOptions(const Options& options, cCopyAudioFileNCT& copier);
 
 }  // namespace AudioCodecOptions
