@@ -1,0 +1,321 @@
+#include "reports/Report_FN.h"
+
+#include "app/CodePage.h"
+#include "app/DiagnosticLog.h"
+#include "app/ErrorReport.h"
+#include "app/Prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace Report_FN {
+
+namespace {
+
+std::function<void()>& branchesChangedObserver()
+{
+    static std::function<void()> observer;
+    return observer;
+}
+
+void notifyBranchesChanged()
+{
+    if (branchesChangedObserver())
+        branchesChangedObserver()();
+}
+
+struct KindInfo {
+    const char* file;
+    const char* icon;
+};
+
+const KindInfo kKinds[] = {
+    {"AudioReports.ls3", "hditems"},
+    {"PlayLogReports.ls3", "logs"},
+    {"CopyrightReports.ls3", "clockpanel"},
+    {"ClientReports.ls3", "heads"},
+    {"AdvertReports.ls3", "ear"},
+};
+
+bool knownKind(int kind)
+{
+    return kind >= 0 && kind < int(std::size(kKinds));
+}
+
+// One key=value pair of a settings string, as positions into it.
+struct Pair {
+    qsizetype start = 0;  // first character of the key
+    qsizetype end = 0;    // one past the pair (past the closing quote)
+    QString key;
+    QString value;
+};
+
+QList<Pair> parsePairs(const QString& settings)
+{
+    QList<Pair> pairs;
+    const qsizetype n = settings.size();
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && settings[i] == u' ')
+            ++i;
+        if (i >= n)
+            break;
+        const qsizetype start = i;
+        while (i < n && settings[i] != u'=' && settings[i] != u' ')
+            ++i;
+        if (i >= n || settings[i] != u'=')
+            continue;  // a word without "=": not a pair
+        Pair p;
+        p.start = start;
+        p.key = settings.mid(start, i - start);
+        ++i;  // past "="
+        if (i < n && settings[i] == u'"') {
+            const qsizetype close = settings.indexOf(u'"', i + 1);
+            const qsizetype valueEnd = close < 0 ? n : close;
+            p.value = settings.mid(i + 1, valueEnd - i - 1);
+            i = close < 0 ? n : close + 1;
+        } else {
+            qsizetype space = settings.indexOf(u' ', i);
+            if (space < 0)
+                space = n;
+            p.value = settings.mid(i, space - i);
+            i = space;
+        }
+        p.end = i;
+        pairs << p;
+    }
+    return pairs;
+}
+
+const Pair* findPair(const QList<Pair>& pairs, const QString& key)
+{
+    for (const Pair& p : pairs)
+        if (p.key.compare(key, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+QString lineOf(const SavedReport& r)
+{
+    return r.Name + u'|' + r.Icon + u'|' + r.Settings;
+}
+
+}  // namespace
+
+QString ReportsFolder(const QString& dataLocation)
+{
+    if (dataLocation.isEmpty())
+        return {};
+    return QDir(dataLocation).filePath(QStringLiteral("Reports"));
+}
+
+QString ReportSettingsPath(const QString& reportsFolder, int kind)
+{
+    if (!knownKind(kind) || reportsFolder.isEmpty())
+        return {};
+    return QDir(reportsFolder).filePath(QStringLiteral("Settings/") + QLatin1String(kKinds[kind].file));
+}
+
+QString ReportIconKey(int kind)
+{
+    return knownKind(kind) ? QString::fromLatin1(kKinds[kind].icon) : QString();
+}
+
+QList<SavedReport> BuiltInReportSettings(int kind)
+{
+    const QString icon = ReportIconKey(kind);
+    auto set = [&icon](const char* name, const char* settings) {
+        return SavedReport{QString::fromUtf8(name), icon, QString::fromUtf8(settings)};
+    };
+    switch (kind) {
+    case rkCartReports:
+        return {set("Show carts with the wrong length", R"(AudFmtMode="0" LenErr="1")"),
+                set("Show carts that are not compressed", R"(AudFmtMode="1")"),
+                set("Show carts with long Extros", R"(AudFmtMode="0" OvSizeExtro=20)")};
+    case rkPlayLogReports:
+        return {set("Show carts played in the last 7 days", R"(PlayedRec="168")"),
+                set("Show carts played in the last 30 days", R"(PlayedRec="720")"),
+                set("Show the most played carts this week", R"(PlayedRec="168" Chart="1")")};
+    case rkCopyrightReports:
+        return {set("General Copyright Report", ""),
+                set("UK PRS Commercial Return",
+                    R"(Collate="1" CW0="800" CW1="0" CW2="0" CW3="0" CW4="1700" CW5="600" CW6="1500" CW7="0" CW8="0" CW9="1500" CW10="1000" CW11="0" CW12="1000" CW13="800" CW14="800")"),
+                set("UK PRS Music Return",
+                    R"(CW0="800" CW1="0" CW2="0" CW3="0" CW4="0" CW5="0" CW6="1695" CW7="345" CW8="1500" CW9="1500" CW10="1500" CW11="1000" CW12="1200" CW13="0" CW14="800")"),
+                set("IMRO Commercial+Ident Return",
+                    R"(CW0="800" CW1="1000" CW2="800" CW3="0" CW4="1695" CW5="0" CW6="1695" CW7="345" CW8="1500" CW9="1500" CW10="1500" CW11="1000" CW12="1200" CW13="800" CW14="800")"),
+                set("IMRO Music Return",
+                    R"(CW0="800" CW1="1000" CW2="800" CW3="0" CW4="0" CW5="0" CW6="1695" CW7="345" CW8="1500" CW9="1500" CW10="1500" CW11="1000" CW12="1200" CW13="800" CW14="800")")};
+    case rkClientReports:
+        return {set("Show All Clients", "")};
+    case rkAdvertReports:
+        return {set("Show 'On-Air' Adverts", R"(AvailableFixed="1")"),
+                set("Show Adverts due 'On-Air' soon", R"(AvailableFixed="2")"),
+                set("Show old Adverts", R"(AvailableFixed="3")"),
+                set("Show All Adverts", R"(AvailableFixed="-1")")};
+    default:
+        return {};
+    }
+}
+
+QList<SavedReport> LoadReportSettings(const QString& reportsFolder, int kind)
+{
+    const QString path = ReportSettingsPath(reportsFolder, kind);
+    if (path.isEmpty())
+        return {};
+
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        brGeneral::WriteDebugLine(QStringLiteral("Report settings file missing, writing the built-in sets: ") + path);
+        const QList<SavedReport> builtIns = BuiltInReportSettings(kind);
+        SaveReportSettingsList(reportsFolder, kind, builtIns);
+        return builtIns;
+    }
+    if (info.size() == 0)
+        return {};
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // A file that cannot be read gives no sets; the report windows carry on without them.
+        brGeneral::WriteDebugLine(QStringLiteral("Could not read the report settings file ") + path);
+        return {};
+    }
+    const QString text = CodePage::decode(file.readAll());
+    QList<SavedReport> list;
+    for (QString line : text.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const qsizetype first = line.indexOf(u'|');
+        if (first < 0)
+            continue;
+        const qsizetype second = line.indexOf(u'|', first + 1);
+        if (second < 0)
+            continue;
+        list << SavedReport{line.left(first), line.mid(first + 1, second - first - 1), line.mid(second + 1)};
+    }
+    return list;
+}
+
+bool SaveReportSettingsList(const QString& reportsFolder, int kind, const QList<SavedReport>& list)
+{
+    const QString path = ReportSettingsPath(reportsFolder, kind);
+    if (path.isEmpty() || list.isEmpty())
+        return false;
+
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        brGeneral::WriteDebugLine(QStringLiteral("Could not create the report settings folder ") + folder);
+        return false;
+    }
+
+    QString text;
+    for (const SavedReport& r : list)
+        text += lineOf(r) + QStringLiteral("\r\n");
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        brGeneral::ErrorText(QStringLiteral("saving the report settings to ") + path, file.errorString(), true);
+        return false;
+    }
+    file.write(CodePage::encode(text));
+    if (!file.commit()) {
+        brGeneral::ErrorText(QStringLiteral("saving the report settings to ") + path, file.errorString(), true);
+        return false;
+    }
+    return true;
+}
+
+QString SaveReportSettingsAs(const QString& reportsFolder, int kind, const QString& suggestedName,
+                             const QString& iconKey, const QString& settings)
+{
+    const std::optional<QString> typed = prompter().input(
+        InputPrompt{QStringLiteral("What name do you want to give these Report Settings?"),
+                    QStringLiteral("Save Report Settings"), suggestedName});
+    if (!typed)
+        return {};
+
+    const QString name = typed->trimmed();
+    auto refuse = [](const QString& text) { prompter().message(text, PromptButtons::Ok, PromptIcon::Exclamation); };
+    if (name.isEmpty()) {
+        refuse(QStringLiteral("You must enter a name for this report"));
+        return {};
+    }
+    if (name.contains(u'|')) {
+        refuse(QStringLiteral("You cannot include the '|' character in Report names"));
+        return {};
+    }
+    if (name.startsWith(u'(')) {
+        refuse(QStringLiteral("You cannot start a Report name with the '(' character"));
+        return {};
+    }
+
+    QList<SavedReport> list = LoadReportSettings(reportsFolder, kind);
+    const QString wanted = name.toLower();
+    for (SavedReport& r : list) {
+        if (r.Name.trimmed().toLower() != wanted)
+            continue;
+        const PromptAnswer answer = prompter().message(
+            QStringLiteral("There is already a set of Report Settings saved as '") + name + QStringLiteral("'\n\n")
+                + QStringLiteral("Do you want to overwrite them?"),
+            PromptButtons::YesNoCancel, PromptIcon::Question);
+        if (answer == PromptAnswer::Yes) {
+            r.Settings = settings;
+            SaveReportSettingsList(reportsFolder, kind, list);
+            notifyBranchesChanged();
+            return {};
+        }
+        if (answer != PromptAnswer::No)
+            return {};
+        break;  // No: a second set under the same name
+    }
+
+    list << SavedReport{name, iconKey, settings};
+    const bool saved = SaveReportSettingsList(reportsFolder, kind, list);
+    notifyBranchesChanged();
+    return saved ? name : QString();
+}
+
+void setReportBranchesChanged(std::function<void()> observer)
+{
+    branchesChangedObserver() = std::move(observer);
+}
+
+QString ReadSettingValue(const QString& settings, const QString& key)
+{
+    const QList<Pair> pairs = parsePairs(settings);
+    const Pair* p = findPair(pairs, key);
+    return p ? p->value : QString();
+}
+
+double ReadSettingNumber(const QString& settings, const QString& key)
+{
+    bool ok = false;
+    const double value = ReadSettingValue(settings, key).trimmed().toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+int ReadSettingInt(const QString& settings, const QString& key)
+{
+    const double value = ReadSettingNumber(settings, key);
+    if (value >= 2147483647.0 || value <= -2147483648.0)
+        return 0;
+    return int(value);
+}
+
+QString WriteSettingValue(const QString& settings, const QString& key, const QString& value)
+{
+    QString clean = value;
+    clean.remove(u'"');
+    const QList<Pair> pairs = parsePairs(settings);
+    if (const Pair* p = findPair(pairs, key)) {
+        QString result = settings;
+        result.replace(p->start, p->end - p->start, p->key + QStringLiteral("=\"") + clean + u'"');
+        return result;
+    }
+    const QString pair = key + QStringLiteral("=\"") + clean + u'"';
+    return settings.isEmpty() ? pair : settings + u' ' + pair;
+}
+
+}  // namespace Report_FN

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// Named report settings: one ".ls3" file per report kind in the "Settings" folder below the
+// reports folder, created with the kind's built-in sets the first time it is needed, and the
+// settings string every report window reads and writes (key="value" pairs, single spaces).
+namespace Report_FN {
+
+enum ReportKind {
+    rkCartReports = 0,
+    rkPlayLogReports = 1,
+    rkCopyrightReports = 2,
+    rkClientReports = 3,
+    rkAdvertReports = 4,
+};
+
+struct SavedReport {
+    QString Name;      // never holds "|", never starts with "("
+    QString Icon;      // image key of the tree entry
+    QString Settings;  // the settings string; may hold "|" (a Computers list)
+
+    bool operator==(const SavedReport&) const = default;
+};
+
+// The reports folder of a data location (<data location>/Reports).
+QString ReportsFolder(const QString& dataLocation);
+
+// Full path of the kind's settings file below the reports folder; empty for an unknown kind
+// or an empty reports folder.
+QString ReportSettingsPath(const QString& reportsFolder, int kind);
+
+// The tree image key of a kind's entries; empty for an unknown kind.
+QString ReportIconKey(int kind);
+
+// The sets a kind starts with.
+QList<SavedReport> BuiltInReportSettings(int kind);
+
+// The kind's sets in file order. A missing file is created with the built-in sets, which are
+// returned; an empty file gives an empty list; lines without two "|" are skipped.
+QList<SavedReport> LoadReportSettings(const QString& reportsFolder, int kind);
+
+// Rewrites the kind's file whole (atomically). An empty list is not written (false); false
+// too when the Settings folder cannot be created or the file cannot be written.
+bool SaveReportSettingsList(const QString& reportsFolder, int kind, const QList<SavedReport>& list);
+
+// The "Save Report Settings" dialog. Answers the name under which a new set was added; empty
+// when cancelled, refused, or when an existing set was overwritten. After a save the report
+// branches changed observer is called.
+QString SaveReportSettingsAs(const QString& reportsFolder, int kind, const QString& suggestedName,
+                             const QString& iconKey, const QString& settings);
+
+// Called after SaveReportSettingsAs stored a set (new or overwritten), so that the main window
+// rebuilds its report branches. Empty: nobody is told.
+void setReportBranchesChanged(std::function<void()> observer);
+
+// The value of one key (matched without regard to case); empty when absent. A quoted value
+// ends at the next double quote, an unquoted one at the next space.
+QString ReadSettingValue(const QString& settings, const QString& key);
+// A numeric key: absent, empty or not a number reads as 0.
+double ReadSettingNumber(const QString& settings, const QString& key);
+int ReadSettingInt(const QString& settings, const QString& key);
+
+// Sets one key: an existing pair is replaced in place, a new one appended after a single
+// space; the value is written in double quotes. A value cannot hold a double quote, so any
+// is dropped.
+QString WriteSettingValue(const QString& settings, const QString& key, const QString& value);
+
+}  // namespace Report_FN
