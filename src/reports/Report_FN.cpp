@@ -237,6 +237,8 @@ QString SaveReportSettingsAs(const QString& reportsFolder, int kind, const QStri
         return {};
 
     const QString name = typed->trimmed();
+    brGeneral::WriteDebugLine(QStringLiteral("Save Report Settings as '") + name + QStringLiteral("', kind ")
+                              + QString::number(kind));
     auto refuse = [](const QString& text) { prompter().message(text, PromptButtons::Ok, PromptIcon::Exclamation); };
     if (name.isEmpty()) {
         refuse(QStringLiteral("You must enter a name for this report"));
@@ -273,6 +275,7 @@ QString SaveReportSettingsAs(const QString& reportsFolder, int kind, const QStri
 
     list << SavedReport{name, iconKey, settings};
     const bool saved = SaveReportSettingsList(reportsFolder, kind, list);
+    brGeneral::WriteDebugLine(saved ? QStringLiteral("Report Settings added") : QStringLiteral("Report Settings not saved"));
     notifyBranchesChanged();
     return saved ? name : QString();
 }
