@@ -5,6 +5,7 @@
 #include "app/Havrel3_Common_FN.h"
 #include "app/Prompter.h"
 #include "app/ShutdownFlow.h"
+#include "app/ui/WindowSizeLimiter.h"
 #include "app/ui/frmQuit.h"
 #include "app/ui/frmSplash.h"
 #include "components/DirectoryInterface.h"
@@ -37,6 +38,14 @@ frmMain::frmMain(ComponentDialogs& dialogs, QWidget* parent) : QMainWindow(paren
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(mdiArea);
     resize(1024, 720);
+    auto* sizeLimiter = new WindowSizeLimiter(this);  // twips: 800 x 633 to 6000 x 6000 pixels
+    sizeLimiter->setMinWidth(12000);
+    sizeLimiter->setMinHeight(9500);
+    sizeLimiter->setMaxWidth(90000);
+    sizeLimiter->setMaxHeight(90000);
+    sizeLimiter->setCorrectAfterSize(true);
+    sizeLimiter->setActive(true);
+    sizeLimiter->Attach(this);
 
     tmrLogon = new QTimer(this);
     tmrLogon->setObjectName(QStringLiteral("tmrLogon"));
