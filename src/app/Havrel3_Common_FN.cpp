@@ -3,6 +3,7 @@
 #include "app/DiagnosticLog.h"
 #include "app/ErrorReport.h"
 #include "app/HavrelComponents.h"
+#include "app/LocalisationFN.h"
 #include "app/Prompter.h"
 #include "components/AudioSettings.h"
 #include "components/ComponentDialogs.h"
@@ -86,7 +87,7 @@ bool Initialiser::run()
     readStartupOptions();
     Registry::writeText(Hive::LocalMachine, m_key, QStringLiteral("InstallationPath"), m_ctx.programFolder);
     log("Written InstallationPath " + m_ctx.programFolder);
-    // Localisation starts here once the program is translated; nothing to set up yet.
+    LocalisationFN::Start();
     if (!CheckScreenResolution(m_ctx.screenHeight, m_key, m_interactive))
         return finish(QStringLiteral("Screen resolution too low so finished"));
 
