@@ -2,6 +2,7 @@
 
 #include "app/ErrorReport.h"
 #include "app/Prompter.h"
+#include "app/ui/StationNameKeyFilter.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -53,6 +54,7 @@ QWidget* frmSetupWizard::buildGeneralPage()
     auto* page = new QWidget(this);
     lblWelcome = named(wrapped(SetupWizard::welcomeText(), page), "lblWelcome");
     txtStationName = named(new QLineEdit(page), "txtStationName");
+    txtStationName->installEventFilter(new StationNameKeyFilter(txtStationName));
     txtComputerName = named(new QLineEdit(page), "txtComputerName");
     auto* grid = new QGridLayout;
     auto* station = new QLabel(QStringLiteral("&Station Name:"), page);

@@ -7,10 +7,12 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTest>
 
 namespace {
 
@@ -128,6 +130,18 @@ TEST(WizardFrame, OwnerRefusesOrRedirectsAMove)
     w.cmdBack->click();
     EXPECT_EQ(w.currentPage(), 1);
     EXPECT_TRUE(w.cmdBack->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(frmSetupWizardTest, StationNameBoxDropsKeysTheCharacterSetCannotHold)
+{
+    frmSetupWizard wizard;
+    wizard.txtStationName->clear();
+    QTest::keyClicks(wizard.txtStationName, "Radio #1! North-East_FM@home");
+    EXPECT_EQ(wizard.txtStationName->text(), "Radio 1 North-East_FM@home");
 }
 
 }  // namespace
