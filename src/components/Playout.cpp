@@ -358,18 +358,22 @@ double PlayoutGeneral::settingDouble(const QString& name, double defaultValue) c
     return ok && std::isfinite(value) ? value : defaultValue;
 }
 
-StationAudioFormat PlayoutGeneral::mainAudioFormat() const
+StationAudioFormat PlayoutGeneral::formatSetting(const QString& name) const
 {
-    return StationAudioFormat::fromText(setting(kMainAudioFormat)).value_or(StationAudioFormat{});
+    return StationAudioFormat::fromText(setting(name)).value_or(StationAudioFormat{});
 }
 
-int PlayoutGeneral::setMainAudioFormat(const StationAudioFormat& format)
+int PlayoutGeneral::setFormatSetting(const QString& name, const StationAudioFormat& format)
 {
     if (!format.isValid())
         return m_playout->database().fail(StationDatabaseError::InvalidValue,
                                           QStringLiteral("The audio format %1 is not valid").arg(format.toText()));
-    return setSetting(kMainAudioFormat, format.toText());
+    return setSetting(name, format.toText());
 }
+
+StationAudioFormat PlayoutGeneral::mainAudioFormat() const { return formatSetting(kMainAudioFormat); }
+
+int PlayoutGeneral::setMainAudioFormat(const StationAudioFormat& format) { return setFormatSetting(kMainAudioFormat, format); }
 
 double PlayoutGeneral::normaliseLevel() const { return settingDouble(kNormaliseLevel, 0.0); }
 
@@ -399,18 +403,9 @@ int PlayoutGeneral::setReconciliationSettingsFile(const QString& path)
     return setSetting(kReconciliationSettingsFile, path);
 }
 
-StationAudioFormat PlayoutGeneral::recordingFormat() const
-{
-    return StationAudioFormat::fromText(setting(kRecordingFormat)).value_or(StationAudioFormat{});
-}
+StationAudioFormat PlayoutGeneral::recordingFormat() const { return formatSetting(kRecordingFormat); }
 
-int PlayoutGeneral::setRecordingFormat(const StationAudioFormat& format)
-{
-    if (!format.isValid())
-        return m_playout->database().fail(StationDatabaseError::InvalidValue,
-                                          QStringLiteral("The audio format %1 is not valid").arg(format.toText()));
-    return setSetting(kRecordingFormat, format.toText());
-}
+int PlayoutGeneral::setRecordingFormat(const StationAudioFormat& format) { return setFormatSetting(kRecordingFormat, format); }
 
 int PlayoutGeneral::levelTriggerMode() const
 {

@@ -137,6 +137,8 @@ public:
 private:
     int settingInt(const QString& name, int defaultValue) const;
     double settingDouble(const QString& name, double defaultValue) const;
+    StationAudioFormat formatSetting(const QString& name) const;
+    int setFormatSetting(const QString& name, const StationAudioFormat& format);
 
     std::shared_ptr<PlayoutInterface> m_playout;
     HavrelLibrary* m_library = nullptr;

@@ -332,18 +332,22 @@ int StationTransaction::begin()
         ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
         error = q.lastError();
     }
-    if (!ok) {
-        const int code = sqliteCode(error);
-        if (!m_database.isServer() && (code == kSqliteBusy || code == kSqliteLocked))
-            return m_database.fail(StationDatabaseError::Busy,
-                                   QStringLiteral("The Station Database is being changed by another workstation. "
-                                                  "Please try again in a moment"));
-        return m_database.fail(StationDatabaseError::QueryFailed,
-                               QStringLiteral("A change to the Station Database could not be started: ") +
-                                   sqlErrorText(error));
-    }
+    if (!ok)
+        return failure(error, QStringLiteral("The Station Database is being changed by another workstation. "
+                                             "Please try again in a moment"),
+                       QStringLiteral("A change to the Station Database could not be started: "));
     m_active = true;
     return 0;
+}
+
+int StationTransaction::failure(const QSqlError& error, const QString& busyText, const QString& failedText) const
+{
+    // Another workstation holding the file past the busy timeout gets our own words, never
+    // the engine's "database is locked".
+    const int code = sqliteCode(error);
+    if (!m_database.isServer() && (code == kSqliteBusy || code == kSqliteLocked))
+        return m_database.fail(StationDatabaseError::Busy, busyText);
+    return m_database.fail(StationDatabaseError::QueryFailed, failedText + sqlErrorText(error));
 }
 
 int StationTransaction::commit()
@@ -363,14 +367,9 @@ int StationTransaction::commit()
     }
     if (!ok) {
         rollback();
-        const int code = sqliteCode(error);
-        if (!m_database.isServer() && (code == kSqliteBusy || code == kSqliteLocked))
-            return m_database.fail(StationDatabaseError::Busy,
-                                   QStringLiteral("The Station Database is being used by another workstation. "
-                                                  "Please try again in a moment"));
-        return m_database.fail(StationDatabaseError::QueryFailed,
-                               QStringLiteral("A change to the Station Database could not be stored: ") +
-                                   sqlErrorText(error));
+        return failure(error, QStringLiteral("The Station Database is being used by another workstation. "
+                                             "Please try again in a moment"),
+                       QStringLiteral("A change to the Station Database could not be stored: "));
     }
     m_active = false;
     return 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+class QSqlError;
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -128,6 +130,7 @@ public:
     void rollback();
 
 private:
+    int failure(const QSqlError& error, const QString& busyText, const QString& failedText) const;
     const StationDatabase& m_database;
     bool m_active = false;
 };
