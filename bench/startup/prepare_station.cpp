@@ -31,13 +31,10 @@ QString randomPassword()
 
 // Answers the new Directory's question for its first administrator, once; every other
 // dialog is cancelled.
-class FirstAdministratorOnly final : public ComponentDialogs {
+class FirstAdministratorOnly final : public NoComponentDialogs {
 public:
     explicit FirstAdministratorOnly(Credentials credentials) : m_credentials(std::move(credentials)) {}
 
-    QString chooseProfile(const QStringList&, const QString&) override { return {}; }
-    bool editDataLocation(QString&) override { return false; }
-    bool editAudioLocations(QStringList&) override { return false; }
     std::optional<Credentials> askFirstAdministrator(const QString& problem) override
     {
         if (!problem.isEmpty())
@@ -47,7 +44,6 @@ public:
         m_asked = true;
         return m_credentials;
     }
-    std::optional<Credentials> askLogon(const QString&, const QString&) override { return std::nullopt; }
 
 private:
     Credentials m_credentials;

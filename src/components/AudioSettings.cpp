@@ -1,5 +1,7 @@
 #include "components/AudioSettings.h"
 
+#include "components/ComponentDialogs.h"
+
 #include <QtGlobal>
 
 namespace {
@@ -50,3 +52,17 @@ int AudioSettings::engineDebug() const
 void AudioSettings::setEngineDebug(int mode) { m_profile.setValue(kGroup, QStringLiteral("EngineDebug"), qBound(0, mode, 3)); }
 
 bool AudioSettings::saveProfile() { return m_profile.save(); }
+
+AudioSettings::DialogResult AudioSettings::showSettingsDialog(ComponentDialogs& dialogs)
+{
+    const AudioSettingsChoice before{configuredNumberPlayers(), engineDebug()};
+    AudioSettingsChoice chosen = before;
+    if (!dialogs.editAudioSettings(chosen))
+        return DialogResult::Cancelled;
+    if (chosen == before)
+        return DialogResult::Unchanged;
+    m_profile.setValue(kGroup, QStringLiteral("NumberPlayers"), qBound(1, chosen.numberPlayers, kMaximumPlayers));
+    setEngineDebug(chosen.engineDebug);
+    saveProfile();
+    return DialogResult::Changed;
+}

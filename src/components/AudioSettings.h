@@ -2,6 +2,8 @@
 
 #include "components/SettingsProfile.h"
 
+class ComponentDialogs;
+
 // The Audio Settings interface: the cart players of this workstation and their volumes,
 // and the audio engine's debug setting.
 class AudioSettings {
@@ -26,6 +28,11 @@ public:
     void setEngineDebug(int mode);
 
     bool saveProfile();
+
+    enum class DialogResult { Cancelled, Unchanged, Changed };
+    // The settings dialog; what was changed is saved in the profile at once (a changed
+    // number of players takes effect at the next start).
+    DialogResult showSettingsDialog(ComponentDialogs& dialogs);
 
 private:
     SettingsProfile m_profile;

@@ -13,6 +13,29 @@ struct Credentials {
     QString password;
 };
 
+// What the Audio Settings dialog edits.
+struct AudioSettingsChoice {
+    int numberPlayers = 1;  // at least 1
+    int engineDebug = 0;    // 0 off to 3 full
+
+    bool operator==(const AudioSettingsChoice&) const = default;
+};
+
+// What the Directory settings dialog edits: the Directory's folder (empty: the data
+// location) or its server (an ODBC connect string without a password) and database name.
+struct DirectorySettingsChoice {
+    QString folder;
+    QString serverConnect;
+    QString databaseName;
+
+    bool operator==(const DirectorySettingsChoice&) const = default;
+};
+
+struct PasswordChange {
+    QString oldPassword;
+    QString newPassword;
+};
+
 class ComponentDialogs {
 public:
     virtual ~ComponentDialogs() = default;
@@ -32,14 +55,24 @@ public:
 
     // A log-on; nothing when cancelled.
     virtual std::optional<Credentials> askLogon(const QString& loginName, const QString& problem) = 0;
+
+    // The Audio Settings; false when cancelled.
+    virtual bool editAudioSettings(AudioSettingsChoice& settings) = 0;
+    // Where the Directory is kept; false when cancelled. 'problem' as above.
+    virtual bool editDirectorySettings(DirectorySettingsChoice& settings, const QString& problem) = 0;
+    // The logged-on user's old and new password (typed twice); nothing when cancelled.
+    virtual std::optional<PasswordChange> askPasswordChange(const QString& problem) = 0;
 };
 
 // Dialogs for a program that cannot show any: every question is cancelled.
-class NoComponentDialogs final : public ComponentDialogs {
+class NoComponentDialogs : public ComponentDialogs {
 public:
     QString chooseProfile(const QStringList&, const QString&) override { return {}; }
     bool editDataLocation(QString&) override { return false; }
     bool editAudioLocations(QStringList&) override { return false; }
     std::optional<Credentials> askFirstAdministrator(const QString&) override { return std::nullopt; }
     std::optional<Credentials> askLogon(const QString&, const QString&) override { return std::nullopt; }
+    bool editAudioSettings(AudioSettingsChoice&) override { return false; }
+    bool editDirectorySettings(DirectorySettingsChoice&, const QString&) override { return false; }
+    std::optional<PasswordChange> askPasswordChange(const QString&) override { return std::nullopt; }
 };

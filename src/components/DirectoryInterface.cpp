@@ -1,6 +1,7 @@
 #include "components/DirectoryInterface.h"
 
 #include "app/DiagnosticLog.h"
+#include "app/Prompter.h"
 #include "components/ComponentDialogs.h"
 #include "components/DirectorySchema.h"
 #include "components/FileUtility.h"
@@ -39,6 +40,8 @@ const QString kNoUserRight =
 const QString kNoDeleteRight = QStringLiteral("You do not have the correct permissions to delete Contacts");
 const QString kNoHistoryRight =
     QStringLiteral("You do not have the nescessary Security Permissions to view the Directory History");
+const QString kNoSettingsRight =
+    QStringLiteral("You do not have the nescessary Security Permissions to change the Directory Settings");
 const QString kNoPasswordRight =
     QStringLiteral("You do not have the nescessary Security Permissions to change your password");
 
@@ -268,6 +271,54 @@ bool DirectoryInterface::saveServerSetting(const QString& connect, const QString
         profile.setValue(kGroup, kServerKey, server);
     profile.setValue(kGroup, kDatabaseNameKey, name);
     return profile.save() || fail("The profile '" + m_profileName + "' cannot be saved");
+}
+
+bool DirectoryInterface::showSettingsDialog()
+{
+    if (!requireLogon(QStringLiteral("change the Directory Settings")) ||
+        !requireRight(RightDirectorySettings, kNoSettingsRight)) {
+        prompter().message(m_lastError, PromptButtons::Ok, PromptIcon::Exclamation);
+        return false;
+    }
+    SettingsProfile profile;
+    if (!profile.load(m_profileName))
+        return fail("The profile '" + m_profileName + "' cannot be read");
+    DirectorySettingsChoice choice{profile.text(kGroup, QStringLiteral("Location")), serverConnect(),
+                                   serverDatabaseName()};
+    QString problem;
+    while (m_dialogs.editDirectorySettings(choice, problem)) {
+        if (!saveServerSetting(choice.serverConnect, choice.databaseName)) {
+            problem = m_lastError;
+            continue;
+        }
+        profile.load(m_profileName);
+        if (choice.folder.isEmpty())
+            profile.remove(kGroup, QStringLiteral("Location"));
+        else
+            profile.setValue(kGroup, QStringLiteral("Location"), choice.folder);
+        if (profile.save())
+            return true;
+        problem = "The profile '" + m_profileName + "' cannot be saved";
+    }
+    return false;
+}
+
+bool DirectoryInterface::changePasswordDialog()
+{
+    if (!requireLogon(QStringLiteral("change your password")) || !requireRight(RightChangePassword, kNoPasswordRight)) {
+        prompter().message(m_lastError, PromptButtons::Ok, PromptIcon::Exclamation);
+        return false;
+    }
+    QString problem;
+    while (const std::optional<PasswordChange> change = m_dialogs.askPasswordChange(problem)) {
+        if (changePassword(change->oldPassword, change->newPassword)) {
+            prompter().message(QStringLiteral("Your password has been changed"), PromptButtons::Ok,
+                               PromptIcon::Information);
+            return true;
+        }
+        problem = m_lastError;
+    }
+    return false;
 }
 
 bool DirectoryInterface::isServer() const { return isOpen() && DirectorySchema::isServer(db()); }

@@ -58,6 +58,14 @@ public:
     bool openDirectoryServer(const QString& serverConnect, const QString& name, bool interactive);
     bool isOpen() const;
     bool isServer() const;
+
+    // The settings dialog: the Directory's folder, or its server and name. What is chosen
+    // is stored in the profile and used from the next start; a refused choice is shown
+    // again with the reason. Needs RightDirectorySettings. False when cancelled or refused.
+    bool showSettingsDialog();
+    // Asks for the old and the new password until the change is made or cancelled; a
+    // wrong old password or an unusable new one is shown again with the reason.
+    bool changePasswordDialog();
     void close();
     QString lastError() const { return m_lastError; }
 

@@ -198,12 +198,11 @@ QList<SavedReport> LoadReportSettings(const QString& reportsFolder, int kind)
     return list;
 }
 
-bool SaveReportSettingsList(const QString& reportsFolder, int kind, const QList<SavedReport>& list)
-{
-    const QString path = ReportSettingsPath(reportsFolder, kind);
-    if (path.isEmpty() || list.isEmpty())
-        return false;
+namespace {
 
+// Rewrites the kind's file whole with the list (an empty list leaves an empty file).
+bool writeSettingsFile(const QString& path, const QList<SavedReport>& list)
+{
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         brGeneral::WriteDebugLine(QStringLiteral("Could not create the report settings folder ") + folder);
@@ -225,6 +224,26 @@ bool SaveReportSettingsList(const QString& reportsFolder, int kind, const QList<
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool SaveReportSettingsList(const QString& reportsFolder, int kind, const QList<SavedReport>& list)
+{
+    const QString path = ReportSettingsPath(reportsFolder, kind);
+    if (path.isEmpty() || list.isEmpty())
+        return false;
+    return writeSettingsFile(path, list);
+}
+
+bool DeleteReportSettings(const QString& reportsFolder, int kind, int position)
+{
+    const QString path = ReportSettingsPath(reportsFolder, kind);
+    QList<SavedReport> list = LoadReportSettings(reportsFolder, kind);
+    if (path.isEmpty() || position < 1 || position > list.size())
+        return false;
+    list.removeAt(position - 1);
+    return writeSettingsFile(path, list);
 }
 
 QString SaveReportSettingsAs(const QString& reportsFolder, int kind, const QString& suggestedName,

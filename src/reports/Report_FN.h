@@ -47,6 +47,11 @@ QList<SavedReport> LoadReportSettings(const QString& reportsFolder, int kind);
 // too when the Settings folder cannot be created or the file cannot be written.
 bool SaveReportSettingsList(const QString& reportsFolder, int kind, const QList<SavedReport>& list);
 
+// Removes the set at 'position' (from 1) and rewrites the file; removing the last set leaves
+// an empty file, which loads as no sets without bringing the built-ins back. False when
+// there is no such set or the file cannot be written.
+bool DeleteReportSettings(const QString& reportsFolder, int kind, int position);
+
 // The "Save Report Settings" dialog. Answers the name under which a new set was added; empty
 // when cancelled, refused, or when an existing set was overwritten. After a save the report
 // branches changed observer is called.

@@ -55,17 +55,13 @@ QString generatedPassword()
 }
 
 // Answers the first-administrator question of a new Directory once.
-class FirstAdministrator final : public ComponentDialogs {
+class FirstAdministrator final : public NoComponentDialogs {
 public:
     explicit FirstAdministrator(Credentials admin) : m_admin(std::move(admin)) {}
-    QString chooseProfile(const QStringList&, const QString&) override { return {}; }
-    bool editDataLocation(QString&) override { return false; }
-    bool editAudioLocations(QStringList&) override { return false; }
     std::optional<Credentials> askFirstAdministrator(const QString&) override
     {
         return std::exchange(m_admin, std::nullopt);
     }
-    std::optional<Credentials> askLogon(const QString&, const QString&) override { return std::nullopt; }
 
 private:
     std::optional<Credentials> m_admin;

@@ -37,10 +37,29 @@ ScriptedComponentDialogs& ScriptedComponentDialogs::answerLogon(std::optional<Cr
     return *this;
 }
 
+ScriptedComponentDialogs& ScriptedComponentDialogs::answerAudioSettings(std::optional<AudioSettingsChoice> settings)
+{
+    m_audioSettings.push_back(std::move(settings));
+    return *this;
+}
+
+ScriptedComponentDialogs&
+ScriptedComponentDialogs::answerDirectorySettings(std::optional<DirectorySettingsChoice> settings)
+{
+    m_directorySettings.push_back(std::move(settings));
+    return *this;
+}
+
+ScriptedComponentDialogs& ScriptedComponentDialogs::answerPasswordChange(std::optional<PasswordChange> change)
+{
+    m_passwordChanges.push_back(std::move(change));
+    return *this;
+}
+
 int ScriptedComponentDialogs::pending() const
 {
     return int(m_profiles.size() + m_dataLocations.size() + m_audioLocations.size() + m_administrators.size()
-               + m_logons.size());
+               + m_logons.size() + m_audioSettings.size() + m_directorySettings.size() + m_passwordChanges.size());
 }
 
 template <typename T>
@@ -93,4 +112,31 @@ std::optional<Credentials> ScriptedComponentDialogs::askLogon(const QString& log
 {
     m_problems << problem;
     return take(m_logons, "askLogon: " + loginName + "; " + problem).value_or(std::nullopt);
+}
+
+bool ScriptedComponentDialogs::editAudioSettings(AudioSettingsChoice& settings)
+{
+    const auto answer = take(m_audioSettings, "editAudioSettings: " + QString::number(settings.numberPlayers) + ',' +
+                                                  QString::number(settings.engineDebug));
+    if (!answer || !*answer)
+        return false;
+    settings = **answer;
+    return true;
+}
+
+bool ScriptedComponentDialogs::editDirectorySettings(DirectorySettingsChoice& settings, const QString& problem)
+{
+    m_problems << problem;
+    const auto answer = take(m_directorySettings, "editDirectorySettings: " + settings.folder + ';' +
+                                                      settings.serverConnect + ';' + settings.databaseName);
+    if (!answer || !*answer)
+        return false;
+    settings = **answer;
+    return true;
+}
+
+std::optional<PasswordChange> ScriptedComponentDialogs::askPasswordChange(const QString& problem)
+{
+    m_problems << problem;
+    return take(m_passwordChanges, "askPasswordChange: " + problem).value_or(std::nullopt);
 }

@@ -24,6 +24,9 @@ public:
     ScriptedComponentDialogs& answerAudioLocations(std::optional<QStringList> locations);
     ScriptedComponentDialogs& answerFirstAdministrator(std::optional<Credentials> credentials);
     ScriptedComponentDialogs& answerLogon(std::optional<Credentials> credentials);
+    ScriptedComponentDialogs& answerAudioSettings(std::optional<AudioSettingsChoice> settings);
+    ScriptedComponentDialogs& answerDirectorySettings(std::optional<DirectorySettingsChoice> settings);
+    ScriptedComponentDialogs& answerPasswordChange(std::optional<PasswordChange> change);
 
     // Answers queued but not asked for yet.
     int pending() const;
@@ -42,6 +45,9 @@ public:
     bool editAudioLocations(QStringList& locations) override;
     std::optional<Credentials> askFirstAdministrator(const QString& problem) override;
     std::optional<Credentials> askLogon(const QString& loginName, const QString& problem) override;
+    bool editAudioSettings(AudioSettingsChoice& settings) override;
+    bool editDirectorySettings(DirectorySettingsChoice& settings, const QString& problem) override;
+    std::optional<PasswordChange> askPasswordChange(const QString& problem) override;
 
 private:
     template <typename T>
@@ -52,6 +58,9 @@ private:
     std::deque<std::optional<QStringList>> m_audioLocations;
     std::deque<std::optional<Credentials>> m_administrators;
     std::deque<std::optional<Credentials>> m_logons;
+    std::deque<std::optional<AudioSettingsChoice>> m_audioSettings;
+    std::deque<std::optional<DirectorySettingsChoice>> m_directorySettings;
+    std::deque<std::optional<PasswordChange>> m_passwordChanges;
     QStringList m_calls;
     QStringList m_problems;
     QStringList m_unexpected;

@@ -5,6 +5,8 @@
 #include "app/Havrel3_Common_FN.h"
 #include "app/Prompter.h"
 #include "app/ShutdownFlow.h"
+#include "app/UpdateInformation.h"
+#include "app/ui/LogoMdiArea.h"
 #include "app/ui/WindowSizeLimiter.h"
 #include "app/ui/frmQuit.h"
 #include "app/ui/frmSplash.h"
@@ -13,16 +15,29 @@
 #include "components/GeneralLibrary.h"
 #include "components/RereduridInterface.h"
 #include "components/SystemCheck.h"
+#include "components/ui/DirectoryViews.h"
+#include "reports/Report_FN.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QGuiApplication>
-#include <QMdiArea>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
 
 using namespace brGeneral;
 
@@ -34,9 +49,7 @@ frmMain::frmMain(ComponentDialogs& dialogs, QWidget* parent) : QMainWindow(paren
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Havrel Manager"));
-    mdiArea = new QMdiArea(this);
-    mdiArea->setObjectName(QStringLiteral("mdiArea"));
-    setCentralWidget(mdiArea);
+    buildPanels();
     resize(1024, 720);
     auto* sizeLimiter = new WindowSizeLimiter(this);  // twips: 800 x 633 to 6000 x 6000 pixels
     sizeLimiter->setMinWidth(12000);
@@ -54,54 +67,107 @@ frmMain::frmMain(ComponentDialogs& dialogs, QWidget* parent) : QMainWindow(paren
     tmrLogon->setProperty("tag", QStringLiteral("0"));
     connect(tmrLogon, &QTimer::timeout, this, &frmMain::onLogonTimer);
 
+    m_urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    m_requests.setUnavailableReporter([this](const QString& text) { statusBar()->showMessage(text, 8000); });
     // A session that ends closes the program without questions.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { m_systemClosing = true; });
     buildMenus();
 }
 
-frmMain::~frmMain() { unloadProgram(); }
+void frmMain::buildPanels()
+{
+    // Left: the tabbed panel; right: the workspace over the cart players.
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("splitMain"));
+    splitter->setChildrenCollapsible(false);
+
+    picMainTabs = new QWidget(splitter);
+    picMainTabs->setObjectName(QStringLiteral("picMainTabs"));
+    auto* tabsLayout = new QVBoxLayout(picMainTabs);
+    tabsLayout->setContentsMargins(4, 4, 0, 4);
+    tabsLayout->setSpacing(0);
+    tbsMain = new QTabBar(picMainTabs);
+    tbsMain->setObjectName(QStringLiteral("tbsMain"));
+    tbsMain->setExpanding(false);
+    tbsMain->setDrawBase(false);
+    for (const QString& caption : {QStringLiteral("Audio"), QStringLiteral("Contacts / Users"), QStringLiteral("Websites")})
+        tbsMain->addTab(caption);
+    tabPages = new QStackedWidget(picMainTabs);
+    tabPages->setObjectName(QStringLiteral("tabPages"));
+    tabPages->setFrameShape(QFrame::StyledPanel);
+    tabsLayout->addWidget(tbsMain);
+    tabsLayout->addWidget(tabPages, 1);
+    connect(tbsMain, &QTabBar::currentChanged, tabPages, &QStackedWidget::setCurrentIndex);
+
+    picAudiowall = new QWidget(tabPages);
+    picAudiowall->setObjectName(QStringLiteral("picAudiowall"));
+    auto* audioLayout = new QVBoxLayout(picAudiowall);
+    lblAudioOptionsDesc = new QLabel(QStringLiteral("Audio Options:"), picAudiowall);
+    lblAudioOptionsDesc->setObjectName(QStringLiteral("lblAudioOptionsDesc"));
+    treeAudio = new QTreeWidget(picAudiowall);
+    treeAudio->setObjectName(QStringLiteral("treeAudio"));
+    treeAudio->setHeaderHidden(true);
+    treeAudio->setIconSize(QSize(16, 16));
+    treeAudio->setContextMenuPolicy(Qt::CustomContextMenu);
+    cmdOpenAudio = new QPushButton(QStringLiteral("Open >"), picAudiowall);
+    cmdOpenAudio->setObjectName(QStringLiteral("cmdOpenAudio"));
+    audioLayout->addWidget(lblAudioOptionsDesc);
+    audioLayout->addWidget(treeAudio, 1);
+    audioLayout->addWidget(cmdOpenAudio, 0, Qt::AlignRight);
+    connect(treeAudio, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) { openNode(item); });
+    connect(cmdOpenAudio, &QPushButton::clicked, this, [this] { openNode(treeAudio->currentItem()); });
+    connect(treeAudio, &QWidget::customContextMenuRequested, this, &frmMain::showReportPopup);
+    connectTreeImages();
+
+    picContacts = new QWidget(tabPages);
+    picContacts->setObjectName(QStringLiteral("picContacts"));
+    auto* contactsLayout = new QVBoxLayout(picContacts);
+    DirectoryContactsList = new DirectoryContactsView(picContacts);
+    contactsLayout->addWidget(DirectoryContactsList);
+    connect(DirectoryContactsList, &DirectoryContactsView::contactOpened, this,
+            [this](int id) { m_requests.request(FeatureRequest{Feature::ContactWindow, {}, 0, {}, id}); });
+    connect(DirectoryContactsList, &DirectoryContactsView::emailAddressClicked, this,
+            [this](const QString& address) { openUrl(QUrl(QStringLiteral("mailto:") + address)); });
+
+    picWebsites = new QWidget(tabPages);
+    picWebsites->setObjectName(QStringLiteral("picWebsites"));
+    auto* websitesLayout = new QVBoxLayout(picWebsites);
+    DirectoryWebsitesList = new DirectoryWebsitesView(picWebsites);
+    websitesLayout->addWidget(DirectoryWebsitesList);
+    connect(DirectoryWebsitesList, &DirectoryWebsitesView::websiteOpened, this, [this](int id, const QString& address) {
+        FeatureRequest request{Feature::WebsiteWindow, {}, 0, {}, id};
+        request.path = address;
+        m_requests.request(request);
+    });
+
+    tabPages->addWidget(picAudiowall);
+    tabPages->addWidget(picContacts);
+    tabPages->addWidget(picWebsites);
+    picMainTabs->setVisible(false);  // until a user logs on
+
+    auto* right = new QSplitter(Qt::Vertical, splitter);
+    right->setObjectName(QStringLiteral("splitWorkspace"));
+    right->setChildrenCollapsible(false);
+    mdiArea = new LogoMdiArea(right);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    picPlayers = new QWidget(right);
+    picPlayers->setObjectName(QStringLiteral("picPlayers"));
+    picPlayers->setVisible(false);  // until the cart players are hosted here
+    right->setStretchFactor(0, 1);
+
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({270, 750});
+    setCentralWidget(splitter);
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+}
+
+frmMain::~frmMain()
+{
+    Report_FN::setReportBranchesChanged({});
+    unloadProgram();
+}
 
 frmSplash* frmMain::splash() const { return m_splash.data(); }
-
-void frmMain::buildMenus()
-{
-    const auto action = [this](QMenu* menu, const char* name, const QString& caption) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    const auto separator = [](QMenu* menu, const char* name) {
-        QAction* a = menu->addSeparator();
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuLogin = action(mnuFile, "mnuLogin", QStringLiteral("&Login"));
-    mnuLogout = action(mnuFile, "mnuLogout", QStringLiteral("&Logout"));
-    mnuLogout->setEnabled(false);
-    mnuFile->addSeparator();
-    mnuExit = action(mnuFile, "mnuExit", QStringLiteral("E&xit"));
-    connect(mnuLogin, &QAction::triggered, this, [this] { Logon(false); });
-    connect(mnuLogout, &QAction::triggered, this, [this] {
-        if (m_components.directory)
-            m_components.directory->logUserOut();
-    });
-    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
-
-    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    mnuHelpContents = action(mnuHelp, "mnuHelpContents", QStringLiteral("&Contents"));
-    mnuHelpSearch = action(mnuHelp, "mnuHelpSearch", QStringLiteral("&Search For Help On..."));
-    mnuHelpBar2 = separator(mnuHelp, "mnuHelpBar2");
-    mnuTutorials = action(mnuHelp, "mnuTutorials", QStringLiteral("&Tutorials"));
-    mnuTutorialsSep = separator(mnuHelp, "mnuTutorialsSep");
-    mnuHelpTip = action(mnuHelp, "mnuHelpTip", QStringLiteral("T&ip of the Day"));
-    mnuHelpTipSep = separator(mnuHelp, "mnuHelpTipSep");
-
-    mnuReportPopup = menuBar()->addMenu(QStringLiteral("Report"));
-    mnuReportPopup->setObjectName(QStringLiteral("mnuReportPopup"));
-}
 
 bool frmMain::Load()
 {
@@ -118,6 +184,7 @@ bool frmMain::Load()
             return false;
         }
         mnuReportPopup->menuAction()->setVisible(false);  // 6
+        mdiArea->setLogoShown(!library.commandLine().toUpper().contains(QStringLiteral("/NOLOGO")));
 
         showSplash();  // 7
         setSplashCaption(QStringLiteral("Loading Computer Settings"));  // 8
@@ -152,6 +219,8 @@ bool frmMain::Load()
 
         show();  // 21
         LoadSettings();
+        if (UpdateInformation::IsDue(QCoreApplication::applicationDirPath(), Havrel3_Common_FN::kProgramKey))  // 22
+            showUpdateInformation();
 
         tmrLogon->setProperty("tag", QStringLiteral("1"));  // 23
         tmrLogon->start();
@@ -252,12 +321,6 @@ void frmMain::connectDirectory()
     connect(directory, &DirectoryInterface::contactLoggedOut, this, &frmMain::onLoggedOut);
 }
 
-void frmMain::LoadSettings()
-{
-    WriteDebugLine(QStringLiteral("Main Form - LoadSettings"));
-    WriteDebugLine(QStringLiteral("Main Form - LoadSettings Finished"));
-}
-
 void frmMain::onLogonTimer()
 {
     tmrLogon->stop();
@@ -281,14 +344,28 @@ void frmMain::Logon(bool atStartup)
 
 void frmMain::onLoggedIn(const QString& loginName, const QString& fullName)
 {
+    picMainTabs->setVisible(true);
     mnuLogin->setText("(Logged in as " + (fullName.isEmpty() ? loginName : fullName) + ")");
-    mnuLogout->setEnabled(true);
+    DirectoryContactsList->refresh(m_components.directory.get());
+    DirectoryWebsitesList->refresh(m_components.directory.get());
+    applyRights();
 }
 
 void frmMain::onLoggedOut()
 {
     mnuLogin->setText(QStringLiteral("&Login"));
-    mnuLogout->setEnabled(false);
+    // What needs a user closes with him: his contact and website windows and the lists.
+    for (QObject* window : m_windows.windows()) {
+        const QString kind = m_windows.kindOf(window);
+        if (kind == Havrel3_Manager_FN::KindOf(Havrel3_Manager_FN::LimitedWindow::Contact) ||
+            kind == Havrel3_Manager_FN::KindOf(Havrel3_Manager_FN::LimitedWindow::Website))
+            if (auto* widget = qobject_cast<QWidget*>(window))
+                widget->close();
+    }
+    DirectoryContactsList->refresh(nullptr);
+    DirectoryWebsitesList->refresh(nullptr);
+    picMainTabs->setVisible(false);
+    applyRights();
 }
 
 int frmMain::screenHeight() const

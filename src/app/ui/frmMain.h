@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/EditorSlots.h"
+#include "app/FeatureRequests.h"
+#include "app/Havrel3_Manager_FN.h"
 #include "app/HavrelComponents.h"
+#include "app/WindowRegistry.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -8,14 +12,27 @@
 #include <functional>
 
 class ComponentDialogs;
+class DirectoryContactsView;
+class DirectoryWebsitesView;
+class LogoMdiArea;
 class QAction;
+class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
 class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QUrl;
 class frmSplash;
 
-// The program's multiple-document main window. Its load runs the whole start-up; its
-// close asks whether to log out or quit and then shuts the program down in order.
+// The program's multiple-document main window: the navigation tree of audio tasks and
+// reports, the contact and website lists, the menus, and the workspace every other window
+// opens in. Its load runs the whole start-up; its close asks whether to log out or quit
+// and then shuts the program down in order.
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -26,27 +43,92 @@ public:
     // components are released and the window was never shown.
     bool Load();
 
-    // Rebuilds what depends on the settings.
+    // Applies the settings: the View menu's web pages, the process priority, the tree.
     void LoadSettings();
     // Logs a user on through the Directory; at start-up after the window is shown,
     // otherwise after logging the current user out.
     void Logon(bool atStartup);
 
+    // The cart editors report here; the five editor slots follow them.
+    void AudioEditorOpened(QWidget* editor, const QString& caption);
+    void AudioEditorActivated(QWidget* editor);
+    void AudioEditorClosed(QWidget* editor);
+    void UpdateAudioEditorCaption(QWidget* editor, const QString& caption);
+    // The same for other child windows, counted under a kind ("Contact", "Website", ...).
+    void WindowOpened(QWidget* window, const QString& kind, const QString& caption);
+    void UpdateWindowCaption(QWidget* window, const QString& caption);
+    void WindowClosed(QWidget* window);
+
+    // Opens a contact or website window made by 'create' in the workspace, unless a limit
+    // refuses it. Nothing (nullptr) when refused.
+    QMdiSubWindow* openLimitedWindow(Havrel3_Manager_FN::LimitedWindow kind, const std::function<QWidget*()>& create);
+    // Opens any other child window in the workspace, unless the program holds its maximum
+    // of windows.
+    QMdiSubWindow* openChildWindow(const QString& kind, const std::function<QWidget*()>& create);
+
     HavrelComponents& components() { return m_components; }
+    FeatureRequests& requests() { return m_requests; }
+    WindowRegistry& windows() { return m_windows; }
+    EditorSlots& editorSlots() { return m_editorSlots; }
     bool isLoading() const { return m_loading; }
     frmSplash* splash() const;
+    QString reportsFolder() const;
 
     // The height the resolution check reads; the primary screen's unless set.
     void setScreenHeight(int pixels) { m_screenHeight = pixels; }
     // The setup wizard run at start-up when due; true when completed.
     void setSetupWizard(std::function<bool(const QString&)> wizard) { m_setupWizard = std::move(wizard); }
+    // Opens documents, web pages and e-mail addresses; the desktop's handler unless set.
+    void setUrlOpener(std::function<bool(const QUrl&)> opener) { m_urlOpener = std::move(opener); }
+    // How many cart players are playing; none until the players exist.
+    void setPlayingPlayersCounter(std::function<int()> counter) { m_playingPlayers = std::move(counter); }
 
-    QMdiArea* mdiArea = nullptr;
+    // Opens a tree node as a double-click or "Open >" does.
+    void openNode(QTreeWidgetItem* node);
+    // Rename ("1") or delete ("2") the saved report of a node, as its pop-up menu does.
+    void editReportNode(QTreeWidgetItem* node, const QString& command);
+    QTreeWidgetItem* findNode(const QString& key) const;
+
+    LogoMdiArea* mdiArea = nullptr;
+    QWidget* picMainTabs = nullptr;
+    QTabBar* tbsMain = nullptr;
+    QStackedWidget* tabPages = nullptr;
+    QWidget* picAudiowall = nullptr;
+    QLabel* lblAudioOptionsDesc = nullptr;
+    QTreeWidget* treeAudio = nullptr;
+    QPushButton* cmdOpenAudio = nullptr;
+    QWidget* picContacts = nullptr;
+    DirectoryContactsView* DirectoryContactsList = nullptr;
+    QWidget* picWebsites = nullptr;
+    DirectoryWebsitesView* DirectoryWebsitesList = nullptr;
+    QWidget* picPlayers = nullptr;
     QTimer* tmrLogon = nullptr;
+
     QMenu* mnuFile = nullptr;
     QAction* mnuLogin = nullptr;
     QAction* mnuLogout = nullptr;
+    QAction* mnuPrinterSetup = nullptr;
     QAction* mnuExit = nullptr;
+    QMenu* mnuLog = nullptr;
+    QAction* mnuLogRemoveAll = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuAudioBrowser = nullptr;
+    QAction* mnuViewItemsSep = nullptr;
+    QMenu* mnuScripts = nullptr;
+    QAction* mnuDisplayPad = nullptr;
+    QMenu* mnuTools = nullptr;
+    QAction* mnuCustomise = nullptr;
+    QAction* mnuUsersChangePassword = nullptr;
+    QMenu* mnuDatabaseTools = nullptr;
+    QAction* mnuCompactAnyDatabase = nullptr;
+    QAction* mnuQuickRecord = nullptr;
+    QAction* mnuStopRecording = nullptr;
+    QAction* mnuDirectoryLog = nullptr;
+    QMenu* mnuSettings = nullptr;
+    QAction* mnuAudioSetup = nullptr;
+    QAction* mnuAudiowallFileLocations = nullptr;
+    QAction* mnuDirectorySettings = nullptr;
+    QAction* mnuHavrelSettings = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpContents = nullptr;
     QAction* mnuHelpSearch = nullptr;
@@ -55,13 +137,51 @@ public:
     QAction* mnuTutorialsSep = nullptr;
     QAction* mnuHelpTip = nullptr;
     QAction* mnuHelpTipSep = nullptr;
+    QAction* mnuCreateSupportFile = nullptr;
+    QAction* mnuUpdateInfo = nullptr;
+    QMenu* mnuBrindle = nullptr;
+    QAction* mnuForum = nullptr;
+    QAction* mnuBrindleSupportWebsite = nullptr;
+    QAction* mnuBrindleWebsite = nullptr;
+    QAction* mnuHelpAbout = nullptr;
     QMenu* mnuReportPopup = nullptr;
+    QAction* mnuReportRename = nullptr;
+    QAction* mnuReportDelete = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Layout and menus.
+    void buildPanels();
     void buildMenus();
+    void buildFileAndLogMenus();
+    void buildViewAndToolsMenus();
+    void buildSettingsAndHelpMenus();
+    void buildReportPopup();
+    void fillWebPageItems();
+    void fillScriptItems();
+    void applyRights();
+    // The navigation tree.
+    void rebuildTree();
+    void connectTreeImages();
+    void showReportPopup(const QPoint& position);
+    void openReport(const struct NavigationTarget& target, QTreeWidgetItem* node);
+    // Commands.
+    void removeAllScheduledItems();
+    void showAudioSettings();
+    void showAudiowallFileLocations();
+    void showHavrelSettings();
+    void showDirectorySettings();
+    void showCustomise();
+    void changePassword();
+    void compactAnyDatabase();
+    void showUpdateInformation();
+    bool openUrl(const QUrl& url);
+    void openProgramDocument(const QString& relativePath);
+    int playingPlayers() const;
+    QString stationDatabaseName() const;
+    // Start-up.
     bool checkMachine();
     void showSplash();
     void setSplashCaption(const QString& text);
@@ -77,8 +197,15 @@ private:
 
     ComponentDialogs& m_dialogs;
     HavrelComponents m_components;
+    FeatureRequests m_requests;
+    WindowRegistry m_windows;
+    EditorSlots m_editorSlots;
+    QPointer<QWidget> m_activeEditor;
     QPointer<frmSplash> m_splash;
     std::function<bool(const QString&)> m_setupWizard;
+    std::function<bool(const QUrl&)> m_urlOpener;
+    std::function<int()> m_playingPlayers;
+    QList<QAction*> m_webPageItems;
     int m_screenHeight = 0;
     bool m_loading = false;
     bool m_quitDialogOpen = false;

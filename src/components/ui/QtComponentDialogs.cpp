@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -226,4 +227,69 @@ std::optional<Credentials> QtComponentDialogs::askLogon(const QString& loginName
     if (!frame.exec({}))
         return std::nullopt;
     return fields.value();
+}
+
+bool QtComponentDialogs::editAudioSettings(AudioSettingsChoice& settings)
+{
+    DialogFrame frame(m_parent, QStringLiteral("Audio Settings"),
+                      QStringLiteral("The cart players of this workstation and the audio engine's diagnostics."));
+    auto* form = new QFormLayout;
+    auto* players = new QSpinBox;
+    players->setObjectName(QStringLiteral("txtNumberPlayers"));
+    players->setRange(1, 32);
+    players->setValue(settings.numberPlayers);
+    auto* debug = new QComboBox;
+    debug->setObjectName(QStringLiteral("cmbEngineDebug"));
+    debug->addItems({QStringLiteral("Off"), QStringLiteral("Normal"), QStringLiteral("Medium"), QStringLiteral("Full")});
+    debug->setCurrentIndex(std::clamp(settings.engineDebug, 0, 3));
+    form->addRow(QStringLiteral("Number of cart &players:"), players);
+    form->addRow(QStringLiteral("Audio engine &diagnostics:"), debug);
+    frame.layout()->addLayout(form);
+    if (!frame.exec({}))
+        return false;
+    settings.numberPlayers = players->value();
+    settings.engineDebug = debug->currentIndex();
+    return true;
+}
+
+bool QtComponentDialogs::editDirectorySettings(DirectorySettingsChoice& settings, const QString& problem)
+{
+    DialogFrame frame(m_parent, QStringLiteral("Brindle Directory Settings"),
+                      QStringLiteral("Where this workstation finds the Directory of contacts and users: a folder, or "
+                                     "the station's database server. Changes take effect the next time you start."));
+    frame.showProblem(problem);
+    auto* form = new QFormLayout;
+    QLineEdit* folder = lineEdit("txtDirectoryFolder", settings.folder);
+    folder->setPlaceholderText(QStringLiteral("(the data location)"));
+    QLineEdit* server = lineEdit("txtDirectoryServer", settings.serverConnect);
+    server->setPlaceholderText(QStringLiteral("(none: the Directory file in the folder)"));
+    QLineEdit* name = lineEdit("txtDirectoryDatabase", settings.databaseName);
+    form->addRow(QStringLiteral("&Folder:"), folder);
+    form->addRow(QStringLiteral("&Server connection:"), server);
+    form->addRow(QStringLiteral("Database &name:"), name);
+    frame.layout()->addLayout(form);
+    if (!frame.exec({}))
+        return false;
+    settings = {folder->text().trimmed(), server->text().trimmed(), name->text().trimmed()};
+    return true;
+}
+
+std::optional<PasswordChange> QtComponentDialogs::askPasswordChange(const QString& problem)
+{
+    DialogFrame frame(m_parent, QStringLiteral("Change Password"), {});
+    frame.showProblem(problem);
+    auto* form = new QFormLayout;
+    QLineEdit* old = lineEdit("txtOldPassword", {}, true);
+    QLineEdit* fresh = lineEdit("txtNewPassword", {}, true);
+    QLineEdit* confirm = lineEdit("txtConfirmPassword", {}, true);
+    form->addRow(QStringLiteral("&Old password:"), old);
+    form->addRow(QStringLiteral("&New password:"), fresh);
+    form->addRow(QStringLiteral("&Confirm new password:"), confirm);
+    frame.layout()->addLayout(form);
+    old->setFocus();
+    if (!frame.exec([fresh, confirm] {
+            return fresh->text() == confirm->text() ? QString() : QStringLiteral("The new passwords do not match.");
+        }))
+        return std::nullopt;
+    return PasswordChange{old->text(), fresh->text()};
 }

@@ -16,6 +16,9 @@ public:
     bool editAudioLocations(QStringList& locations) override;
     std::optional<Credentials> askFirstAdministrator(const QString& problem) override;
     std::optional<Credentials> askLogon(const QString& loginName, const QString& problem) override;
+    bool editAudioSettings(AudioSettingsChoice& settings) override;
+    bool editDirectorySettings(DirectorySettingsChoice& settings, const QString& problem) override;
+    std::optional<PasswordChange> askPasswordChange(const QString& problem) override;
 
 private:
     QWidget* m_parent;

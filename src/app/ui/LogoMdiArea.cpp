@@ -1,0 +1,57 @@
+#include "app/ui/LogoMdiArea.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPaintEvent>
+
+LogoMdiArea::LogoMdiArea(QWidget* parent) : QMdiArea(parent)
+{
+    setBackground(QColor(0x5B, 0x67, 0x78));
+}
+
+void LogoMdiArea::setLogoShown(bool shown)
+{
+    m_logoShown = shown;
+    viewport()->update();
+}
+
+void LogoMdiArea::paintEvent(QPaintEvent* event)
+{
+    QMdiArea::paintEvent(event);
+    if (!m_logoShown)
+        return;
+    QPainter painter(viewport());
+    painter.setClipRegion(event->region());
+    paintLogo(painter, viewport()->rect());
+}
+
+void LogoMdiArea::paintLogo(QPainter& painter, const QRect& area) const
+{
+    // A level meter's bars over the program's name, drawn at a size that suits the area.
+    const int width = std::clamp(area.width() / 3, 180, 420);
+    const int barsHeight = width / 4;
+    const QRect box(area.center().x() - width / 2, area.center().y() - barsHeight, width, barsHeight * 2);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+
+    const double levels[] = {0.35, 0.6, 0.85, 1.0, 0.7, 0.9, 0.55, 0.8, 0.45, 0.65, 0.3};
+    const int bars = int(std::size(levels));
+    const double step = double(width) / bars;
+    for (int i = 0; i < bars; ++i) {
+        const double h = levels[i] * barsHeight;
+        const QRectF bar(box.left() + i * step + step * 0.2, box.top() + barsHeight - h, step * 0.6, h);
+        QLinearGradient fill(bar.topLeft(), bar.bottomLeft());
+        fill.setColorAt(0, QColor(0xF2, 0xC9, 0x4C, 170));
+        fill.setColorAt(1, QColor(0x8F, 0xD1, 0x9E, 170));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(bar, step * 0.15, step * 0.15);
+    }
+
+    QFont font = painter.font();
+    font.setPixelSize(std::max(18, width / 7));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(255, 255, 255, 150));
+    const QRect nameBox(box.left(), box.top() + barsHeight + width / 40, width, barsHeight);
+    painter.drawText(nameBox, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Havrel Manager"));
+}

@@ -1,0 +1,68 @@
+// The main window's child windows: the cart editors' slots, the other windows' registration
+// and the limits on how many may be open.
+#include "app/ui/frmMain.h"
+
+#include "app/DiagnosticLog.h"
+#include "app/ui/LogoMdiArea.h"
+
+#include <QMdiSubWindow>
+
+namespace {
+const QString kEditorKind = QStringLiteral("VelvetEdit");
+}
+
+void frmMain::AudioEditorOpened(QWidget* editor, const QString& caption)
+{
+    m_windows.opened(editor, kEditorKind, caption);
+}
+
+void frmMain::AudioEditorActivated(QWidget* editor) { m_activeEditor = editor; }
+
+void frmMain::AudioEditorClosed(QWidget* editor)
+{
+    m_editorSlots.release(editor);
+    m_windows.closed(editor);
+    if (m_activeEditor == editor)
+        m_activeEditor = nullptr;
+}
+
+void frmMain::UpdateAudioEditorCaption(QWidget* editor, const QString& caption)
+{
+    m_windows.captionChanged(editor, caption);
+}
+
+void frmMain::WindowOpened(QWidget* window, const QString& kind, const QString& caption)
+{
+    m_windows.opened(window, kind, caption);
+}
+
+void frmMain::UpdateWindowCaption(QWidget* window, const QString& caption) { m_windows.captionChanged(window, caption); }
+
+void frmMain::WindowClosed(QWidget* window) { m_windows.closed(window); }
+
+QMdiSubWindow* frmMain::openLimitedWindow(Havrel3_Manager_FN::LimitedWindow kind, const std::function<QWidget*()>& create)
+{
+    if (!Havrel3_Manager_FN::MayOpenLimitedWindow(m_windows, kind))
+        return nullptr;
+    return openChildWindow(Havrel3_Manager_FN::KindOf(kind), create);
+}
+
+QMdiSubWindow* frmMain::openChildWindow(const QString& kind, const std::function<QWidget*()>& create)
+{
+    if (!Havrel3_Manager_FN::MayOpenWindow(m_windows))
+        return nullptr;
+    QWidget* content = create();
+    if (!content)
+        return nullptr;
+    QMdiSubWindow* window = mdiArea->addSubWindow(content);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // Closing or destroying the window takes it off the list.
+    connect(window, &QObject::destroyed, this, [this, window] { m_windows.closed(window); });
+    m_windows.opened(window, kind, content->windowTitle());
+    brGeneral::WriteDebugLine(QStringLiteral("Opened ") + kind + QStringLiteral(" window ") + content->windowTitle());
+    window->show();
+    window->raise();
+    mdiArea->setActiveSubWindow(window);
+    content->setFocus();
+    return window;
+}

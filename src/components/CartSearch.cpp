@@ -1,0 +1,620 @@
+#include "components/CartSearch.h"
+
+#include "app/DiagnosticLog.h"
+#include "app/ErrorReport.h"
+#include "components/DayNumber.h"
+#include "components/SqlErrorText.h"
+#include "components/StationDatabase.h"
+#include "import/MultimediaAPI.h"
+#include "import/MultimediaNCTAdditions.h"
+#include "reports/Report_FN.h"
+
+#include <QAtomicInt>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+using brGeneral::WriteDebugLine;
+
+const QString kAudFmtMode = QStringLiteral("AudFmtMode");
+const QString kLenErr = QStringLiteral("LenErr");
+const QString kOvSizeExtro = QStringLiteral("OvSizeExtro");
+const QString kHDStart = QStringLiteral("HDStart");
+const QString kHDEnd = QStringLiteral("HDEnd");
+const QString kSearchText = QStringLiteral("SearchText");
+
+// The longest extro limit taken: a day.
+constexpr double kMaxExtroSeconds = 86400.0;
+
+// WAV format tags of the MPEG codings, for files that are not RIFF.
+constexpr unsigned kTagMpeg = 0x50;
+constexpr unsigned kTagMpegLayer3 = 0x55;
+constexpr unsigned kTagExtensible = 0xFFFE;
+
+QAtomicInt g_connectionCounter;
+
+QString q(const QString& name) { return StationDatabase::quoted(name); }
+
+// The columns every row reads, in CartSearchRow's order.
+const QStringList& rowColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("CartNumber"), QStringLiteral("Description"),   QStringLiteral("DescriptionLine2"),
+        QStringLiteral("DescriptionLine3"), QStringLiteral("Length"), QStringLiteral("IntroEnd"),
+        QStringLiteral("Extro"), QStringLiteral("End"), QStringLiteral("CopyrightCode"),
+        QStringLiteral("Category"), QStringLiteral("LastPlayDate1"), QStringLiteral("FileName")};
+    return columns;
+}
+
+// The text fields a word is looked for in.
+const QStringList& textColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("Description"),   QStringLiteral("DescriptionLine2"), QStringLiteral("DescriptionLine3"),
+        QStringLiteral("Performer"),     QStringLiteral("MusicTitle"),       QStringLiteral("Composer"),
+        QStringLiteral("ProductTitle"),  QStringLiteral("RecordLabel"),      QStringLiteral("RecordNumber"),
+        QStringLiteral("Publisher"),     QStringLiteral("CopyrightCode"),    QStringLiteral("RightsManagementRef")};
+    return columns;
+}
+
+bool isAscii(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// A LIKE pattern that finds the word anywhere, its own % _ and \ taken literally.
+QString containsPattern(const QString& word)
+{
+    QString escaped;
+    escaped.reserve(word.size() + 4);
+    for (const QChar c : word) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return u'%' + escaped + u'%';
+}
+
+std::optional<int> wholeCartNumber(const QString& word)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    if (!digits.match(word).hasMatch())
+        return std::nullopt;
+    const qint64 number = word.toLongLong();
+    if (!CartRecord::isValidCartNumber(number))
+        return std::nullopt;
+    return int(number);
+}
+
+// What a search needs to know of the station.
+struct Source {
+    QString file;
+    QString connectString;
+    StationAudioFormat mainFormat;
+};
+
+// The statement of one search, with its bound values. The words' text goes into the bound
+// values only; the statement text is built from our own column names.
+struct Statement {
+    QString sql;
+    QVariantList values;
+    // Words the database cannot compare without regard to case (non-ASCII words on
+    // SQLite, whose LIKE folds ASCII only): checked on each row here, over extra columns.
+    QStringList checkedHere;
+    int extraColumnsAt = -1;
+};
+
+Statement buildStatement(const CartSearchCriteria& criteria, bool server)
+{
+    Statement s;
+    QStringList columns;
+    for (const QString& c : rowColumns())
+        columns << q(c);
+    QStringList conditions;
+    if (criteria.fromCart > 0) {
+        conditions << q(QStringLiteral("CartNumber")) + QStringLiteral(" >= ?");
+        s.values << criteria.fromCart;
+    }
+    if (criteria.toCart > 0) {
+        conditions << q(QStringLiteral("CartNumber")) + QStringLiteral(" <= ?");
+        s.values << criteria.toCart;
+    }
+    for (const QString& word : criteria.words) {
+        if (!server && !isAscii(word)) {
+            s.checkedHere << word;
+            continue;
+        }
+        // The server's LOWER folds every letter; SQLite's LIKE already ignores ASCII case.
+        const QString pattern = containsPattern(server ? word.toLower() : word);
+        QStringList any;
+        if (const std::optional<int> number = wholeCartNumber(word)) {
+            any << q(QStringLiteral("CartNumber")) + QStringLiteral(" = ?");
+            s.values << *number;
+        }
+        for (const QString& c : textColumns()) {
+            any << (server ? QStringLiteral("LOWER(") + q(c) + u')' : q(c)) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+            s.values << pattern;
+        }
+        conditions << u'(' + any.join(QStringLiteral(" OR ")) + u')';
+    }
+    if (criteria.audioFormatMode == CartSearchCriteria::NotMainFormat)
+        conditions << q(QStringLiteral("Length")) + QStringLiteral(" >= 0");
+    if (criteria.longExtroSeconds > 0) {
+        conditions << q(QStringLiteral("Length")) + QStringLiteral(" >= 0 AND ") + q(QStringLiteral("Extro")) +
+                          QStringLiteral(" > 0 AND (CASE WHEN ") + q(QStringLiteral("End")) + QStringLiteral(" > 0 THEN ") +
+                          q(QStringLiteral("End")) + QStringLiteral(" ELSE ") + q(QStringLiteral("Length")) +
+                          QStringLiteral(" END) - ") + q(QStringLiteral("Extro")) + QStringLiteral(" > ?");
+        s.values << criteria.longExtroSeconds;
+    }
+    if (!s.checkedHere.isEmpty()) {
+        s.extraColumnsAt = int(columns.size());
+        for (const QString& c : textColumns())
+            columns << q(c);
+    }
+    s.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+            q(QStringLiteral("Carts"));
+    if (!conditions.isEmpty())
+        s.sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    s.sql += QStringLiteral(" ORDER BY ") + q(QStringLiteral("CartNumber"));
+    return s;
+}
+
+CartSearchRow rowFrom(const QSqlQuery& query)
+{
+    CartSearchRow row;
+    row.CartNumber = query.value(0).toInt();
+    row.Description = query.value(1).toString();
+    row.DescriptionLine2 = query.value(2).toString();
+    row.DescriptionLine3 = query.value(3).toString();
+    row.Length = query.value(4).toFloat();
+    row.IntroEnd = query.value(5).toFloat();
+    row.Extro = query.value(6).toFloat();
+    row.End = query.value(7).toFloat();
+    row.CopyrightCode = query.value(8).toString();
+    row.Category = query.value(9).toString();
+    row.LastPlayed = DayNumber::toDateTime(query.value(10).toDouble());
+    row.FileName = query.value(11).toString();
+    return row;
+}
+
+bool wordsFound(const QSqlQuery& query, const Statement& s)
+{
+    const int columns = int(textColumns().size());
+    for (const QString& word : s.checkedHere) {
+        bool found = false;
+        for (int i = 0; i < columns && !found; ++i)
+            found = query.value(s.extraColumnsAt + i).toString().contains(word, Qt::CaseInsensitive);
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// What the audio file says of itself: read from its header (RIFF files), or from the codec
+// layer for other kinds of file.
+struct AudioFacts {
+    bool readable = false;
+    double seconds = -1.0;
+    unsigned formatTag = 0;
+};
+
+AudioFacts readAudioFacts(const QString& file)
+{
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return {};
+    MultimediaAPI::WaveFormatEx format;
+    uint32_t dataLength = 0;
+    if (MultimediaAPI::ReadWaveHeader(file, format, dataLength) == 0 && format.nAvgBytesPerSec > 0 &&
+        format.wFormatTag != kTagExtensible)
+        return {true, double(dataLength) / format.nAvgBytesPerSec, format.wFormatTag};
+    qint64 samples = 0;
+    const std::optional<AudioFormatNCT> found = MultimediaNCTAdditions::GetAudioFileFormatNCT(file, samples);
+    if (!found || found->SampleRate <= 0)
+        return {};
+    unsigned tag = unsigned(found->FormatTag);
+    if (tag == 0 || tag == kTagExtensible) {
+        if (found->FormatType == AudioFormatNCT::TypeMp3)
+            tag = kTagMpegLayer3;
+        else if (found->FormatType == AudioFormatNCT::TypeMp2)
+            tag = kTagMpeg;
+        else if (found->CodecName.startsWith(QLatin1String("pcm_")))
+            tag = found->CodecName.startsWith(QLatin1String("pcm_f")) ? 3 : 1;
+        else
+            tag = 0;
+    }
+    return {true, double(samples) / found->SampleRate, tag};
+}
+
+// Applies the file filters to a row that passed the statement; true when it stays.
+bool passesFileFilters(CartSearchRow& row, const CartSearchCriteria& criteria, const StationAudioFormat& mainFormat)
+{
+    const bool noAudioNoFile = row.Length < 0 && row.FileName.isEmpty();
+    if (noAudioNoFile) {
+        // Nothing to read: no format to be wrong, and an empty cart's length is right.
+        return false;
+    }
+    const AudioFacts facts = readAudioFacts(row.FileName);
+    row.ActualLength = facts.readable ? facts.seconds : -1.0;
+    row.FormatTag = facts.formatTag;
+    if (criteria.audioFormatMode == CartSearchCriteria::NotMainFormat) {
+        if (!facts.readable || facts.formatTag == unsigned(mainFormat.FormatTag))
+            return false;
+    }
+    if (criteria.lengthErrors) {
+        bool wrong = false;
+        if (row.Length < 0)
+            wrong = facts.readable;
+        else if (!facts.readable)
+            wrong = true;
+        else
+            wrong = std::fabs(double(row.Length) - facts.seconds) >
+                    std::max(CartSearchCriteria::LengthTolerance, CartSearchCriteria::LengthToleranceRatio * facts.seconds);
+        if (!wrong)
+            return false;
+    }
+    return true;
+}
+
+struct Outcome {
+    int code = 0;
+    QString description;
+    bool stopped = false;
+    int delivered = 0;
+};
+
+// The search itself, on whatever thread calls it, over a connection it opens and closes.
+Outcome searchCarts(const Source& source, const CartSearchCriteria& criteria, const std::atomic<bool>& stop,
+                    const std::function<void(QList<CartSearchRow>&&)>& deliver)
+{
+    Outcome outcome;
+    const bool server = source.file.isEmpty();
+    if (server && source.connectString.isEmpty())
+        return {StationDatabaseError::NoDatabase, QStringLiteral("No Station Database is open"), false, 0};
+    if (!server && !QFileInfo(source.file).isFile())
+        return {StationDatabaseError::NotFound, QStringLiteral("No Station Database found at '%1'").arg(source.file),
+                false, 0};
+    if (criteria.fromCart > 0 && criteria.toCart > 0 && criteria.fromCart > criteria.toCart)
+        return outcome;  // an empty range finds nothing
+
+    const QString name = QStringLiteral("havrel-cartsearch-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(server ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(server ? source.connectString : source.file);
+        db.setConnectOptions(server ? QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15")
+                                    : QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(StationDatabase::BusyTimeoutMs));
+        if (!db.open()) {
+            outcome = {StationDatabaseError::OpenFailed,
+                       QStringLiteral("The Station Database could not be opened: ") + sqlErrorText(db.lastError()), false, 0};
+        } else {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            // The search only reads; the engine is told so, whatever a statement might hold.
+            if (!server)
+                query.exec(QStringLiteral("PRAGMA query_only = 1"));
+            const Statement statement = buildStatement(criteria, server);
+            bool ok = query.prepare(statement.sql);
+            if (ok) {
+                for (const QVariant& value : statement.values)
+                    query.addBindValue(value);
+                ok = query.exec();
+            }
+            if (!ok) {
+                outcome = {StationDatabaseError::QueryFailed,
+                           QStringLiteral("The carts could not be searched: ") + sqlErrorText(query.lastError()), false, 0};
+            } else {
+                QList<CartSearchRow> batch;
+                int limit = CartSearch::FirstBatchRows;
+                QElapsedTimer sinceDelivery;
+                sinceDelivery.start();
+                const auto flush = [&] {
+                    if (batch.isEmpty())
+                        return;
+                    outcome.delivered += int(batch.size());
+                    deliver(std::move(batch));
+                    batch = {};
+                    limit = CartSearch::BatchRows;
+                    sinceDelivery.restart();
+                };
+                while (true) {
+                    if (stop.load(std::memory_order_relaxed)) {
+                        outcome.stopped = true;
+                        break;
+                    }
+                    if (!query.next())
+                        break;
+                    if (!statement.checkedHere.isEmpty() && !wordsFound(query, statement))
+                        continue;
+                    CartSearchRow row = rowFrom(query);
+                    if (criteria.hasFileFilters() && !passesFileFilters(row, criteria, source.mainFormat))
+                        continue;
+                    batch << std::move(row);
+                    if (batch.size() >= limit || sinceDelivery.elapsed() >= CartSearch::BatchIntervalMs)
+                        flush();
+                }
+                if (!outcome.stopped && query.lastError().isValid()) {
+                    outcome.code = StationDatabaseError::QueryFailed;
+                    outcome.description = QStringLiteral("The carts could not be read: ") + sqlErrorText(query.lastError());
+                } else if (!outcome.stopped) {
+                    flush();
+                }
+            }
+            query.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return outcome;
+}
+
+QString describeCriteria(const CartSearchCriteria& c)
+{
+    return QStringLiteral("words '%1', carts %2 to %3, AudFmtMode %4, LenErr %5, OvSizeExtro %6")
+        .arg(c.text())
+        .arg(c.fromCart)
+        .arg(c.toCart)
+        .arg(c.audioFormatMode)
+        .arg(c.lengthErrors ? 1 : 0)
+        .arg(c.longExtroSeconds);
+}
+
+const QString kSearchProblem = QStringLiteral("searching the Reredurid");
+
+}  // namespace
+
+// ---------------------------------------------------------------- CartSearchCriteria
+
+void CartSearchCriteria::setText(const QString& text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    words = text.split(blanks, Qt::SkipEmptyParts);
+}
+
+CartSearchCriteria CartSearchCriteria::fromSettings(const QString& settings, QString* problem)
+{
+    CartSearchCriteria criteria;
+    QStringList problems;
+    // A present value that is not a number in range leaves its part off.
+    const auto number = [&](const QString& key, double low, double high, bool whole) -> std::optional<double> {
+        const QString text = Report_FN::ReadSettingValue(settings, key).trimmed();
+        if (text.isEmpty())
+            return std::nullopt;
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (!ok || !std::isfinite(value) || value < low || value > high || (whole && value != std::floor(value))) {
+            problems << QStringLiteral("%1 cannot be '%2'").arg(key, text);
+            return std::nullopt;
+        }
+        return value;
+    };
+    if (const auto mode = number(kAudFmtMode, AllFormats, NotMainFormat, true))
+        criteria.audioFormatMode = int(*mode);
+    if (const auto on = number(kLenErr, 0, 1, true))
+        criteria.lengthErrors = *on != 0;
+    if (const auto seconds = number(kOvSizeExtro, 0, kMaxExtroSeconds, false))
+        criteria.longExtroSeconds = *seconds;
+    // 0 is an open end, as an absent key.
+    if (const auto from = number(kHDStart, 0, CartRecord::MaxCartNumber, true))
+        criteria.fromCart = int(*from);
+    if (const auto to = number(kHDEnd, 0, CartRecord::MaxCartNumber, true))
+        criteria.toCart = int(*to);
+    criteria.setText(Report_FN::ReadSettingValue(settings, kSearchText));
+    if (problem)
+        *problem = problems.join(QStringLiteral("; "));
+    return criteria;
+}
+
+QString CartSearchCriteria::toSettings(const QString& original) const
+{
+    const CartSearchCriteria before = fromSettings(original);
+    QString settings = original;
+    const auto put = [&settings](const QString& key, const QString& value) {
+        settings = Report_FN::WriteSettingValue(settings, key, value);
+    };
+    if (before.audioFormatMode != audioFormatMode)
+        put(kAudFmtMode, QString::number(audioFormatMode));
+    if (before.lengthErrors != lengthErrors)
+        put(kLenErr, lengthErrors ? QStringLiteral("1") : QStringLiteral("0"));
+    if (before.longExtroSeconds != longExtroSeconds)
+        put(kOvSizeExtro, QString::number(longExtroSeconds));
+    if (before.fromCart != fromCart)
+        put(kHDStart, fromCart > 0 ? QString::number(fromCart) : QString());
+    if (before.toCart != toCart)
+        put(kHDEnd, toCart > 0 ? QString::number(toCart) : QString());
+    if (before.words != words)
+        put(kSearchText, text());
+    return settings;
+}
+
+// ---------------------------------------------------------------- CartSearch
+
+struct CartSearch::Job {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::thread thread;
+
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+CartSearch::CartSearch(QObject* parent) : QObject(parent) {}
+
+CartSearch::~CartSearch()
+{
+    if (m_job) {
+        m_job->stop = true;
+        m_job->join();
+    }
+    for (const std::shared_ptr<Job>& job : std::as_const(m_retired)) {
+        job->stop = true;
+        job->join();
+    }
+}
+
+bool CartSearch::setStation(const PlayoutGeneral& general)
+{
+    const PlayoutInterface& playout = general.playout();
+    if (!playout.hasStationDatabase()) {
+        m_lastError = QStringLiteral("No Station Database is open");
+        return false;
+    }
+    const StationDatabase& database = playout.database();
+    if (database.isServer())
+        setStationServer(database.db().databaseName(), general.mainAudioFormat());
+    else
+        setStationFile(database.file(), general.mainAudioFormat());
+    return true;
+}
+
+void CartSearch::setStationFile(const QString& file, const StationAudioFormat& mainFormat)
+{
+    m_file = file;
+    m_connectString.clear();
+    m_mainFormat = mainFormat;
+}
+
+void CartSearch::setStationServer(const QString& connectString, const StationAudioFormat& mainFormat)
+{
+    m_file.clear();
+    m_connectString = connectString;
+    m_mainFormat = mainFormat;
+}
+
+void CartSearch::retireFinishedWorkers()
+{
+    for (auto it = m_retired.begin(); it != m_retired.end();) {
+        if ((*it)->done) {
+            (*it)->join();
+            it = m_retired.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool CartSearch::start(const CartSearchCriteria& criteria)
+{
+    if (m_running)
+        stop();
+    retireFinishedWorkers();
+    if (m_file.isEmpty() && m_connectString.isEmpty()) {
+        m_lastError = QStringLiteral("No Station Database was given to search");
+        return false;
+    }
+    m_criteria = criteria;
+    m_count = 0;
+    m_lastError.clear();
+    m_running = true;
+    const quint64 generation = ++m_generation;
+    WriteDebugLine(QStringLiteral("Cart search - searching: ") + describeCriteria(criteria));
+
+    auto job = std::make_shared<Job>();
+    m_job = job;
+    const Source source{m_file, m_connectString, m_mainFormat};
+    // The worker reaches this object only through queued calls, which are dropped with it;
+    // the destructor joins the thread before any of that happens.
+    CartSearch* self = this;
+    job->thread = std::thread([self, job, source, criteria, generation] {
+        const Outcome outcome = searchCarts(source, criteria, job->stop, [&](QList<CartSearchRow>&& rows) {
+            QMetaObject::invokeMethod(
+                self, [self, generation, rows = std::move(rows)] { self->deliver(generation, rows); },
+                Qt::QueuedConnection);
+        });
+        QMetaObject::invokeMethod(
+            self,
+            [self, generation, outcome] { self->end(generation, outcome.code, outcome.description, outcome.stopped); },
+            Qt::QueuedConnection);
+        job->done = true;
+    });
+    return true;
+}
+
+void CartSearch::stop()
+{
+    if (!m_running)
+        return;
+    m_job->stop = true;
+    m_retired << m_job;
+    m_job.reset();
+    ++m_generation;  // whatever the worker still hands over is not for this search
+    m_running = false;
+    WriteDebugLine(QStringLiteral("Cart search - stopped after %1 carts").arg(m_count));
+    Q_EMIT stopped(m_count);
+}
+
+void CartSearch::deliver(quint64 generation, const QList<CartSearchRow>& rows)
+{
+    if (generation != m_generation || !m_running)
+        return;
+    m_count += int(rows.size());
+    Q_EMIT rowsFound(rows);
+}
+
+void CartSearch::end(quint64 generation, int code, const QString& description, bool wasStopped)
+{
+    retireFinishedWorkers();
+    if (generation != m_generation || !m_running)
+        return;
+    m_running = false;
+    if (m_job) {
+        m_job->join();  // it has handed over its last call; the thread is ending
+        m_job.reset();
+    }
+    if (code != 0) {
+        m_lastError = description;
+        brGeneral::setCurrentError(code, description);
+        const QString message = brGeneral::ErrorTextFromErr(kSearchProblem, code);
+        Q_EMIT failed(message);
+        return;
+    }
+    if (wasStopped) {
+        WriteDebugLine(QStringLiteral("Cart search - stopped after %1 carts").arg(m_count));
+        Q_EMIT stopped(m_count);
+        return;
+    }
+    WriteDebugLine(QStringLiteral("Cart search - %1 carts found").arg(m_count));
+    Q_EMIT finished(m_count);
+}
+
+int CartSearch::run(const CartSearchCriteria& criteria, const std::function<bool(const QList<CartSearchRow>&)>& rows,
+                    int* found)
+{
+    m_lastError.clear();
+    WriteDebugLine(QStringLiteral("Cart search - searching: ") + describeCriteria(criteria), brGeneral::dbmNormal,
+                   brGeneral::brIndent);
+    std::atomic<bool> stop{false};
+    const Source source{m_file, m_connectString, m_mainFormat};
+    const Outcome outcome = (m_file.isEmpty() && m_connectString.isEmpty())
+                                ? Outcome{StationDatabaseError::NoDatabase,
+                                          QStringLiteral("No Station Database was given to search"), false, 0}
+                                : searchCarts(source, criteria, stop, [&](QList<CartSearchRow>&& batch) {
+                                      if (!rows(batch))
+                                          stop = true;
+                                  });
+    if (found)
+        *found = outcome.delivered;
+    if (outcome.code != 0) {
+        m_lastError = outcome.description;
+        brGeneral::setCurrentError(outcome.code, outcome.description);
+        brGeneral::ErrorTextFromErr(kSearchProblem, outcome.code);
+    }
+    WriteDebugLine(outcome.code ? QStringLiteral("Cart search - failed")
+                                : QStringLiteral("Cart search - %1 carts found").arg(outcome.delivered),
+                   brGeneral::dbmNormal, brGeneral::brOutdent);
+    return outcome.code;
+}
