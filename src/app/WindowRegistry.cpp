@@ -6,6 +6,7 @@ void WindowRegistry::opened(QObject* window, const QString& kind, const QString&
 {
     if (!window)
         return;
+    m_entries.removeIf([](const Entry& e) { return e.window.isNull(); });
     const qsizetype at = indexOf(window);
     if (at < 0)
         m_entries.append(Entry{window, kind, caption});

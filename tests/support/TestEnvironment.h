@@ -7,6 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Texts in failure messages as text, not as arrays of code units.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& texts, std::ostream* out)
+{
+    *out << "{ ";
+    for (const QString& text : texts) {
+        PrintTo(text, out);
+        *out << ' ';
+    }
+    *out << '}';
+}
+
 // A fresh process as far as the program can tell: a temporary configuration root
 // (HAVREL_CONFIG_ROOT) and home folder, the general library and the diagnostic log
 // reset, and a scripted prompter that fails the test on any prompt nobody expected.

@@ -56,8 +56,7 @@ QMdiSubWindow* frmMain::openChildWindow(const QString& kind, const std::function
         return nullptr;
     QMdiSubWindow* window = mdiArea->addSubWindow(content);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    // Closing or destroying the window takes it off the list.
-    connect(window, &QObject::destroyed, this, [this, window] { m_windows.closed(window); });
+    // Closing deletes the window, which takes it off the list.
     m_windows.opened(window, kind, content->windowTitle());
     brGeneral::WriteDebugLine(QStringLiteral("Opened ") + kind + QStringLiteral(" window ") + content->windowTitle());
     window->show();

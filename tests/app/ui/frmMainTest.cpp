@@ -1,10 +1,6 @@
-#include "app/ui/frmMain.h"
-#include "app/ui/frmSplash.h"
 #include "components/DirectoryInterface.h"
 #include "components/GeneralLibrary.h"
-#include "support/ScriptedComponentDialogs.h"
-#include "support/Station.h"
-#include "support/TestEnvironment.h"
+#include "support/ui/MainWindowFixture.h"
 #include "support/ui/ModalDriver.h"
 
 #include <QAction>
@@ -17,50 +13,7 @@
 
 namespace {
 
-class frmMainTest : public HavrelTest {
-protected:
-    void SetUp() override
-    {
-        HavrelTest::SetUp();
-        enableLog(5);
-        dialogs.setUnexpectedHandler([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
-    }
-    void TearDown() override
-    {
-        window.reset();
-        EXPECT_EQ(dialogs.pending(), 0) << "component dialog answers left unused";
-        HavrelTest::TearDown();
-    }
-
-    frmMain& makeWindow(const QString& commandLine, int screenHeight = 768)
-    {
-        GeneralLibrary::instance().setCommandLine(commandLine);
-        window = std::make_unique<frmMain>(dialogs);
-        window->setScreenHeight(screenHeight);
-        return *window;
-    }
-    static bool splashShown()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<frmSplash*>(w) && w->isVisible())
-                return true;
-        return false;
-    }
-    // Loads a ready station and waits until its administrator is logged on.
-    frmMain& loggedOnWindow()
-    {
-        EXPECT_TRUE(prepareStation(station, path("station")));
-        frmMain& w = makeWindow("/Profile=" + station.profile);
-        dialogs.answerLogon(Credentials{station.adminLogin, station.adminPassword});
-        EXPECT_TRUE(w.Load());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.mnuLogin->text().startsWith("(Logged in as"); }));
-        return w;
-    }
-
-    ScriptedComponentDialogs dialogs;
-    ReadyStation station;
-    std::unique_ptr<frmMain> window;
-};
+using frmMainTest = MainWindowTest;
 
 TEST_F(frmMainTest, LoadShowsTheMainWindowThenLogsTheUserOnFromTheTimer)
 {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/ui/frmMain.h"
+#include "support/ScriptedComponentDialogs.h"
+#include "support/Station.h"
+#include "support/TestEnvironment.h"
+
+#include <memory>
+
+// A test that drives the real main window: its component dialogs answer from a script and
+// any dialog the test did not foresee fails it.
+class MainWindowTest : public HavrelTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    frmMain& makeWindow(const QString& commandLine, int screenHeight = 768);
+    static bool splashShown();
+    // Loads a ready station and waits until its administrator is logged on.
+    frmMain& loggedOnWindow(const QString& commandLine = {});
+
+    ScriptedComponentDialogs dialogs;
+    ReadyStation station;
+    std::unique_ptr<frmMain> window;
+};
