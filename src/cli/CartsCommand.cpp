@@ -99,7 +99,7 @@ QStringList fieldsOf(const CartSearchRow& row)
             seconds(row.Extro),
             row.CopyrightCode,
             row.Category,
-            row.LastPlayed.isValid() ? row.LastPlayed.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString(),
+            row.LastPlayedDay != 0 ? row.lastPlayed().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString(),
             row.ActualLength ? seconds(*row.ActualLength) : QString(),
             row.FormatTag ? QString::number(row.FormatTag) : QString()};
 }

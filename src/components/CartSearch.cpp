@@ -18,6 +18,9 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <thread>
 
@@ -185,7 +188,7 @@ CartSearchRow rowFrom(const QSqlQuery& query)
     row.End = query.value(7).toFloat();
     row.CopyrightCode = query.value(8).toString();
     row.Category = query.value(9).toString();
-    row.LastPlayed = DayNumber::toDateTime(query.value(10).toDouble());
+    row.LastPlayedDay = query.value(10).toDouble();
     row.FileName = query.value(11).toString();
     return row;
 }
@@ -317,6 +320,7 @@ Outcome searchCarts(const Source& source, const CartSearchCriteria& criteria, co
             } else {
                 QList<CartSearchRow> batch;
                 int limit = CartSearch::FirstBatchRows;
+                batch.reserve(limit);
                 QElapsedTimer sinceDelivery;
                 sinceDelivery.start();
                 const auto flush = [&] {
@@ -326,6 +330,7 @@ Outcome searchCarts(const Source& source, const CartSearchCriteria& criteria, co
                     deliver(std::move(batch));
                     batch = {};
                     limit = CartSearch::BatchRows;
+                    batch.reserve(limit);
                     sinceDelivery.restart();
                 };
                 while (true) {
@@ -373,6 +378,10 @@ QString describeCriteria(const CartSearchCriteria& c)
 const QString kSearchProblem = QStringLiteral("searching the Reredurid");
 
 }  // namespace
+
+// ---------------------------------------------------------------- CartSearchRow
+
+QDateTime CartSearchRow::lastPlayed() const { return DayNumber::toDateTime(LastPlayedDay); }
 
 // ---------------------------------------------------------------- CartSearchCriteria
 
@@ -444,6 +453,28 @@ struct CartSearch::Job {
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
     std::thread thread;
+
+    // Batches handed over and not yet taken by the object's thread.
+    std::mutex mutex;
+    std::condition_variable taken;
+    int inFlight = 0;
+
+    // The worker waits (still heeding stop) until the object's thread has room for a batch.
+    void waitForRoom()
+    {
+        std::unique_lock lock(mutex);
+        while (inFlight >= MaxBatchesInFlight && !stop.load())
+            taken.wait_for(lock, std::chrono::milliseconds(10));
+        ++inFlight;
+    }
+    void batchTaken()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            --inFlight;
+        }
+        taken.notify_one();
+    }
 
     void join()
     {
@@ -531,8 +562,9 @@ bool CartSearch::start(const CartSearchCriteria& criteria)
     CartSearch* self = this;
     job->thread = std::thread([self, job, source, criteria, generation] {
         const Outcome outcome = searchCarts(source, criteria, job->stop, [&](QList<CartSearchRow>&& rows) {
+            job->waitForRoom();
             QMetaObject::invokeMethod(
-                self, [self, generation, rows = std::move(rows)] { self->deliver(generation, rows); },
+                self, [self, generation, job, rows = std::move(rows)] { self->deliver(generation, rows, *job); },
                 Qt::QueuedConnection);
         });
         QMetaObject::invokeMethod(
@@ -557,8 +589,9 @@ void CartSearch::stop()
     Q_EMIT stopped(m_count);
 }
 
-void CartSearch::deliver(quint64 generation, const QList<CartSearchRow>& rows)
+void CartSearch::deliver(quint64 generation, const QList<CartSearchRow>& rows, Job& job)
 {
+    job.batchTaken();
     if (generation != m_generation || !m_running)
         return;
     m_count += int(rows.size());

@@ -84,20 +84,29 @@ struct CartSearchRow {
     float End = 0.0f;
     QString CopyrightCode;
     QString Category;
-    QDateTime LastPlayed;  // invalid when never played
+    // The last play as stored (day number and fraction of the day; 0 never played): turned
+    // into a date-time only when asked, as that costs a time-zone look-up per row.
+    double LastPlayedDay = 0.0;
     QString FileName;
     // Known when a file filter read the audio file: its length in seconds (-1 unreadable),
     // and its coding as a WAV format tag (0 unknown).
     std::optional<double> ActualLength;
     unsigned FormatTag = 0;
 
+    // Invalid when never played.
+    QDateTime lastPlayed() const;
+
     bool operator==(const CartSearchRow&) const = default;
 };
+// Its members are all relocatable: a batch grows by moving memory, not row by row.
+Q_DECLARE_TYPEINFO(CartSearchRow, Q_RELOCATABLE_TYPE);
 
 // Searches the carts of the Station Database. start() runs the search on a worker thread
 // with a connection of its own (to the same file or server), so the caller's thread never
 // waits; rows arrive on the object's thread in batches, the first one small so that a first
-// screen shows at once. stop() ends a running search between two rows. run() does the same
+// screen shows at once. The worker keeps at most MaxBatchesInFlight batches waiting for the
+// object's thread, so a fast search cannot flood that thread's event loop and stall it. stop()
+// ends a running search between two rows. run() does the same
 // search on the calling thread and hands each batch to a function (for the command line).
 //
 // Only fixed statement texts are used: the words, numbers and range are bound values, and
@@ -109,6 +118,7 @@ public:
     static constexpr int BatchRows = 2000;
     // Rows found are handed on at least this often while a slow filter trickles them in.
     static constexpr int BatchIntervalMs = 100;
+    static constexpr int MaxBatchesInFlight = 2;
 
     explicit CartSearch(QObject* parent = nullptr);
     // Stops a running search and waits for its thread.
@@ -154,7 +164,7 @@ public:
     struct Job;
 
 private:
-    void deliver(quint64 generation, const QList<CartSearchRow>& rows);
+    void deliver(quint64 generation, const QList<CartSearchRow>& rows, Job& job);
     void end(quint64 generation, int code, const QString& description, bool wasStopped);
     void retireFinishedWorkers();
 
