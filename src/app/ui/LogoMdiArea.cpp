@@ -1,5 +1,6 @@
 #include "app/ui/LogoMdiArea.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintEvent>
@@ -47,11 +48,15 @@ void LogoMdiArea::paintLogo(QPainter& painter, const QRect& area) const
         painter.drawRoundedRect(bar, step * 0.15, step * 0.15);
     }
 
+    // The name is as wide as the bars, whatever the font's proportions.
+    const QString name = QStringLiteral("Havrel Manager");
     QFont font = painter.font();
-    font.setPixelSize(std::max(18, width / 7));
     font.setBold(true);
+    font.setPixelSize(100);
+    const double scale = double(width) / QFontMetrics(font).horizontalAdvance(name);
+    font.setPixelSize(std::max(12, int(100 * scale)));
     painter.setFont(font);
     painter.setPen(QColor(255, 255, 255, 150));
-    const QRect nameBox(box.left(), box.top() + barsHeight + width / 40, width, barsHeight);
-    painter.drawText(nameBox, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Havrel Manager"));
+    const QRect nameBox(area.left(), box.top() + barsHeight + width / 40, area.width(), barsHeight);
+    painter.drawText(nameBox, Qt::AlignHCenter | Qt::AlignTop, name);
 }

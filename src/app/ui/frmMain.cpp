@@ -108,6 +108,9 @@ void frmMain::buildPanels()
     treeAudio->setObjectName(QStringLiteral("treeAudio"));
     treeAudio->setHeaderHidden(true);
     treeAudio->setIconSize(QSize(16, 16));
+    // Report names are read whole: the tree scrolls sideways rather than cutting them.
+    treeAudio->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    treeAudio->header()->setStretchLastSection(false);
     treeAudio->setContextMenuPolicy(Qt::CustomContextMenu);
     cmdOpenAudio = new QPushButton(QStringLiteral("Open >"), picAudiowall);
     cmdOpenAudio->setObjectName(QStringLiteral("cmdOpenAudio"));
@@ -156,7 +159,7 @@ void frmMain::buildPanels()
     right->setStretchFactor(0, 1);
 
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({270, 750});
+    splitter->setSizes({330, 690});
     setCentralWidget(splitter);
     statusBar()->setObjectName(QStringLiteral("statusBar"));
 }

@@ -165,6 +165,7 @@ private:
     // The navigation tree.
     void rebuildTree();
     void connectTreeImages();
+    void fitPanelToTree();
     void showReportPopup(const QPoint& position);
     void openReport(const struct NavigationTarget& target, QTreeWidgetItem* node);
     // Commands.

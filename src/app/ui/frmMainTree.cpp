@@ -10,7 +10,9 @@
 #include "reports/Report_FN.h"
 #include "reports/SavedReportEdits.h"
 
+#include <QHeaderView>
 #include <QMenu>
+#include <QSplitter>
 #include <QTreeWidget>
 
 using brGeneral::WriteDebugLine;
@@ -65,6 +67,23 @@ void frmMain::rebuildTree()
     addNodes(treeAudio, nullptr, NavigationTree::Build(reportsFolder()));
     if (QTreeWidgetItem* cd = findNode(QString::fromLatin1(NavigationTree::kScrolledIntoViewKey)))
         treeAudio->scrollToItem(cd);
+    fitPanelToTree();
+}
+
+void frmMain::fitPanelToTree()
+{
+    // Wide enough for the longest report name, within reason; the tree scrolls past that.
+    auto* splitter = qobject_cast<QSplitter*>(centralWidget());
+    if (!splitter)
+        return;
+    const int margins = picMainTabs->width() - treeAudio->viewport()->width();
+    const int wanted = std::clamp(treeAudio->header()->sectionSize(0) + std::max(margins, 40), 260, 460);
+    QList<int> sizes = splitter->sizes();
+    if (sizes.size() == 2 && sizes[0] < wanted) {
+        sizes[1] -= wanted - sizes[0];
+        sizes[0] = wanted;
+        splitter->setSizes(sizes);
+    }
 }
 
 void frmMain::connectTreeImages()
