@@ -341,6 +341,27 @@ void apiAll(benchmark::State& state, const Operation* op)
     g_largestGapMs = std::max(g_largestGapMs, maxGap);
 }
 
+// The same search on the calling thread (as havrel carts runs it): the cost of making the
+// rows, without the hand-over between threads.
+void runAll(benchmark::State& state, const Operation* op)
+{
+    CartSearch search;
+    search.setStationFile(g_file);
+    CartSearchCriteria criteria;
+    criteria.setText(op->words);
+    for (auto _ : state) {
+        qsizetype rows = 0;
+        if (search.run(criteria, [&rows](const QList<CartSearchRow>& batch) {
+                rows += batch.size();
+                return true;
+            }) != 0) {
+            state.SkipWithError("the search failed");
+            return;
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
 void bareFirst(benchmark::State& state, const Operation* op)
 {
     for (auto _ : state) {
@@ -474,6 +495,9 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime();
         benchmark::RegisterBenchmark((name + "/all/bare").c_str(), bareAll, &op)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((name + "/all/run").c_str(), runAll, &op)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

@@ -115,10 +115,10 @@ class CartSearch : public QObject {
     Q_OBJECT
 public:
     static constexpr int FirstBatchRows = 100;
-    static constexpr int BatchRows = 2000;
+    static constexpr int BatchRows = 5000;
     // Rows found are handed on at least this often while a slow filter trickles them in.
     static constexpr int BatchIntervalMs = 100;
-    static constexpr int MaxBatchesInFlight = 2;
+    static constexpr int MaxBatchesInFlight = 4;
 
     explicit CartSearch(QObject* parent = nullptr);
     // Stops a running search and waits for its thread.
