@@ -114,8 +114,10 @@ struct Source {
 struct Statement {
     QString sql;
     QVariantList values;
-    // Words the database cannot compare without regard to case (non-ASCII words on
-    // SQLite, whose LIKE folds ASCII only): checked on each row here, over extra columns.
+    // Words the database cannot be trusted to compare without regard to case: those with
+    // letters beyond ASCII (SQLite's LIKE folds ASCII only, and a server's LOWER folds
+    // only what its character type setting knows). Checked on each row here, over extra
+    // columns.
     QStringList checkedHere;
     int extraColumnsAt = -1;
 };
@@ -136,11 +138,11 @@ Statement buildStatement(const CartSearchCriteria& criteria, bool server)
         s.values << criteria.toCart;
     }
     for (const QString& word : criteria.words) {
-        if (!server && !isAscii(word)) {
+        if (!isAscii(word)) {
             s.checkedHere << word;
             continue;
         }
-        // The server's LOWER folds every letter; SQLite's LIKE already ignores ASCII case.
+        // SQLite's LIKE ignores ASCII case; a server's may not, so both sides are folded there.
         const QString pattern = containsPattern(server ? word.toLower() : word);
         QStringList any;
         if (const std::optional<int> number = wholeCartNumber(word)) {

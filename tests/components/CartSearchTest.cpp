@@ -9,6 +9,9 @@
 #include "import/cCopyAudioFileNCT.h"
 #include "reports/Report_FN.h"
 #include "setup/DemoStation.h"
+#include "setup/DAO_DatabaseFunctions.h"
+#include "setup/SuiteDatabase.h"
+#include "support/PostgresServer.h"
 #include "support/ScriptedComponentDialogs.h"
 #include "support/Station.h"
 #include "support/TestEnvironment.h"
@@ -27,6 +30,60 @@ namespace {
 // The station's main coding in these tests: MPEG layer 2, so that a PCM cart is one that
 // is "not compressed".
 constexpr int kMpegTag = 0x50;
+
+// Carts whose texts the word searches are tried on, on a file or on the server.
+void addTextCarts(PlayoutAudio& audio)
+{
+    const auto add = [&audio](int number, const std::function<void(CartRecord&)>& edit) {
+        CartRecord r;
+        r.CartNumber = number;
+        edit(r);
+        ASSERT_EQ(audio.writeCart(r), 0) << audio.playout().lastError().toStdString();
+    };
+    add(2001, [](CartRecord& r) {
+        r.Description = "Morning Show Intro";
+        r.Performer = "The Breakfast Crew";
+    });
+    add(2002, [](CartRecord& r) {
+        r.Description = "100% Pure Love";
+        r.Composer = "Mike O'Brien";
+    });
+    add(2003, [](CartRecord& r) {
+        r.Description = "Pure_Love Remix";
+        r.MusicTitle = "pure love";
+    });
+    add(2004, [](CartRecord& r) {
+        r.Description = "PureXLove";
+        r.Publisher = QString::fromUtf8("Café Élan Music");
+    });
+    add(2005, [](CartRecord& r) {
+        r.DescriptionLine[1] = "morning";
+        r.CopyrightCode = "ABC-2001";
+    });
+}
+
+struct TextCase {
+    QString text;
+    QList<int> carts;
+};
+
+const QList<TextCase>& textCases()
+{
+    static const QList<TextCase> cases{
+        {"morning", {2001, 2005}},
+        {"  MORNING   crew ", {2001}},           // two words, in two fields, any case
+        {"pure love", {2002, 2003, 2004}},       // each word anywhere, in any field
+        {"pure_love", {2003}},                   // _ is no wildcard
+        {"e%l", {}},                             // nor is %
+        {"100%", {2002}},
+        {"o'brien", {2002}},                     // a quote is a plain character
+        {"\\", {}},
+        {QString::fromUtf8("CAFÉ élan"), {2004}},  // letters beyond ASCII, any case
+        {"2001", {2001, 2005}},                  // the cart number, and the text
+        {"", {2001, 2002, 2003, 2004, 2005}},
+    };
+    return cases;
+}
 
 class CartSearchTest : public HavrelTest {
 protected:
@@ -234,45 +291,8 @@ TEST_F(CartSearchTest, EachBuiltInCartReportFindsTheCartsMadeForItAndNoOthers)
 
 TEST_F(CartSearchTest, WordsMustAllOccurWithoutRegardToCaseAndAreTakenLiterally)
 {
-    record(2001, [](CartRecord& r) {
-        r.Description = "Morning Show Intro";
-        r.Performer = "The Breakfast Crew";
-    });
-    record(2002, [](CartRecord& r) {
-        r.Description = "100% Pure Love";
-        r.Composer = "Mike O'Brien";
-    });
-    record(2003, [](CartRecord& r) {
-        r.Description = "Pure_Love Remix";
-        r.MusicTitle = "pure love";
-    });
-    record(2004, [](CartRecord& r) {
-        r.Description = "PureXLove";
-        r.Publisher = QString::fromUtf8("Café Élan Music");
-    });
-    record(2005, [](CartRecord& r) {
-        r.DescriptionLine[1] = "morning";
-        r.CopyrightCode = "ABC-2001";
-    });
-
-    struct Case {
-        QString text;
-        QList<int> carts;
-    };
-    const QList<Case> cases{
-        {"morning", {2001, 2005}},
-        {"  MORNING   crew ", {2001}},        // two words, in two fields, any case
-        {"pure love", {2002, 2003, 2004}},    // each word anywhere, in any field
-        {"pure_love", {2003}},                // _ is no wildcard
-        {"e%l", {}},                          // nor is %
-        {"100%", {2002}},
-        {"o'brien", {2002}},                  // a quote is a plain character
-        {"\\", {}},
-        {QString::fromUtf8("CAFÉ élan"), {2004}},  // letters beyond ASCII, any case
-        {"2001", {2001, 2005}},               // the cart number, and the text
-        {"", {2001, 2002, 2003, 2004, 2005}},
-    };
-    for (const Case& c : cases)
+    addTextCarts(*audio);
+    for (const TextCase& c : textCases())
         EXPECT_EQ(foundByText(c.text), c.carts) << c.text.toStdString();
 
     // The range, with and without words; 0 leaves an end open.
@@ -382,6 +402,61 @@ TEST_F(CartSearchTest, ASearchThatCannotOpenItsDatabaseReportsItAndFails)
 
     CartSearch none;
     EXPECT_FALSE(none.start({}));
+}
+
+// The same words on the station's database server, whose LIKE minds case.
+class CartSearchServerTest : public HavrelTest {};
+
+TEST_F(CartSearchServerTest, WordsFiltersAndRangeFindTheSameCartsAsOnAFile)
+{
+    QString server;
+    HAVREL_REQUIRE_POSTGRES(server);
+    const auto drop = [] {
+        EXPECT_EQ(PostgresServer::superuserSql("postgres", "DROP DATABASE IF EXISTS havrel_cart_search WITH (FORCE);\n"),
+                  QString());
+    };
+    drop();
+    DatabaseDescription description;
+    description.description = "Station on the server";
+    ASSERT_EQ(DAO_DatabaseFunctions::OpenOrCreate("havrel_cart_search", StationDatabase::DescriptionType, true,
+                                                  description, server),
+              0);
+    {
+        auto playout = std::make_shared<PlayoutInterface>();
+        ASSERT_EQ(playout->openStationServer(SuiteLocation::databaseConnect(server, "havrel_cart_search")), 0)
+            << playout->lastError().toStdString();
+        PlayoutAudio audio(playout);
+        addTextCarts(audio);
+        CartRecord longExtro;
+        longExtro.CartNumber = 2006;
+        longExtro.Length = 60.0f;
+        longExtro.Extro = 10.0f;
+        ASSERT_EQ(audio.writeCart(longExtro), 0);
+
+        PlayoutGeneral general(playout);
+        CartSearch search;
+        ASSERT_TRUE(search.setStation(general));
+        const auto found = [&search](const CartSearchCriteria& criteria) {
+            QList<int> numbers;
+            EXPECT_EQ(search.run(criteria,
+                                 [&](const QList<CartSearchRow>& rows) {
+                                     for (const CartSearchRow& row : rows)
+                                         numbers << row.CartNumber;
+                                     return true;
+                                 }),
+                      0)
+                << search.lastError().toStdString();
+            return numbers;
+        };
+        for (const TextCase& c : textCases()) {
+            CartSearchCriteria criteria;
+            criteria.setText(c.text);
+            criteria.toCart = 2005;
+            EXPECT_EQ(found(criteria), c.carts) << c.text.toStdString();
+        }
+        EXPECT_EQ(found(CartSearchCriteria::fromSettings("OvSizeExtro=\"45\" HDStart=\"2002\"")), QList<int>({2006}));
+    }
+    drop();
 }
 
 }  // namespace
