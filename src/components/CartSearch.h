@@ -132,10 +132,12 @@ public:
     void setStationFile(const QString& file, const StationAudioFormat& mainFormat = {});
     void setStationServer(const QString& connectString, const StationAudioFormat& mainFormat = {});
 
-    // Starts a search; one already running is stopped first and its rows are no longer
-    // delivered. False when no Station Database was set (nothing is emitted then).
+    // Starts a search; one already running is stopped first (stopped() is emitted for it)
+    // and its rows are no longer delivered. False when no Station Database was set
+    // (nothing is emitted then).
     bool start(const CartSearchCriteria& criteria);
-    // Ends a running search promptly: stopped(count) follows, and no later rows.
+    // Ends a running search at once as far as the caller can tell: stopped(count) is emitted
+    // before it returns, and no later rows; the worker leaves at its next row.
     void stop();
     bool isRunning() const { return m_running; }
     // Rows delivered by the current or last search.
