@@ -1,6 +1,8 @@
 #include "support/Station.h"
 
+#include "components/CartRecord.h"
 #include "components/DirectoryInterface.h"
+#include "components/Playout.h"
 #include "components/SettingsProfile.h"
 #include "support/ScriptedComponentDialogs.h"
 
@@ -29,4 +31,17 @@ bool prepareStation(ReadyStation& station, const QString& folder)
     const bool opened = directory.openDefaultDirectory(true);
     directory.close();
     return opened && dialogs.pending() == 0;
+}
+
+bool addStationCarts(const ReadyStation& station, const QList<CartRecord>& carts)
+{
+    auto playout = std::make_shared<PlayoutInterface>();
+    if (playout->openStationFile(PlayoutInterface::stationDatabaseFile(station.dataLocation), true) != 0)
+        return false;
+    PlayoutAudio audio(playout);
+    for (const CartRecord& cart : carts)
+        if (audio.writeCart(cart) != 0)
+            return false;
+    playout->closeStationDatabase();
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // A workstation that has been set up before: a profile with its data location and one
@@ -14,3 +15,8 @@ struct ReadyStation {
 
 // Creates it under 'folder' (the configuration root must already be set); false on failure.
 bool prepareStation(ReadyStation& station, const QString& folder);
+
+class CartRecord;
+// Creates the station's Station Database in its data location (when missing) and stores
+// the carts in it; false on failure.
+bool addStationCarts(const ReadyStation& station, const QList<CartRecord>& carts);

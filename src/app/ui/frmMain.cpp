@@ -17,6 +17,7 @@
 #include "components/SystemCheck.h"
 #include "components/ui/DirectoryViews.h"
 #include "reports/Report_FN.h"
+#include "reports/ui/CartReportWindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -209,6 +210,7 @@ bool frmMain::Load()
         setSplashCaption(QStringLiteral("Loading Audio Engine"));  // 11
         setSplashCaption(QStringLiteral("Loading Contacts/Websites"));  // 12
         setSplashCaption(QStringLiteral("Loading Audio Players"));  // 13
+        RegisterCartReportWindows(*this);  // 14
         setSplashCaption(QStringLiteral("Loading VelvetEditors"));  // 15
         setSplashCaption(QStringLiteral("Loading Pad"));  // 16
 

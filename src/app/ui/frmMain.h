@@ -73,6 +73,8 @@ public:
     bool isLoading() const { return m_loading; }
     frmSplash* splash() const;
     QString reportsFolder() const;
+    // The Station Database's name as users know it.
+    QString stationDatabaseName() const;
 
     // The height the resolution check reads; the primary screen's unless set.
     void setScreenHeight(int pixels) { m_screenHeight = pixels; }
@@ -181,7 +183,6 @@ private:
     bool openUrl(const QUrl& url);
     void openProgramDocument(const QString& relativePath);
     int playingPlayers() const;
-    QString stationDatabaseName() const;
     // Start-up.
     bool checkMachine();
     void showSplash();

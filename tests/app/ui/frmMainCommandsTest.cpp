@@ -75,9 +75,10 @@ TEST_F(frmMainCommandsTest, TheEleventhContactAndAnyWindowPastFortyAreRefused)
     EXPECT_EQ(prompts.records()[0].text, "You cannot have more than 10 Contact windows open simultaneously");
     EXPECT_EQ(prompts.records()[0].icon, PromptIcon::Exclamation);
 
-    // The main window and 10 contacts are loaded; 30 more windows make 41.
-    for (int i = 0; i < 30; ++i)
-        ASSERT_NE(w.openChildWindow("Report", plain), nullptr) << i;
+    // Up to 41 loaded windows (the main window, the hidden audio browser, the contacts and
+    // more) every window opens; with 41 none does.
+    while (w.windows().loadedCount() < 41)
+        ASSERT_NE(w.openChildWindow("Report", plain), nullptr) << w.windows().loadedCount();
     EXPECT_EQ(w.windows().loadedCount(), 41);
     prompts.clear();
     prompts.answer(PromptAnswer::Ok).answer(PromptAnswer::Ok);

@@ -39,9 +39,17 @@ bool MainWindowTest::splashShown()
     return false;
 }
 
-frmMain& MainWindowTest::loggedOnWindow(const QString& commandLine)
+frmMain& MainWindowTest::loggedOnWindowWithCarts(const QList<CartRecord>& carts)
 {
     EXPECT_TRUE(prepareStation(station, path("station")));
+    EXPECT_TRUE(addStationCarts(station, carts));
+    return loggedOnWindow();
+}
+
+frmMain& MainWindowTest::loggedOnWindow(const QString& commandLine)
+{
+    if (station.dataLocation.isEmpty())
+        EXPECT_TRUE(prepareStation(station, path("station")));
     frmMain& w = makeWindow("/Profile=" + station.profile + (commandLine.isEmpty() ? QString() : ' ' + commandLine));
     dialogs.answerLogon(Credentials{station.adminLogin, station.adminPassword});
     EXPECT_TRUE(w.Load());

@@ -5,7 +5,11 @@
 #include "support/Station.h"
 #include "support/TestEnvironment.h"
 
+#include <QList>
+
 #include <memory>
+
+class CartRecord;
 
 // A test that drives the real main window: its component dialogs answer from a script and
 // any dialog the test did not foresee fails it.
@@ -18,6 +22,8 @@ protected:
     static bool splashShown();
     // Loads a ready station and waits until its administrator is logged on.
     frmMain& loggedOnWindow(const QString& commandLine = {});
+    // The same on a station whose Station Database holds these carts.
+    frmMain& loggedOnWindowWithCarts(const QList<CartRecord>& carts);
 
     ScriptedComponentDialogs dialogs;
     ReadyStation station;

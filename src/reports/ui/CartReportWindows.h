@@ -1,0 +1,7 @@
+#pragma once
+
+class frmMain;
+
+// Builds the audio browser into the main window (hidden, against the workspace's right
+// edge) and registers the cart report and the audio browser with its request handler.
+void RegisterCartReportWindows(frmMain& main);
