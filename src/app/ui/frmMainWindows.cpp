@@ -54,12 +54,16 @@ QMdiSubWindow* frmMain::openChildWindow(const QString& kind, const std::function
     QWidget* content = create();
     if (!content)
         return nullptr;
+    // The size the window asked for, as far as the workspace holds it.
+    const QSize wanted = content->testAttribute(Qt::WA_Resized) ? content->size() : QSize();
     QMdiSubWindow* window = mdiArea->addSubWindow(content);
     window->setAttribute(Qt::WA_DeleteOnClose);
     // Closing deletes the window, which takes it off the list.
     m_windows.opened(window, kind, content->windowTitle());
     brGeneral::WriteDebugLine(QStringLiteral("Opened ") + kind + QStringLiteral(" window ") + content->windowTitle());
     window->show();
+    if (wanted.isValid())
+        window->resize((wanted + (window->size() - content->size())).boundedTo(mdiArea->viewport()->size()));
     window->raise();
     mdiArea->setActiveSubWindow(window);
     content->setFocus();

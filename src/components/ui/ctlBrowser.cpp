@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -33,13 +34,14 @@ ctlBrowser::ctlBrowser(QWidget* parent) : QWidget(parent)
     cmdStop = new QPushButton(QStringLiteral("S&top"));
     cmdStop->setObjectName(QStringLiteral("cmdStop"));
     cmdStop->setEnabled(false);
-    auto* top = new QHBoxLayout;
-    top->addWidget(filters, 1);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(cmdSearch);
-    buttons->addWidget(cmdStop);
-    buttons->addStretch();
-    top->addLayout(buttons);
+    m_top = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_top->addWidget(filters, 1);
+    m_buttons = new QBoxLayout(QBoxLayout::TopToBottom);
+    m_buttons->addWidget(cmdSearch);
+    m_buttons->addWidget(cmdStop);
+    m_buttons->addStretch();
+    m_top->addLayout(m_buttons);
+    auto* top = m_top;
 
     lstCarts = new QTreeView;
     lstCarts->setObjectName(QStringLiteral("lstCarts"));
@@ -57,6 +59,8 @@ ctlBrowser::ctlBrowser(QWidget* parent) : QWidget(parent)
     lstCarts->header()->setSectionsMovable(true);
     lstCarts->setColumnWidth(CartResultsModel::CartColumn, 80);
     lstCarts->setColumnWidth(CartResultsModel::DescriptionColumn, 220);
+    for (int column : {CartResultsModel::LengthColumn, CartResultsModel::IntroColumn, CartResultsModel::ExtroColumn})
+        lstCarts->setColumnWidth(column, 70);
 
     lblStatus = new QLabel;
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -88,6 +92,14 @@ ctlBrowser::ctlBrowser(QWidget* parent) : QWidget(parent)
 }
 
 ctlBrowser::~ctlBrowser() { m_search->stop(); }
+
+void ctlBrowser::setCompact(bool compact)
+{
+    // A narrow browser puts its buttons in a row under the boxes.
+    m_top->setDirection(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_buttons->setDirection(compact ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    filters->setFiltersShown(!compact);
+}
 
 bool ctlBrowser::setStation(const PlayoutGeneral& general, const QString& stationDatabaseName)
 {
@@ -211,6 +223,10 @@ void ctlBrowser::showMenu(const QPoint& position)
                    [this, cart] { Q_EMIT importIntoCart(cart, ImportFiles); });
     menu.addAction(QStringLiteral("&Rip a CD track into this Cart"), this,
                    [this, cart] { Q_EMIT importIntoCart(cart, ImportFromCD); });
+    if (isSignalConnected(QMetaMethod::fromSignal(&ctlBrowser::saveSettingsRequested))) {
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("&Save these Settings..."), this, [this] { Q_EMIT saveSettingsRequested(); });
+    }
     menu.exec(lstCarts->viewport()->mapToGlobal(position));
 }
 

@@ -6,6 +6,7 @@
 
 class CartResultsModel;
 class CartSearch;
+class QBoxLayout;
 class PlayoutGeneral;
 class QLabel;
 class QPushButton;
@@ -27,6 +28,8 @@ public:
 
     // The Station Database the carts are searched in. False when it has none open.
     bool setStation(const PlayoutGeneral& general, const QString& stationDatabaseName);
+    // For a narrow window: the buttons under the boxes and the report filters hidden.
+    void setCompact(bool compact);
 
     QString settings() const;
     // Takes a state; the next search uses it. Does not search.
@@ -68,6 +71,8 @@ private:
     void onEnded(const QString& status, int count);
     void setSearching(bool searching);
 
+    QBoxLayout* m_top = nullptr;
+    QBoxLayout* m_buttons = nullptr;
     CartResultsModel* m_model = nullptr;
     CartSearch* m_search = nullptr;
     QString m_settings;

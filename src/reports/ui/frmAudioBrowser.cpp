@@ -1,7 +1,7 @@
 #include "reports/ui/frmAudioBrowser.h"
 
 #include "components/ui/ctlBrowser.h"
-#include "components/ui/ctlBrowserFilters.h"
+#include "app/ui/TreeImages.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -11,8 +11,9 @@ frmAudioBrowser::frmAudioBrowser(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmAudioBrowser"));
     setWindowTitle(QStringLiteral("Audio Browser"));
+    setWindowIcon(TreeImages::icon(QStringLiteral("hditems")));
     browser = new ctlBrowser(this);
-    browser->filters->setFiltersShown(false);
+    browser->setCompact(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser);

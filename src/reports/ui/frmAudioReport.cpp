@@ -1,6 +1,7 @@
 #include "reports/ui/frmAudioReport.h"
 
 #include "app/DiagnosticLog.h"
+#include "app/ui/TreeImages.h"
 #include "components/ui/ctlBrowser.h"
 #include "reports/Report_FN.h"
 
@@ -14,6 +15,7 @@ frmAudioReport::frmAudioReport(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmAudioReport"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(TreeImages::icon(QStringLiteral("hditems")));
     toolMain = new QToolBar(this);
     toolMain->setObjectName(QStringLiteral("toolMain"));
     toolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
