@@ -71,7 +71,8 @@ void TimingMarkers::clear()
 void TimingMarkers::applyMeasuredLength(double measuredSeconds)
 {
     const float remembered = m_record.Length;
-    m_record.Length = static_cast<float>(measuredSeconds);
+    // A duration that is no number at all is no audio, like a negative one.
+    m_record.Length = std::isfinite(measuredSeconds) ? static_cast<float>(measuredSeconds) : -1.0f;
     m_record.End = m_record.Length;
     if (remembered < 0.0f || m_record.Length < 0.0f) {
         brGeneral::WriteDebugLine(QStringLiteral("Resetting the markers: stored length %1, measured length %2")
@@ -121,8 +122,10 @@ void TimingMarkers::store(Marker marker, const QString& text)
 
 void TimingMarkers::pushWhenAbove(Marker lower, Marker upper, Marker from, Marker to)
 {
+    // The text of the stored value, which is the box's own text once it is complete; a
+    // box still being typed in never passes its half-typed text on.
     if (markerValue(m_record, lower) > markerValue(m_record, upper))
-        store(to, m_texts[indexOf(from)]);
+        store(to, MarkerText::fromSeconds(markerValue(m_record, from)));
 }
 
 void TimingMarkers::applyOrderRules(Marker after)

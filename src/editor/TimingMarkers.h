@@ -42,8 +42,8 @@ public:
 
     // Opening a cart: the stored length is replaced by the measured one (negative when
     // the audio could not be measured) and End follows it. When the stored or the
-    // measured length is negative the markers cannot be trusted and are reset: intro and
-    // hook to 0, no loop, the extro at the length.
+    // measured length is negative (or not a number, taken as -1) the markers cannot be
+    // trusted and are reset: intro and hook to 0, no loop, the extro at the length.
     void applyMeasuredLength(double measuredSeconds);
 
     // Fills the boxes and loop controls from the record (after applyMeasuredLength).

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 
 namespace {
@@ -78,7 +80,11 @@ TEST_F(TimingMarkersTest, OpeningResetsTheMarkersWhenEitherLengthIsNegative)
         float stored;
         double measured;
         bool reset;
-    } cases[] = {{250.0f, 300.0, false}, {-1.0f, 300.0, true}, {300.0f, -1.0, true}, {-1.0f, -1.0, true}};
+    } cases[] = {{250.0f, 300.0, false},
+                 {-1.0f, 300.0, true},
+                 {300.0f, -1.0, true},
+                 {-1.0f, -1.0, true},
+                 {300.0f, std::numeric_limits<double>::quiet_NaN(), true}};
     for (const auto& c : cases) {
         CartRecord r;
         r.Length = c.stored;
@@ -92,11 +98,12 @@ TEST_F(TimingMarkersTest, OpeningResetsTheMarkersWhenEitherLengthIsNegative)
         r.LoopEnd = 7.0f;
         TimingMarkers m(r);
         m.applyMeasuredLength(c.measured);
-        EXPECT_EQ(r.Length, float(c.measured));
-        EXPECT_EQ(r.End, float(c.measured));
+        const float length = std::isnan(c.measured) ? -1.0f : float(c.measured);
+        EXPECT_EQ(r.Length, length);
+        EXPECT_EQ(r.End, length);
         const CartRecord& x = r;
         if (c.reset) {
-            EXPECT_EQ(x.Extro, float(c.measured)) << c.stored;
+            EXPECT_EQ(x.Extro, length) << c.stored;
             for (float v : {x.IntroStart, x.IntroEnd, x.HookStart, x.HookEnd, x.LoopStart, x.LoopEnd})
                 EXPECT_EQ(v, 0.0f) << c.stored << " " << c.measured;
         } else {
@@ -183,6 +190,14 @@ TEST_F(TimingMarkersTest, IncompleteTextIsKeptButNotStored)
     EXPECT_EQ(record.IntroEnd, 15.5f);
     // The window's own rewrite of a box comes back as the same text: nothing happens.
     EXPECT_TRUE(markers.setText(Marker::IntroEnd, "00:00:15.50").isEmpty());
+
+    // A box being typed in passes its stored value on, never its half-typed text.
+    record.Extro = 12.0f;  // stored out of order
+    markers.setText(Marker::IntroEnd, "00:0_:__.__");
+    EXPECT_EQ(markers.setText(Marker::IntroStart, "00:00:11.00"), QList<Marker>{Marker::Extro});
+    EXPECT_EQ(markers.text(Marker::Extro), "00:00:15.50");
+    EXPECT_EQ(record.Extro, 15.5f);
+    EXPECT_EQ(markers.text(Marker::IntroEnd), "00:0_:__.__");
 }
 
 TEST_F(TimingMarkersTest, UntickingLoopStoresZeroButKeepsTheTextsAndTickingRestoresThem)
