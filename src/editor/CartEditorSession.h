@@ -1,0 +1,92 @@
+#pragma once
+
+#include "components/CartRecord.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class CartStore;
+class PlayoutAudio;
+class PlayoutGeneral;
+class RereduridInterface;
+
+// One cart editor's cart: the in-memory record, whether it changed, and the rules of
+// opening, saving, the save question and erasing the last plays. The window binds its
+// controls to the record and asks this what to do.
+class CartEditorSession {
+public:
+    CartEditorSession(RereduridInterface& reredurid, PlayoutAudio& audio, PlayoutGeneral& general);
+    ~CartEditorSession();
+
+    CartRecord& record() { return m_record; }
+    const CartRecord& record() const { return m_record; }
+    // The cart number as text; empty for a loose file.
+    QString cartNumberText() const { return m_cartNumber; }
+    int cartNumber() const;
+
+    // Set while the window fills its controls: change handlers do nothing then.
+    bool loading = false;
+    bool textEdited = false;
+    bool audioEdited = false;
+    bool isDirty() const { return textEdited || audioEdited; }
+
+    // The colours chosen with the colour buttons; stored at save when customColours is on.
+    bool customColours = false;
+    std::uint32_t chosenBackColour = CartRecord::DefaultBackColour;
+    std::uint32_t chosenForeColour = CartRecord::DefaultForeColour;
+
+    // "Cart " + trimmed number + " - " + description line 1.
+    QString caption() const;
+
+    // Starts afresh: an empty record, nothing changed.
+    void clear();
+    // Reads the cart into the record. 0 or an error code (reported to the user).
+    int open(int cart);
+    // The five last plays as the list shows them ("dddddd hh:nn:ss by <location>"), plays
+    // whose location has no name left out.
+    QStringList lastPlayLines() const;
+
+    // What saving needs from the window.
+    struct SaveSteps {
+        bool displayDescriptions = true;
+        bool loopTicked = false;
+        // Checks of the markers: the refusal text, or empty. Shown with an exclamation.
+        std::function<QString()> markerRefusal;
+        // Called when the descriptions are all blank (the window selects "General" and
+        // focuses line 1).
+        std::function<void()> focusDescriptions;
+        // Saves edited audio to the cart's file; false when that failed (and was reported).
+        std::function<bool()> saveAudio;
+        // Normalises the markers and packs the hardware cues into the record.
+        std::function<void(CartRecord&)> finishMarkers;
+        // Plain text to RTF for the notes and DAB text.
+        std::function<QString(const QString&)> toRtf;
+    };
+    // The save sequence; the first refusal or failure stops it and leaves everything as it
+    // was (the record stays dirty). True when written.
+    bool save(const SaveSteps& steps);
+
+    // The save question when dirty: true to go on (saved, or No), false to stop (Cancel,
+    // or a save that failed).
+    bool askToSave(const SaveSteps& steps);
+
+    // Erases the five last plays of the stored cart at once (not through save). True when
+    // done; the user is told.
+    bool eraseLastPlays();
+
+    // Whether this workstation may write the cart: the station's cart range holds it.
+    bool mayWrite(int cart) const;
+
+    CartStore& store() const { return *m_store; }
+
+private:
+    RereduridInterface& m_reredurid;
+    PlayoutAudio& m_audio;
+    PlayoutGeneral& m_general;
+    std::unique_ptr<CartStore> m_store;
+    CartRecord m_record;
+    QString m_cartNumber;
+};
