@@ -1,0 +1,105 @@
+#pragma once
+
+#include "editor/AudioBlocks.h"
+
+#include <QObject>
+#include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class QThread;
+
+// The audio a cart editor works on: a file decoded into shared float blocks (AudioVersion),
+// with an undo history of versions. Opening reads the file's header at once (a file that is
+// not audio fails there) and decodes on a worker thread; while it runs the state is Loading
+// and current() grows as blocks arrive, so the waveform fills in without the caller waiting.
+// Edits are refused until the audio is Ready.
+class AudioDocument : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Empty, Loading, Ready, Failed };
+
+    explicit AudioDocument(QObject* parent = nullptr);
+    ~AudioDocument() override;
+
+    // Starts opening a file; false with errorText() when it cannot be read as audio (the
+    // document is then as it was before). Any load in progress is cancelled first.
+    bool open(const QString& path);
+    // Starts empty audio of a format (a new cart's audio).
+    bool openEmpty(int sampleRate, int channels);
+    // Takes audio built elsewhere as the whole document (history cleared).
+    bool openVersion(const AudioVersion& audio, const QString& fileName = QString());
+    // Stops a load in progress: the state becomes Empty, nothing of the file is kept.
+    void cancel();
+    // Forgets the audio and its history.
+    void close();
+    // Runs the event loop until the load ends (tests and the command line); true when Ready.
+    bool waitForLoaded(int timeoutMs = 60000);
+
+    State state() const { return m_state; }
+    bool isReady() const { return m_state == State::Ready; }
+    // The last failure: where it happened (a phrase completing "There was a problem ") and why.
+    QString errorText() const { return m_errorWhere + ": " + m_errorDescription; }
+    QString errorWhere() const { return m_errorWhere; }
+    QString errorDescription() const { return m_errorDescription; }
+    QString fileName() const { return m_fileName; }
+
+    int sampleRate() const { return m_current.sampleRate(); }
+    int channels() const { return m_current.channels(); }
+    // Frames decoded so far (all of them once Ready).
+    qint64 frames() const { return m_current.frames(); }
+    // While loading, the length the file's header promises (an estimate for compressed files).
+    qint64 expectedFrames() const { return m_state == State::Loading ? std::max(m_expectedFrames, frames()) : frames(); }
+    double durationSeconds() const { return m_current.durationSeconds(); }
+    // Percent of the file decoded (100 once Ready).
+    int loadPercent() const;
+
+    AudioVersion current() const { return m_current; }
+
+    // The edit history. apply() makes 'next' current and forgets the redo side.
+    bool apply(const AudioVersion& next);
+    bool replaceRange(qint64 from, qint64 to, const float* samples, qint64 frames);
+    bool deleteRange(qint64 from, qint64 to);
+    bool insertAt(qint64 at, const float* samples, qint64 frames);
+    bool canUndo() const { return isReady() && m_historyIndex > 0; }
+    bool canRedo() const { return isReady() && m_historyIndex + 1 < m_history.size(); }
+    bool undo();
+    bool redo();
+
+    // Writes the current audio as a 16-bit PCM WAV file: to a temporary name in the same
+    // folder, renamed over 'path' once complete, so a failure leaves the old file as it was.
+    // False with errorText().
+    bool save(const QString& path);
+    // 'error' receives why it failed.
+    static bool writeWav(const AudioVersion& audio, const QString& path, QString* error);
+
+Q_SIGNALS:
+    void loadProgress(int percent);
+    void loaded();
+    void loadFailed(const QString& errorText);
+    // The current version changed (blocks arrived, an edit, undo or redo).
+    void changed();
+
+private:
+    struct Load;
+    void stopLoad();
+    void setCurrent(const AudioVersion& v);
+    void blocksArrived(quint64 generation, std::vector<AudioBlockPtr> blocks, qint64 decoded);
+    void loadEnded(quint64 generation, bool ok, const QString& error);
+    bool fail(const QString& where, const QString& description);
+
+    State m_state = State::Empty;
+    QString m_errorWhere;
+    QString m_errorDescription;
+    QString m_fileName;
+    AudioVersion m_current;
+    std::vector<AudioBlockPtr> m_loadingBlocks;
+    qint64 m_expectedFrames = 0;
+    std::vector<AudioVersion> m_history;
+    size_t m_historyIndex = 0;
+    std::unique_ptr<Load> m_load;
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "editor/AudioOutput.h"
+
+#include <memory>
+
+// The sound card through PortAudio (ALSA, JACK, PulseAudio): the default output device,
+// opened at the audio's own rate and channel count. Null when the program was built without
+// PortAudio or the machine has no output device.
+std::unique_ptr<AudioOutput> createPortAudioOutput(QObject* parent = nullptr);
