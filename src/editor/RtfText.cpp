@@ -374,7 +374,7 @@ QString toPlainText(const QString& rtf)
     return Reader(rtf, false).read();
 }
 
-QString toPlainText(const QByteArray& rtf)
+QString bytesToPlainText(const QByteArray& rtf)
 {
     const QString source = QString::fromLatin1(rtf);
     if (!looksLikeRtf(source))

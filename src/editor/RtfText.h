@@ -21,7 +21,7 @@ QString fromPlainText(const QString& text, const QString& codePage = {});
 // tolerated, and a text that is not RTF at all is answered as it is.
 QString toPlainText(const QString& rtf);
 // The same for a document as stored in a file: bytes beyond ASCII are read in the
-// document's code page.
-QString toPlainText(const QByteArray& rtf);
+// document's code page (a file that is not RTF, in the program's code page).
+QString bytesToPlainText(const QByteArray& rtf);
 
 }  // namespace RtfText

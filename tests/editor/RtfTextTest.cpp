@@ -83,9 +83,9 @@ Next\tab line\line end\par
 
 TEST(RtfText, BytesOfAFileAreReadInTheDocumentsCodePage)
 {
-    EXPECT_EQ(RtfText::toPlainText(QByteArray("{\\rtf1\\ansi\\ansicpg1252 Caf\xe9 \\'e9}")), QString("Caf\u00e9 \u00e9"));
-    EXPECT_EQ(RtfText::toPlainText(QByteArray("{\\rtf1\\ansi\\ansicpg1251 \xc6}")), QString("\u0416"));
-    EXPECT_EQ(RtfText::toPlainText(QByteArray("Not rich text \xe9")), QString("Not rich text \u00e9"));
+    EXPECT_EQ(RtfText::bytesToPlainText(QByteArray("{\\rtf1\\ansi\\ansicpg1252 Caf\xe9 \\'e9}")), QString("Caf\u00e9 \u00e9"));
+    EXPECT_EQ(RtfText::bytesToPlainText(QByteArray("{\\rtf1\\ansi\\ansicpg1251 \xc6}")), QString("\u0416"));
+    EXPECT_EQ(RtfText::bytesToPlainText(QByteArray("Not rich text \xe9")), QString("Not rich text \u00e9"));
 }
 
 TEST(RtfText, MalformedInputGivesSomeTextAndNoFailure)
@@ -118,7 +118,7 @@ TEST(RtfText, MalformedInputGivesSomeTextAndNoFailure)
             static const char alphabet[] = "{}\\'*uUcbinpar0123456789-? \r\nxyz\xe9\xff";
             junk += alphabet[random.bounded(int(sizeof alphabet - 1))];
         }
-        (void)RtfText::toPlainText(junk);
+        (void)RtfText::bytesToPlainText(junk);
         (void)RtfText::toPlainText(QString::fromLatin1(junk));
     }
     const QString deep = "{\\rtf1 " + QString(200000, '{') + "deep" + QString(200000, '}');
