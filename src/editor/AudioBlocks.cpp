@@ -1,6 +1,12 @@
 #include "editor/AudioBlocks.h"
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #include <cstring>
 #include <limits>
 
@@ -20,8 +26,32 @@ PeakPair finished(const PeakPair& p) { return p.min > p.max ? PeakPair{} : p; }
 
 // ---------------------------------------------------------------- AudioBlock
 
+void AudioBlock::SampleMemory::operator()(float* p) const
+{
+#ifdef __linux__
+    if (mappedBytes > 0) {
+        munmap(p, mappedBytes);
+        return;
+    }
+#endif
+    delete[] p;
+}
+
+std::unique_ptr<float[], AudioBlock::SampleMemory> AudioBlock::allocate(size_t count)
+{
+#ifdef __linux__
+    const size_t bytes = count * sizeof(float);
+    if (bytes >= 256 * 1024) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (p != MAP_FAILED)
+            return std::unique_ptr<float[], SampleMemory>(static_cast<float*>(p), SampleMemory{bytes});
+    }
+#endif
+    return std::unique_ptr<float[], SampleMemory>(new float[count], SampleMemory{});
+}
+
 AudioBlock::AudioBlock(const float* samples, qint64 frames, int channels)
-    : m_frames(frames), m_channels(channels), m_samples(new float[size_t(frames * channels)])
+    : m_frames(frames), m_channels(channels), m_samples(allocate(size_t(frames * channels)))
 {
     std::memcpy(m_samples.get(), samples, size_t(frames * channels) * sizeof(float));
 
@@ -36,6 +66,86 @@ AudioBlock::AudioBlock(const float* samples, qint64 frames, int channels)
             e[c].max = std::max(e[c].max, s[c]);
         }
     }
+    buildCoarserLevels();
+}
+
+namespace {
+
+// Decoded 16-bit samples to floats in [-1, 1).
+void toFloat(const qint16* in, float* out, size_t count)
+{
+    constexpr float scale = 1.0f / 32768.0f;
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128 s = _mm_set1_ps(scale);
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+        const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+        _mm_storeu_ps(out + i, _mm_mul_ps(_mm_cvtepi32_ps(lo), s));
+        _mm_storeu_ps(out + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(hi), s));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = float(in[i]) * scale;
+}
+
+// Lowest and highest 16-bit sample of each channel over 'frames' interleaved frames.
+void intPeaks(const qint16* in, qint64 frames, int channels, int* lo, int* hi)
+{
+    std::fill(lo, lo + channels, 32767);
+    std::fill(hi, hi + channels, -32768);
+    qint64 f = 0;
+#ifdef __SSE2__
+    // Eight samples a step: with 1, 2, 4 or 8 channels each lane always holds the same channel.
+    if (8 % channels == 0) {
+        const qint64 step = 8 / channels;
+        __m128i vlo = _mm_set1_epi16(32767), vhi = _mm_set1_epi16(-32768);
+        for (; f + step <= frames; f += step) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + f * channels));
+            vlo = _mm_min_epi16(vlo, v);
+            vhi = _mm_max_epi16(vhi, v);
+        }
+        alignas(16) qint16 l[8], h[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(l), vlo);
+        _mm_store_si128(reinterpret_cast<__m128i*>(h), vhi);
+        for (int i = 0; i < 8; ++i) {
+            lo[i % channels] = std::min<int>(lo[i % channels], l[i]);
+            hi[i % channels] = std::max<int>(hi[i % channels], h[i]);
+        }
+    }
+#endif
+    for (; f < frames; ++f)
+        for (int c = 0; c < channels; ++c) {
+            lo[c] = std::min<int>(lo[c], in[f * channels + c]);
+            hi[c] = std::max<int>(hi[c], in[f * channels + c]);
+        }
+}
+
+}  // namespace
+
+AudioBlock::AudioBlock(const qint16* samples, qint64 frames, int channels)
+    : m_frames(frames), m_channels(channels), m_samples(allocate(size_t(frames * channels)))
+{
+    toFloat(samples, m_samples.get(), size_t(frames * channels));
+
+    // The finest level from the integers, where min and max are exact and cheap.
+    constexpr float scale = 1.0f / 32768.0f;
+    auto& level0 = m_levels[0];
+    level0.resize(size_t(levelEntries(0) * channels));
+    const qint64 size = levelFrames(0);
+    std::vector<int> lo(static_cast<size_t>(channels)), hi(static_cast<size_t>(channels));
+    for (qint64 e = 0; e < levelEntries(0); ++e) {
+        intPeaks(samples + e * size * channels, std::min(size, frames - e * size), channels, lo.data(), hi.data());
+        for (int c = 0; c < channels; ++c)
+            level0[size_t(e * channels + c)] = PeakPair{float(lo[size_t(c)]) * scale, float(hi[size_t(c)]) * scale};
+    }
+    buildCoarserLevels();
+}
+
+void AudioBlock::buildCoarserLevels()
+{
+    const int channels = m_channels;
     for (int level = 1; level < SummaryLevels; ++level) {
         auto& below = m_levels[size_t(level - 1)];
         auto& here = m_levels[size_t(level)];

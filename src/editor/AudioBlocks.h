@@ -29,6 +29,9 @@ public:
 
     // Copies 'frames' interleaved frames and builds the summary.
     AudioBlock(const float* samples, qint64 frames, int channels);
+    // From decoded 16-bit frames (scaled by 1/32768): the finest summary level is taken from
+    // the integers on the way, in the same pass as the conversion.
+    AudioBlock(const qint16* samples, qint64 frames, int channels);
 
     qint64 frames() const { return m_frames; }
     int channels() const { return m_channels; }
@@ -48,9 +51,18 @@ public:
     PeakPair peak(int channel, qint64 from, qint64 to) const;
 
 private:
+    void buildCoarserLevels();
+
     qint64 m_frames = 0;
     int m_channels = 0;
-    std::unique_ptr<float[]> m_samples;  // exactly frames x channels, no spare capacity
+    // Large blocks are mapped with their pages already in place (one call instead of a fault
+    // per page as the samples are first written); small ones come from the heap.
+    struct SampleMemory {
+        size_t mappedBytes = 0;
+        void operator()(float* p) const;
+    };
+    static std::unique_ptr<float[], SampleMemory> allocate(size_t count);
+    std::unique_ptr<float[], SampleMemory> m_samples;  // exactly frames x channels, no spare capacity
     std::array<std::vector<PeakPair>, SummaryLevels> m_levels;
     std::vector<PeakPair> m_whole;
 };

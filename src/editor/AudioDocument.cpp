@@ -88,7 +88,6 @@ bool AudioDocument::open(const QString& path)
     const int channels = info.channels;
     m_load->thread = std::thread([this, load, generation, channels, dec = std::move(decoder)]() mutable {
         std::vector<int16_t> pcm(size_t(AudioBlock::MaxFrames * channels));
-        std::vector<float> samples(pcm.size());
         std::vector<AudioBlockPtr> batch;
         qint64 decoded = 0;
         QElapsedTimer sincePost;
@@ -109,10 +108,7 @@ bool AudioDocument::open(const QString& path)
             }
             if (got == 0)
                 break;
-            const size_t n = size_t(got) * size_t(channels);
-            for (size_t i = 0; i < n; ++i)
-                samples[i] = float(pcm[i]) * (1.0f / 32768.0f);
-            batch.push_back(std::make_shared<const AudioBlock>(samples.data(), got, channels));
+            batch.push_back(std::make_shared<const AudioBlock>(pcm.data(), got, channels));
             decoded += got;
             if (sincePost.elapsed() >= 100)
                 post();
