@@ -17,6 +17,7 @@
 #include "components/SystemCheck.h"
 #include "components/ui/DirectoryViews.h"
 #include "reports/Report_FN.h"
+#include "editor/ui/VelvetEditWindows.h"
 #include "reports/ui/CartReportWindows.h"
 
 #include <QApplication>
@@ -212,6 +213,7 @@ bool frmMain::Load()
         setSplashCaption(QStringLiteral("Loading Audio Players"));  // 13
         RegisterCartReportWindows(*this);  // 14
         setSplashCaption(QStringLiteral("Loading VelvetEditors"));  // 15
+        VelvetEditWindows::Register(*this);
         setSplashCaption(QStringLiteral("Loading Pad"));  // 16
 
         setSplashIcon(2, QStringLiteral("playouton"), QStringLiteral("Audio Systems"));  // 17

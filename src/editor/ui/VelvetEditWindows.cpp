@@ -1,0 +1,61 @@
+#include "editor/ui/VelvetEditWindows.h"
+
+#include "app/DiagnosticLog.h"
+#include "app/Havrel3_Manager_FN.h"
+#include "app/Prompter.h"
+#include "app/ui/LogoMdiArea.h"
+#include "app/ui/frmMain.h"
+#include "editor/ui/frmVelvetEdit.h"
+
+#include <QMdiSubWindow>
+
+namespace VelvetEditWindows {
+
+void Register(frmMain& main)
+{
+    main.requests().setHandler(Feature::CartEditor, [&main](const FeatureRequest& request) {
+        if (request.cart > 0)
+            OpenCart(main, request.cart);
+    });
+}
+
+frmVelvetEdit* OpenCart(frmMain& main, int cart)
+{
+    EditorSlots& slots = main.editorSlots();
+    if (const int open = slots.find(cart)) {
+        auto* editor = qobject_cast<frmVelvetEdit*>(slots.editor(open));
+        if (editor) {
+            QWidget* frame = editor->parentWidget() ? editor->parentWidget() : editor;
+            if (frame->isMinimized())
+                frame->showNormal();
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(frame))
+                main.mdiArea->setActiveSubWindow(sub);
+            frame->raise();
+        }
+        return editor;
+    }
+    const int slot = slots.firstFree();
+    if (!slot) {
+        prompter().message(QStringLiteral("You must close some Editors before you can edit another item"),
+                           PromptButtons::Ok, PromptIcon::Exclamation);
+        return nullptr;
+    }
+    if (!Havrel3_Manager_FN::MayOpenWindow(main.windows()))
+        return nullptr;
+    slots.take(slot, QString::number(cart));
+    auto* editor = new frmVelvetEdit(main);
+    slots.attach(slot, editor);
+    QMdiSubWindow* frame = main.mdiArea->addSubWindow(editor);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->resize(editor->size());
+    frame->show();
+    main.mdiArea->setActiveSubWindow(frame);
+    if (!editor->OpenHDItem(cart)) {
+        frame->close();
+        slots.release(slot);
+        return nullptr;
+    }
+    return editor;
+}
+
+}  // namespace VelvetEditWindows

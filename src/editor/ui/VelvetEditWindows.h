@@ -1,0 +1,14 @@
+#pragma once
+
+class frmMain;
+class frmVelvetEdit;
+
+// Opening carts in the cart editors: a cart already open is brought forward, otherwise a
+// free editor slot gets a new editor; registered with the main window's request handler.
+namespace VelvetEditWindows {
+
+void Register(frmMain& main);
+// The editor now serving the cart; nullptr when none could open it.
+frmVelvetEdit* OpenCart(frmMain& main, int cart);
+
+}  // namespace VelvetEditWindows

@@ -1,0 +1,183 @@
+#include "editor/ui/frmVelvetEdit.h"
+
+#include "app/DiagnosticLog.h"
+#include "app/Prompter.h"
+#include "app/ui/frmMain.h"
+#include "components/HavrelLibrary.h"
+#include "components/Playout.h"
+#include "components/RereduridInterface.h"
+#include "editor/CartEditorSession.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QAction>
+#include <QTabWidget>
+
+using brGeneral::WriteDebugLine;
+
+frmVelvetEdit::frmVelvetEdit(frmMain& main, QWidget* parent) : QWidget(parent), m_main(main)
+{
+    setObjectName(QStringLiteral("frmVelvetEdit"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    HavrelComponents& c = main.components();
+    m_session = std::make_unique<CartEditorSession>(*c.reredurid, *c.playoutAudio, *c.playoutGeneral);
+    buildLayout();
+    connectFieldHandlers();
+    connectTiming();
+    connectAudio();
+    resize(900, 640);
+    LoadSettings();
+    resetControls();
+    setWindowTitle(QStringLiteral("Velvet Edit"));
+    WriteDebugLine(QStringLiteral("Informing Application of Window Creation"));
+    m_main.AudioEditorOpened(this, QStringLiteral("Velvet Edit"));
+}
+
+frmVelvetEdit::~frmVelvetEdit() = default;
+
+void frmVelvetEdit::LoadSettings()
+{
+    WriteDebugLine(QStringLiteral("Load Settings"), brGeneral::dbmNormal, brGeneral::brIndent);
+    WriteDebugLine(QStringLiteral("Setting Temporary Directory to ") + QDir::tempPath());
+    WriteDebugLine(QStringLiteral("Setting Transform Parameters"));
+    WriteDebugLine(QStringLiteral("Load Settings (End)"), brGeneral::dbmNormal, brGeneral::brOutdent);
+}
+
+int frmVelvetEdit::cartNumber() const { return m_session->cartNumber(); }
+
+bool frmVelvetEdit::isDirty() const { return m_session->isDirty(); }
+
+bool frmVelvetEdit::isLoading() const { return m_session->loading; }
+
+void frmVelvetEdit::SetTextEdited()
+{
+    m_session->textEdited = true;
+    actSave->setEnabled(true);
+}
+
+void frmVelvetEdit::SetAudioEdited()
+{
+    m_session->audioEdited = true;
+    actSave->setEnabled(true);
+}
+
+void frmVelvetEdit::ClearEdits()
+{
+    m_session->textEdited = false;
+    m_session->audioEdited = false;
+    actSave->setEnabled(false);
+}
+
+void frmVelvetEdit::setDisplayDescriptions(bool shown)
+{
+    m_displayDescriptions = shown;
+    for (int i = 0; i < 3; ++i) {
+        txtDescription[i]->setVisible(shown);
+        lblDescription[i]->setVisible(shown);
+    }
+    actDescriptions->setChecked(shown);
+}
+
+void frmVelvetEdit::setStandaloneMode(bool standalone)
+{
+    m_standaloneMode = standalone;
+    listLastPlays->parentWidget()->setEnabled(!standalone);
+}
+
+bool frmVelvetEdit::ClearDetails()
+{
+    if (!m_session->askToSave(saveSteps()))
+        return false;
+    m_session->clear();
+    closeAudio();
+    resetControls();
+    ClearEdits();
+    return true;
+}
+
+bool frmVelvetEdit::OpenHDItem(int cart)
+{
+    WriteDebugLine(QStringLiteral("Opening Cart ") + QString::number(cart), brGeneral::dbmNormal, brGeneral::brIndent);
+    if (!ClearDetails()) {
+        WriteDebugLine(QStringLiteral("Cancelled"), brGeneral::dbmNormal, brGeneral::brOutdent);
+        return false;
+    }
+    m_session->loading = true;
+    if (m_session->open(cart) != 0) {
+        m_session->loading = false;
+        WriteDebugLine(QStringLiteral("Failed"), brGeneral::dbmNormal, brGeneral::brOutdent);
+        return false;
+    }
+    lblCartNumber->setText(QStringLiteral(" Cart No: ") + QString::number(cart));
+    updateCaption();
+    const CartRecord& record = m_session->record();
+    lblLinkedFileDesc->setVisible(!record.LinkedFile.isEmpty());
+    lblLinkedFileDesc->setText(QStringLiteral("This is \"Linked\" to ") + record.LinkedFile);
+    openMarkers();
+    if (m_allowEditInformation)
+        fillFromRecord();
+    if (!openAudio()) {
+        m_session->loading = false;
+        prompter().message(QStringLiteral("The audio file could not be opened because it is corrupt or in an "
+                                          "unsupported format"),
+                           PromptButtons::Ok, PromptIcon::Exclamation);
+        ClearEdits();
+        ClearDetails();
+        WriteDebugLine(QStringLiteral("Audio not opened"), brGeneral::dbmNormal, brGeneral::brOutdent);
+        return false;
+    }
+    m_session->loading = false;
+    ClearEdits();
+    if (txtDescription[0]->isVisible())
+        txtDescription[0]->setFocus();
+    WriteDebugLine(QStringLiteral("Opened"), brGeneral::dbmNormal, brGeneral::brOutdent);
+    return true;
+}
+
+bool frmVelvetEdit::Save()
+{
+    if (!m_session->save(saveSteps()))
+        return false;
+    ClearEdits();
+    refreshRegions();
+    updateCaption();
+    return true;
+}
+
+bool frmVelvetEdit::closeWindow()
+{
+    QWidget* frame = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+    return frame->close();
+}
+
+void frmVelvetEdit::updateCaption()
+{
+    const QString caption = m_session->caption();
+    setWindowTitle(caption);
+    m_main.UpdateAudioEditorCaption(this, caption);
+}
+
+void frmVelvetEdit::closeEvent(QCloseEvent* event)
+{
+    if (m_session->loading) {
+        prompter().message(QStringLiteral("You cannot close this window until it has finished loading the Audio "
+                                          "Information!"),
+                           PromptButtons::Ok, PromptIcon::Exclamation);
+        event->ignore();
+        return;
+    }
+    if (!stopAudioForClosing()) {
+        event->ignore();
+        return;
+    }
+    if (!m_session->askToSave(saveSteps())) {
+        event->ignore();
+        return;
+    }
+    closeAudio();
+    m_main.AudioEditorClosed(this);
+    event->accept();
+}

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "editor/CartEditorSession.h"
+#include "editor/HardwareCues.h"
+#include "editor/MarkerDisplay.h"
+#include "editor/TimingMarkers.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QToolBar;
+class QAction;
+class ctlEditor;
+class frmMain;
+
+// The cart editor: one cart's details, timing markers and audio, edited in place and
+// written back to the Reredurid on save.
+class frmVelvetEdit : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmVelvetEdit(frmMain& main, QWidget* parent = nullptr);
+    ~frmVelvetEdit() override;
+
+    void LoadSettings();
+    // Asks to save when changed, then empties every field. False when the user cancels.
+    bool ClearDetails();
+    // Opens a cart (Part of the opener: the slot is already taken). False when it could not.
+    bool OpenHDItem(int cartNumber);
+    // Saves the cart; false when refused or failed (the user was told why).
+    bool Save();
+
+    void SetTextEdited();
+    void SetAudioEdited();
+    void ClearEdits();
+    bool isDirty() const;
+    bool isLoading() const;
+
+    bool DisplayDescriptions() const { return m_displayDescriptions; }
+    void setDisplayDescriptions(bool shown);
+    bool AllowEditInformation() const { return m_allowEditInformation; }
+    void setAllowEditInformation(bool allow) { m_allowEditInformation = allow; }
+    bool StandaloneMode() const { return m_standaloneMode; }
+    void setStandaloneMode(bool standalone);
+
+    CartEditorSession& session() const { return *m_session; }
+    // Closes the editor's window (its frame in the workspace).
+    bool closeWindow();
+    int cartNumber() const;
+
+    // Controls, by the names the station's documentation uses.
+    QToolBar* toolMain = nullptr;
+    QAction* actSave = nullptr;
+    QAction* actDescriptions = nullptr;
+    QLabel* lblCartNumber = nullptr;
+    QLabel* lblLinkedFileDesc = nullptr;
+    QTabWidget* tbsCartDetails = nullptr;
+    std::array<QLineEdit*, 3> txtDescription{};
+    std::array<QLabel*, 3> lblDescription{};
+    QCheckBox* chkCustomColours = nullptr;
+    QPushButton* cmdChangeBackgroundColour = nullptr;
+    QPushButton* cmdChangeForegroundColour = nullptr;
+    QRadioButton* optAudioEnds = nullptr;
+    QRadioButton* optAudioFades = nullptr;
+    QRadioButton* optAudioSlowFade = nullptr;
+    QRadioButton* optAudioSustain = nullptr;
+    QRadioButton* optAudioEndNotSpecified = nullptr;
+    QPlainTextEdit* txtNotes = nullptr;
+    QPlainTextEdit* txtDAB = nullptr;
+    QLineEdit* txtProductTitle = nullptr;
+    QLineEdit* txtMusicTitle = nullptr;
+    QLineEdit* txtRecordLabel = nullptr;
+    QLineEdit* txtRecordNumber = nullptr;
+    QLineEdit* txtComposer = nullptr;
+    QLineEdit* txtPerformer = nullptr;
+    QLineEdit* txtPublisher = nullptr;
+    QComboBox* listCopyrightCode = nullptr;
+    QLineEdit* txtRightsManagementRef = nullptr;
+    QLineEdit* txtTotalDuration = nullptr;
+    QLineEdit* txtMusicDuration = nullptr;
+    QPushButton* cmdCopyMusicTitle = nullptr;
+    QPushButton* cmdCopyProductTitle = nullptr;
+    QPushButton* cmdCopyPerformer = nullptr;
+    QPushButton* cmdCopyTotalDuration = nullptr;
+    QPlainTextEdit* txtWebNotes = nullptr;
+    QLineEdit* txtArtistWebLink = nullptr;
+    QLineEdit* txtOnlineStoreRef = nullptr;
+    QListWidget* listLastPlays = nullptr;
+    QPushButton* cmdEraseLastPlays = nullptr;
+
+    QTabWidget* tbsTiming = nullptr;
+    QLabel* lblLength = nullptr;
+    QLineEdit* mtxtIntroStart = nullptr;
+    QLineEdit* mtxtIntroEnd = nullptr;
+    QLineEdit* mtxtExtro = nullptr;
+    QLineEdit* mtxtHookStart = nullptr;
+    QLineEdit* mtxtHookEnd = nullptr;
+    QLineEdit* mtxtLoopStart = nullptr;
+    QLineEdit* mtxtLoopEnd = nullptr;
+    QPushButton* cmdSetIntroStart = nullptr;
+    QPushButton* cmdSetIntroEnd = nullptr;
+    QPushButton* cmdSetExtro = nullptr;
+    QPushButton* cmdSetHookStart = nullptr;
+    QPushButton* cmdSetHookEnd = nullptr;
+    QPushButton* cmdSetLoopStart = nullptr;
+    QPushButton* cmdSetLoopEnd = nullptr;
+    QPushButton* cmdPlayHook = nullptr;
+    QPushButton* cmdPlayLoop = nullptr;
+    QCheckBox* chkLoop = nullptr;
+    QCheckBox* chkMaxLoop = nullptr;
+    QLineEdit* txtMaxLoop = nullptr;
+    QLabel* lblLoopCount = nullptr;
+    QCheckBox* chkLoopJump = nullptr;
+    std::array<QComboBox*, 5> comboHWLine{};  // intro start, intro end, extro, hook start, hook end
+    std::array<QComboBox*, 5> comboHWType{};
+
+    QToolBar* toolAudioEditor = nullptr;
+    QWidget* pnlAudioEditorCover = nullptr;
+    QLabel* lblUncoverAudio = nullptr;
+    ctlEditor* editor = nullptr;
+    QLabel* lblAudioPart = nullptr;
+    QLabel* lblPosition = nullptr;
+    QRadioButton* optPlayModeNormal = nullptr;
+    QRadioButton* optPlayModeLoop = nullptr;
+    QRadioButton* optPlayModeIgnoreEnd = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Building the window (frmVelvetEditLayout.cpp).
+    void buildLayout();
+    QWidget* buildGeneralTab();
+    QWidget* buildNotesTab();
+    QWidget* buildCopyrightTab();
+    QWidget* buildOtherTab();
+    QWidget* buildTimesTab();
+    QWidget* buildLoopingTab();
+    QWidget* buildHardwareTab();
+    QWidget* buildAudioPanel();
+    // Filling and reading the controls (frmVelvetEditFields.cpp).
+    void connectFieldHandlers();
+    void fillFromRecord();
+    void fillLastPlays();
+    void resetControls();
+    void updateCaption();
+    // What saving needs from the window.
+    CartEditorSession::SaveSteps saveSteps();
+    // Timing markers (frmVelvetEditTiming.cpp).
+    void connectTiming();
+    void openMarkers();
+    void fillMarkers();
+    void resetMarkers();
+    void refreshRegions();
+    // The markers' refusal at save, or empty.
+    QString markerRefusal() const;
+    // Normalises the markers and packs the hardware cues into the record being saved.
+    void finishMarkers(CartRecord& record) const;
+    // The audio (frmVelvetEditAudio.cpp).
+    void connectAudio();
+    bool openAudio();
+    void closeAudio();
+    bool saveAudio();
+    bool audioEventFilter(QObject* watched, QEvent* event);
+    // Stops playing before closing; false (the user told why) when the audio is busy.
+    bool stopAudioForClosing();
+
+    // A marker box, by marker.
+    QLineEdit* markerBox(Marker marker) const;
+    QPushButton* markButton(Marker marker) const;
+    // Writes texts the markers model changed, without re-running its rules.
+    void rewriteMarkerBoxes(const QList<Marker>& markers);
+    void markerTyped(Marker marker);
+    void markPressed(Marker marker);
+    void updateMarkButtons();
+    void updateLoopControls();
+    void fillHardwareCombos();
+    void showPosition(double seconds);
+    bool isPlaying() const;
+    double selectionStartSeconds() const;
+    double selectionEndSeconds() const;
+    double positionSeconds() const;
+    void playFrom(double seconds);
+    void playRange(double fromSeconds, double toSeconds);
+    void playPressed();
+
+    frmMain& m_main;
+    std::unique_ptr<CartEditorSession> m_session;
+    std::unique_ptr<TimingMarkers> m_markers;
+    NoHardwareLines m_hardwareLines;
+    AudioPartDisplay m_partDisplay;
+    bool m_writingMarkerBoxes = false;
+    bool m_displayDescriptions = true;
+    bool m_allowEditInformation = true;
+    bool m_standaloneMode = false;
+};

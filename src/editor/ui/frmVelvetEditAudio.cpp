@@ -1,0 +1,173 @@
+// The cart editor's audio: the waveform control, its transport and zoom buttons, the cover
+// over it, the position display, and saving edited audio to the cart's file.
+#include "editor/ui/frmVelvetEdit.h"
+
+#include "app/DiagnosticLog.h"
+#include "app/ErrorReport.h"
+#include "app/Prompter.h"
+#include "app/TempFile.h"
+#include "components/CartStore.h"
+#include "editor/AudioDocument.h"
+#include "editor/ui/ctlEditor.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QToolBar>
+
+namespace {
+
+qint64 framesOf(const ctlEditor& editor, double seconds)
+{
+    return qint64(seconds * editor.sampleRate() + 0.5);
+}
+
+}  // namespace
+
+void frmVelvetEdit::connectAudio()
+{
+    const auto add = [this](const char* key, const QString& tip, const QString& theme, auto slot) {
+        QAction* action = toolAudioEditor->addAction(QIcon::fromTheme(theme), tip);
+        action->setObjectName(QString::fromLatin1(key));
+        action->setToolTip(tip);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    add("play", QStringLiteral("Play"), QStringLiteral("media-playback-start"), [this] { playPressed(); });
+    add("pause", QStringLiteral("Pause"), QStringLiteral("media-playback-pause"), [this] { editor->pause(); });
+    add("stop", QStringLiteral("Stop"), QStringLiteral("media-playback-stop"), [this] { editor->stop(); });
+    toolAudioEditor->addSeparator();
+    add("start", QStringLiteral("Go to the Start"), QStringLiteral("media-skip-backward"),
+        [this] { editor->setPosition(0); editor->scrollToStart(); });
+    add("end", QStringLiteral("Go to the End"), QStringLiteral("media-skip-forward"),
+        [this] { editor->setPosition(editor->length()); editor->scrollToEnd(); });
+    toolAudioEditor->addSeparator();
+    add("zoomin", QStringLiteral("Zoom In"), QStringLiteral("zoom-in"), [this] { editor->zoomIn(); });
+    add("zoomout", QStringLiteral("Zoom Out"), QStringLiteral("zoom-out"), [this] { editor->zoomOut(); });
+    add("zoomfull", QStringLiteral("Zoom to show all the Audio"), QStringLiteral("zoom-fit-best"),
+        [this] { editor->zoomFull(); });
+    add("zoomselection", QStringLiteral("Zoom to the Selection"), QStringLiteral("zoom-select"),
+        [this] { editor->zoomSelection(); });
+
+    connect(editor, &ctlEditor::positionChanged, this,
+            [this](qint64 frames) { showPosition(double(editor->samplesToMs(frames)) / 1000.0); });
+    connect(editor, &ctlEditor::stateChanged, this, [this] { updateMarkButtons(); });
+}
+
+void frmVelvetEdit::playPressed()
+{
+    const qint64 start = editor->selectionStart();
+    const qint64 end = editor->selectionEnd();
+    if (optPlayModeLoop->isChecked() && end > start)
+        editor->playLoop(start, end);
+    else if (optPlayModeIgnoreEnd->isChecked()) {
+        editor->setPosition(start);
+        editor->play();
+    } else
+        editor->playSelection();
+}
+
+bool frmVelvetEdit::openAudio()
+{
+    const QString file = m_session->store().audioFilePath(m_session->cartNumber());
+    const QString linked = m_session->record().LinkedFile;
+    const QString path = !linked.isEmpty() ? linked : (!m_session->record().FileName.isEmpty() ? m_session->record().FileName : file);
+    if (!m_session->record().hasAudio() && !QFile::exists(path))
+        return true;  // a cart without audio opens with an empty waveform
+    pnlAudioEditorCover->show();
+    const bool opened = editor->openFile(path);
+    if (opened)
+        refreshRegions();
+    return opened;
+}
+
+void frmVelvetEdit::closeAudio()
+{
+    editor->stop();
+    editor->closeFile();
+    editor->clearRegions();
+}
+
+bool frmVelvetEdit::saveAudio()
+{
+    AudioDocument* document = editor->document();
+    if (!document || !document->isReady())
+        return true;
+    brGeneral::WriteDebugLine(QStringLiteral("Saving Cart..."));
+    const QString temp = brGeneral::GetTempFile({}, QStringLiteral("wav"));
+    if (temp.isEmpty() || !document->save(temp)) {
+        brGeneral::ErrorText(QStringLiteral("saving the audio of cart ") + m_session->cartNumberText(),
+                             document->errorText());
+        return false;
+    }
+    const int result = m_session->store().writeAudio(m_session->cartNumber(), [&temp](QIODevice& out) {
+        QFile in(temp);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        while (!in.atEnd())
+            if (out.write(in.read(1 << 20)) < 0)
+                return false;
+        return true;
+    });
+    QFile::remove(temp);
+    if (result != 0) {
+        brGeneral::ErrorTextFromErr(QStringLiteral("saving the audio of cart ") + m_session->cartNumberText(), result);
+        return false;
+    }
+    return true;
+}
+
+bool frmVelvetEdit::stopAudioForClosing()
+{
+    if (editor->state() == ctlEditor::StatePlaying || editor->state() == ctlEditor::StateLoopPlay)
+        editor->stop();
+    const int state = editor->state();
+    if (state == ctlEditor::StateIdle || state == ctlEditor::StateLoading)
+        return true;
+    prompter().message(state == ctlEditor::StateRecording
+                           ? QStringLiteral("You cannot close this window while audio is being recorded!")
+                           : QStringLiteral("You cannot close this window until the Wave display has finished its "
+                                            "current action"),
+                       PromptButtons::Ok, PromptIcon::Exclamation);
+    return false;
+}
+
+bool frmVelvetEdit::isPlaying() const
+{
+    return editor->state() == ctlEditor::StatePlaying || editor->state() == ctlEditor::StateLoopPlay;
+}
+
+double frmVelvetEdit::selectionStartSeconds() const { return editor->samplesToMs(editor->selectionStart()) / 1000.0; }
+
+double frmVelvetEdit::selectionEndSeconds() const { return editor->samplesToMs(editor->selectionEnd()) / 1000.0; }
+
+double frmVelvetEdit::positionSeconds() const { return editor->samplesToMs(editor->position()) / 1000.0; }
+
+void frmVelvetEdit::playFrom(double seconds)
+{
+    editor->setSelection(0, 0);
+    editor->setPosition(framesOf(*editor, seconds));
+    editor->play();
+}
+
+void frmVelvetEdit::playRange(double fromSeconds, double toSeconds)
+{
+    editor->setSelection(framesOf(*editor, fromSeconds), framesOf(*editor, toSeconds));
+    editor->playSelection();
+}
+
+bool frmVelvetEdit::audioEventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == editor && event->type() == QEvent::Resize) {
+        pnlAudioEditorCover->setGeometry(editor->rect());
+        return false;
+    }
+    if ((watched == pnlAudioEditorCover || watched == lblUncoverAudio) && event->type() == QEvent::MouseButtonRelease) {
+        pnlAudioEditorCover->hide();  // the audio is open for editing
+        return true;
+    }
+    return false;
+}
