@@ -126,6 +126,7 @@ public:
     std::array<QComboBox*, 5> comboHWType{};
 
     QToolBar* toolAudioEditor = nullptr;
+    QAction* actPlay = nullptr;
     QWidget* pnlAudioEditorCover = nullptr;
     QLabel* lblUncoverAudio = nullptr;
     ctlEditor* editor = nullptr;

@@ -36,7 +36,23 @@ void frmVelvetEdit::connectAudio()
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    add("play", QStringLiteral("Play"), QStringLiteral("media-playback-start"), [this] { playPressed(); });
+    actPlay = add("play", QStringLiteral("Play"), QStringLiteral("media-playback-start"), [this] { playPressed(); });
+    actPlay->setProperty("picture", QStringLiteral("play"));
+    // The play mode shows on the Play button.
+    const struct {
+        QRadioButton* option;
+        const char* picture;
+        const char* caption;
+    } modes[] = {{optPlayModeNormal, "play", "Play"},
+                 {optPlayModeLoop, "loop", "Loop Play"},
+                 {optPlayModeIgnoreEnd, "playend", "Play to the End"}};
+    for (const auto& mode : modes)
+        connect(mode.option, &QRadioButton::toggled, this, [this, mode](bool on) {
+            if (!on)
+                return;
+            actPlay->setProperty("picture", QString::fromLatin1(mode.picture));
+            actPlay->setText(QString::fromLatin1(mode.caption));
+        });
     add("pause", QStringLiteral("Pause"), QStringLiteral("media-playback-pause"), [this] { editor->pause(); });
     add("stop", QStringLiteral("Stop"), QStringLiteral("media-playback-stop"), [this] { editor->stop(); });
     toolAudioEditor->addSeparator();
