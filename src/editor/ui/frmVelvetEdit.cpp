@@ -117,6 +117,7 @@ bool frmVelvetEdit::OpenHDItem(int cart)
     lblLinkedFileDesc->setVisible(!record.LinkedFile.isEmpty());
     lblLinkedFileDesc->setText(QStringLiteral("This is \"Linked\" to ") + record.LinkedFile);
     openMarkers();
+    showFirstPicture();
     if (m_allowEditInformation)
         fillFromRecord();
     if (!openAudio()) {

@@ -78,6 +78,9 @@ public:
     QRadioButton* optAudioEndNotSpecified = nullptr;
     QPlainTextEdit* txtNotes = nullptr;
     QPlainTextEdit* txtDAB = nullptr;
+    QWidget* pnlImage = nullptr;
+    QLabel* imgPicture = nullptr;
+    QLabel* lblPictureReferenceDesc = nullptr;
     QLineEdit* txtProductTitle = nullptr;
     QLineEdit* txtMusicTitle = nullptr;
     QLineEdit* txtRecordLabel = nullptr;
@@ -155,6 +158,8 @@ private:
     void connectFieldHandlers();
     void fillFromRecord();
     void fillLastPlays();
+    // The cart's first picture, or "No Pictures".
+    void showFirstPicture();
     void resetControls();
     void updateCaption();
     // What saving needs from the window.

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -192,6 +193,20 @@ void frmVelvetEdit::fillLastPlays()
     cmdEraseLastPlays->setEnabled(!lines.isEmpty());
 }
 
+void frmVelvetEdit::showFirstPicture()
+{
+    const QStringList pictures = m_session->record().Pictures;
+    imgPicture->clear();
+    if (pictures.isEmpty()) {
+        lblPictureReferenceDesc->setText(QStringLiteral("No Pictures"));
+        return;
+    }
+    const QPixmap picture(pictures.first());
+    if (!picture.isNull())
+        imgPicture->setPixmap(picture.scaled(imgPicture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    lblPictureReferenceDesc->setText(QStringLiteral("1 of ") + QString::number(pictures.size()));
+}
+
 void frmVelvetEdit::resetControls()
 {
     const bool wasLoading = m_session->loading;
@@ -211,6 +226,8 @@ void frmVelvetEdit::resetControls()
     chkCustomColours->setChecked(false);
     listLastPlays->clear();
     cmdEraseLastPlays->setEnabled(false);
+    imgPicture->clear();
+    lblPictureReferenceDesc->setText(QStringLiteral("No Pictures"));
     resetMarkers();
     m_session->loading = wasLoading;
 }

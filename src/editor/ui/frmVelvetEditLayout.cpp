@@ -149,13 +149,30 @@ QWidget* frmVelvetEdit::buildGeneralTab()
 QWidget* frmVelvetEdit::buildNotesTab()
 {
     auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
+    auto* beside = new QHBoxLayout(page);
+    auto* notes = new QVBoxLayout;
     txtNotes = named(new QPlainTextEdit, "txtNotes");
     txtDAB = named(new QPlainTextEdit, "txtDAB");
-    layout->addWidget(new QLabel(QStringLiteral("Studio Notes for the Presenter:")));
-    layout->addWidget(txtNotes, 2);
-    layout->addWidget(new QLabel(QStringLiteral("DAB Notes - to be transmitted to compatible DAB receivers:")));
-    layout->addWidget(txtDAB, 1);
+    notes->addWidget(new QLabel(QStringLiteral("Studio Notes for the Presenter:")));
+    notes->addWidget(txtNotes, 2);
+    notes->addWidget(new QLabel(QStringLiteral("DAB Notes - to be transmitted to compatible DAB receivers:")));
+    notes->addWidget(txtDAB, 1);
+    beside->addLayout(notes, 1);
+
+    // The pictures beside the notes.
+    pnlImage = named(new QWidget, "pnlImage");
+    auto* pictures = new QVBoxLayout(pnlImage);
+    pictures->setContentsMargins(0, 0, 0, 0);
+    imgPicture = named(new QLabel, "imgPicture");
+    imgPicture->setFixedSize(160, 160);
+    imgPicture->setAlignment(Qt::AlignCenter);
+    imgPicture->setFrameShape(QFrame::StyledPanel);
+    lblPictureReferenceDesc = named(new QLabel(QStringLiteral("No Pictures")), "lblPictureReferenceDesc");
+    lblPictureReferenceDesc->setAlignment(Qt::AlignCenter);
+    pictures->addWidget(imgPicture);
+    pictures->addWidget(lblPictureReferenceDesc);
+    pictures->addStretch();
+    beside->addWidget(pnlImage);
     return page;
 }
 

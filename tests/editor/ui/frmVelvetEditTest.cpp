@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -56,6 +58,7 @@ TEST_F(frmVelvetEditTest, ACartOpensOnceAndASixthEditorIsRefused)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->windowTitle(), "Cart 101 - Cart title 101");
     EXPECT_EQ(first->listCopyrightCode->currentText(), "D - Disc");
+    EXPECT_EQ(first->lblPictureReferenceDesc->text(), "No Pictures");
     EXPECT_FALSE(first->isDirty());
     for (int cart = 102; cart <= 105; ++cart)
         ASSERT_NE(open(w, cart), nullptr) << cart;
@@ -262,6 +265,21 @@ TEST_F(frmVelvetEditTest, CopyButtonsFillTheCopyrightDetails)
     const CartRecord r = stored(w, 101);
     EXPECT_EQ(r.Performer, "The Band / The Singer");
     EXPECT_EQ(r.CopyrightCode, "<");
+}
+
+TEST_F(frmVelvetEditTest, TheFirstPictureShowsWithTheCount)
+{
+    frmMain& w = stationWithCarts();
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(path("cover.png")));
+    CartStore store(*w.components().reredurid, *w.components().playoutAudio);
+    ASSERT_EQ(store.addPicture(102, path("cover.png")), 0);
+    ASSERT_EQ(store.addPicture(102, path("cover.png")), 0);
+    frmVelvetEdit* editor = open(w, 102);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->lblPictureReferenceDesc->text(), "1 of 2");
+    EXPECT_FALSE(editor->imgPicture->pixmap().isNull());
 }
 
 TEST_F(frmVelvetEditTest, AngleBracketsCannotBeTypedIntoTheNotes)
