@@ -31,6 +31,9 @@ enum class Feature {
 };
 
 struct FeatureRequest {
+    FeatureRequest() = default;
+    explicit FeatureRequest(Feature f, QString what = {}) : feature(f), action(std::move(what)) {}
+
     Feature feature = Feature::ImportWizard;
     // What to do, where a feature does several things ("new", "custom", "saved",
     // "cd", "files", "play", "cue").

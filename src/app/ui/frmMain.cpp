@@ -130,7 +130,11 @@ void frmMain::buildPanels()
     DirectoryContactsList = new DirectoryContactsView(picContacts);
     contactsLayout->addWidget(DirectoryContactsList);
     connect(DirectoryContactsList, &DirectoryContactsView::contactOpened, this,
-            [this](int id) { m_requests.request(FeatureRequest{Feature::ContactWindow, {}, 0, {}, id}); });
+            [this](int id) {
+                FeatureRequest request(Feature::ContactWindow);
+                request.id = id;
+                m_requests.request(request);
+            });
     connect(DirectoryContactsList, &DirectoryContactsView::emailAddressClicked, this,
             [this](const QString& address) { openUrl(QUrl(QStringLiteral("mailto:") + address)); });
 
@@ -140,7 +144,8 @@ void frmMain::buildPanels()
     DirectoryWebsitesList = new DirectoryWebsitesView(picWebsites);
     websitesLayout->addWidget(DirectoryWebsitesList);
     connect(DirectoryWebsitesList, &DirectoryWebsitesView::websiteOpened, this, [this](int id, const QString& address) {
-        FeatureRequest request{Feature::WebsiteWindow, {}, 0, {}, id};
+        FeatureRequest request(Feature::WebsiteWindow);
+        request.id = id;
         request.path = address;
         m_requests.request(request);
     });
