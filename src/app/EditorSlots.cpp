@@ -42,12 +42,6 @@ void EditorSlots::attach(int slot, QObject* editor)
         m_slots[slot - 1].editor = editor;
 }
 
-void EditorSlots::setCartNumber(const QObject* editor, const QString& cartNumber)
-{
-    if (const int slot = slotOf(editor))
-        m_slots[slot - 1].cartNumber = cartNumber;
-}
-
 void EditorSlots::release(const QObject* editor) { release(slotOf(editor)); }
 
 void EditorSlots::release(int slot)

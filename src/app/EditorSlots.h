@@ -22,7 +22,6 @@ public:
     // Takes a free slot for a cart before its editor exists.
     void take(int slot, const QString& cartNumber);
     void attach(int slot, QObject* editor);
-    void setCartNumber(const QObject* editor, const QString& cartNumber);
     // Frees the editor's slot; nothing when it holds none.
     void release(const QObject* editor);
     // Frees a slot whose editor never appeared.

@@ -202,7 +202,6 @@ private:
     FeatureRequests m_requests;
     WindowRegistry m_windows;
     EditorSlots m_editorSlots;
-    QPointer<QWidget> m_activeEditor;
     QPointer<frmSplash> m_splash;
     std::function<bool(const QString&)> m_setupWizard;
     std::function<bool(const QUrl&)> m_urlOpener;

@@ -16,14 +16,23 @@ void frmMain::AudioEditorOpened(QWidget* editor, const QString& caption)
     m_windows.opened(editor, kEditorKind, caption);
 }
 
-void frmMain::AudioEditorActivated(QWidget* editor) { m_activeEditor = editor; }
+void frmMain::AudioEditorActivated(QWidget* editor)
+{
+    // The editor comes to the front of the workspace, restored when minimised.
+    QWidget* frame = editor && editor->parentWidget() ? editor->parentWidget() : editor;
+    auto* window = qobject_cast<QMdiSubWindow*>(frame);
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    mdiArea->setActiveSubWindow(window);
+    window->raise();
+}
 
 void frmMain::AudioEditorClosed(QWidget* editor)
 {
     m_editorSlots.release(editor);
     m_windows.closed(editor);
-    if (m_activeEditor == editor)
-        m_activeEditor = nullptr;
 }
 
 void frmMain::UpdateAudioEditorCaption(QWidget* editor, const QString& caption)

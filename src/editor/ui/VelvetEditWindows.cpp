@@ -24,14 +24,8 @@ frmVelvetEdit* OpenCart(frmMain& main, int cart)
     EditorSlots& slots = main.editorSlots();
     if (const int open = slots.find(cart)) {
         auto* editor = qobject_cast<frmVelvetEdit*>(slots.editor(open));
-        if (editor) {
-            QWidget* frame = editor->parentWidget() ? editor->parentWidget() : editor;
-            if (frame->isMinimized())
-                frame->showNormal();
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(frame))
-                main.mdiArea->setActiveSubWindow(sub);
-            frame->raise();
-        }
+        if (editor)
+            main.AudioEditorActivated(editor);
         return editor;
     }
     const int slot = slots.firstFree();

@@ -5,6 +5,7 @@
 #include "components/DirectoryInterface.h"
 #include "components/HavrelLibrary.h"
 #include "components/Playout.h"
+#include "components/SettingsProfile.h"
 #include "support/ui/MainWindowFixture.h"
 
 #include <QAction>
@@ -187,6 +188,24 @@ TEST_F(frmMainCommandsTest, ChangingThePasswordAsksAgainAfterAWrongOldOne)
     EXPECT_EQ(dialogs.problems().constLast(), "The old password is not correct.");
     EXPECT_EQ(prompts.texts(), QStringList({"Your password has been changed"}));
     EXPECT_TRUE(w.components().directory->authenticate(station.adminLogin, "a brand new password").has_value());
+}
+
+TEST_F(frmMainCommandsTest, DirectorySettingsAreStoredForTheNextStartAndRefusedOnesAskedAgain)
+{
+    frmMain& w = loggedOnWindow();
+    const QString folder = path("shared-directory");
+    dialogs.answerDirectorySettings(DirectorySettingsChoice{folder, "DRIVER={PostgreSQL};PWD=secret", "Directory"})
+        .answerDirectorySettings(DirectorySettingsChoice{folder, {}, "Directory"});
+    const qsizetype before = dialogs.problems().size();
+    w.mnuDirectorySettings->trigger();
+    const QStringList problems = dialogs.problems().mid(before);
+    ASSERT_EQ(problems.size(), 2);
+    EXPECT_TRUE(problems[0].isEmpty());
+    EXPECT_FALSE(problems[1].isEmpty());  // the password in the connect string is refused
+    SettingsProfile profile;
+    ASSERT_TRUE(profile.load(station.profile));
+    EXPECT_EQ(profile.text("Directory", "Location"), folder);
+    EXPECT_TRUE(profile.text("Directory", "Server").isEmpty());
 }
 
 TEST_F(frmMainCommandsTest, TheLogoIsPaintedUnlessNoLogoIsGiven)
