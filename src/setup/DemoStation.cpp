@@ -206,7 +206,13 @@ private:
             if (i % 25 == 0)
                 progress(QStringLiteral("Making cart %1 of %2").arg(i + 1).arg(m_options.carts));
             const bool ident = i % 5 == 0;
-            const double seconds = ident ? 2.0 + random.bounded(8.0) : 6.0 + random.bounded(18.0);
+            // A few carts for the cart reports to find: long extros and stored lengths that
+            // no longer match their audio.
+            const bool longExtro = !ident && i % 17 == 3;
+            const bool wrongLength = !ident && i % 23 == 7;
+            double seconds = ident ? 2.0 + random.bounded(8.0) : 6.0 + random.bounded(18.0);
+            if (longExtro)
+                seconds = 23.5;
             const double frequency = 220.0 * qPow(2.0, random.bounded(24) / 12.0);
             if (store.writeAudio(cart, [&](QIODevice& out) { return writeToneWav(out, seconds, frequency); }) != 0)
                 return fail(QStringLiteral("The audio of cart %1 could not be written").arg(cart));
@@ -214,6 +220,10 @@ private:
             if (store.readCart(cart, record) != 0)
                 return fail(QStringLiteral("Cart %1 could not be read back").arg(cart));
             describe(record, ident, random);
+            if (longExtro)
+                record.Extro = 1.0f;
+            if (wrongLength)
+                record.Length += 3.0f;
             if (store.writeCart(cart, record) != 0)
                 return fail(QStringLiteral("Cart %1 could not be saved").arg(cart));
             m_carts << cart;
