@@ -2,6 +2,7 @@
 
 #include "app/MainWindowSettings.h"
 #include "app/Prompter.h"
+#include "app/ui/DialogButtons.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -117,12 +118,7 @@ bool edit(QWidget* parent, MainWindowSettings& settings)
     layout->addWidget(pages, 1);
     layout->addLayout(pageButtons);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(OkCancelButtons(dialog));
     dialog.resize(520, 360);
 
     if (dialog.exec() != QDialog::Accepted)

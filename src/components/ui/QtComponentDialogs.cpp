@@ -1,6 +1,7 @@
 #include "components/ui/QtComponentDialogs.h"
 
 #include "app/Prompter.h"
+#include "app/ui/DialogButtons.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -52,9 +53,7 @@ public:
     // none) or the user cancels. True when confirmed.
     bool exec(std::function<QString()> check)
     {
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-        buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
-        buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
+        QDialogButtonBox* buttons = NamedOkCancelButtons();
         QObject::connect(buttons, &QDialogButtonBox::rejected, &m_dialog, &QDialog::reject);
         QObject::connect(buttons, &QDialogButtonBox::accepted, &m_dialog, [this, check] {
             const QString problem = check ? check() : QString();

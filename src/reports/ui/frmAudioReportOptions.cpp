@@ -1,12 +1,12 @@
 #include "reports/ui/frmAudioReportOptions.h"
 
+#include "app/ui/DialogButtons.h"
 #include "components/CartSearch.h"
 #include "components/ui/ctlBrowserFilters.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 std::optional<QString> AskCartReportSettings(QWidget* parent, const QString& settings)
@@ -20,12 +20,7 @@ std::optional<QString> AskCartReportSettings(QWidget* parent, const QString& set
     auto* filters = new ctlBrowserFilters(&dialog);
     filters->setCriteria(CartSearchCriteria::fromSettings(settings));
     layout->addWidget(filters);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(OkCancelButtons(dialog));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return filters->criteria().toSettings(settings);
