@@ -7,8 +7,10 @@
 #include "components/Playout.h"
 #include "components/SettingsProfile.h"
 #include "support/ui/MainWindowFixture.h"
+#include "support/ui/ModalDriver.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>
@@ -206,6 +208,26 @@ TEST_F(frmMainCommandsTest, DirectorySettingsAreStoredForTheNextStartAndRefusedO
     ASSERT_TRUE(profile.load(station.profile));
     EXPECT_EQ(profile.text("Directory", "Location"), folder);
     EXPECT_TRUE(profile.text("Directory", "Server").isEmpty());
+}
+
+TEST_F(frmMainCommandsTest, CustomiseStoresThePriorityAndTheScriptsFolder)
+{
+    frmMain& w = loggedOnWindow();
+    const QString scripts = path("scripts");
+    writeFile(scripts + "/Competition.txt", "Call now");
+    whenModalShown([&scripts](QWidget* dialog) {
+        auto* priority = dialog->findChild<QComboBox*>("cmbPriority");
+        priority->setCurrentIndex(priority->findData(MainWindowSettings::BelowNormalPriority));
+        setText(dialog, "txtScriptsFolder", scripts);
+        click(dialog, "cmdOK");
+    });
+    w.mnuCustomise->trigger();
+    const MainWindowSettings stored = MainWindowSettings::load(station.profile);
+    EXPECT_EQ(stored.scriptsFolder, scripts);
+    EXPECT_EQ(stored.processPriority, MainWindowSettings::BelowNormalPriority);
+    w.mnuView->aboutToShow();
+    ASSERT_EQ(w.mnuScripts->actions().size(), 1);
+    EXPECT_EQ(w.mnuScripts->actions()[0]->text(), "Competition.txt");
 }
 
 TEST_F(frmMainCommandsTest, TheLogoIsPaintedUnlessNoLogoIsGiven)
