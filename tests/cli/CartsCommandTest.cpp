@@ -1,9 +1,9 @@
 #include "components/Playout.h"
 #include "support/Station.h"
+#include "support/HavrelProgram.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 
 #include <memory>
 
@@ -12,12 +12,6 @@ namespace {
 // havrel carts, run as a station's scripts run it, on a station of a few carts.
 class CartsCommandTest : public HavrelTest {
 protected:
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-
     void SetUp() override
     {
         HavrelTest::SetUp();
@@ -46,22 +40,7 @@ protected:
         add(20, "Summer Blue", "Carla Holt", 95.5f);
     }
 
-    Run havrel(const QStringList& args) const
-    {
-        QProcess p;
-        p.start(QCoreApplication::applicationDirPath() + "/../src/havrel", QStringList{"carts"} + args);
-        Run run;
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-            ADD_FAILURE() << "havrel did not finish";
-            return run;
-        }
-        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        run.out = QString::fromUtf8(p.readAllStandardOutput());
-        run.err = QString::fromUtf8(p.readAllStandardError());
-        return run;
-    }
+    static HavrelRun havrel(const QStringList& args) { return runHavrel(QStringList{"carts"} + args, 60000); }
 
     ReadyStation station;
 };
@@ -72,7 +51,7 @@ const QString kHeader =
 
 TEST_F(CartsCommandTest, ListsTheMatchingCartsAsCsv)
 {
-    Run r = havrel({});
+    HavrelRun r = havrel({});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, kHeader +
                          "10,Blue River,,,180.00,4.50,90.00,CC-10,Music,,,\n"
@@ -120,7 +99,7 @@ TEST_F(CartsCommandTest, WrongArgumentsAreRefusedWithExitCode2)
         {"--profile", "Elsewhere"},
     };
     for (const QStringList& args : wrong) {
-        const Run r = havrel(args);
+        const HavrelRun r = havrel(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.startsWith("havrel carts: ")) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << args.join(' ').toStdString();

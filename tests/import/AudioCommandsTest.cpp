@@ -1,40 +1,18 @@
 #include "import/MultimediaNCTAdditions.h"
 #include "setup/DemoStation.h"
+#include "support/HavrelProgram.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace {
 
 // The audio commands of the havrel program, run as a station's scripts run them.
 class AudioCommandsTest : public HavrelTest {
 protected:
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-
-    Run havrel(const QStringList& args) const
-    {
-        const QString program = QCoreApplication::applicationDirPath() + "/../src/havrel";
-        QProcess p;
-        p.start(program, args);
-        Run run;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            ADD_FAILURE() << "havrel did not finish";
-            return run;
-        }
-        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        run.out = QString::fromUtf8(p.readAllStandardOutput());
-        run.err = QString::fromUtf8(p.readAllStandardError());
-        return run;
-    }
+    static HavrelRun havrel(const QStringList& args) { return runHavrel(args); }
 
     QString tone(const QString& name, double seconds)
     {
@@ -47,7 +25,7 @@ protected:
 
 TEST_F(AudioCommandsTest, WavInfoPrintsTheHeaderAndFailsOnAFileThatIsNotAudio)
 {
-    Run r = havrel({"wav-info", tone("a.wav", 2.0)});
+    HavrelRun r = havrel({"wav-info", tone("a.wav", 2.0)});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     for (const char* line : {"ReadWaveHeader: 0", "nChannels: 1", "nSamplesPerSec: 22050", "DataLength: 88200",
                              "Duration: 2", "ReadBextChunk: false"})
@@ -60,7 +38,7 @@ TEST_F(AudioCommandsTest, WavInfoPrintsTheHeaderAndFailsOnAFileThatIsNotAudio)
 TEST_F(AudioCommandsTest, ConvertAndJoinWriteWhatTheyAreAskedFor)
 {
     const QString source = tone("source.wav", 3.0);
-    Run r = havrel({"convert", source, path("out.wav"), "--rate", "44100", "--channels", "2", "--start", "0.5",
+    HavrelRun r = havrel({"convert", source, path("out.wav"), "--rate", "44100", "--channels", "2", "--start", "0.5",
                     "--end", "2.5"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     qint64 samples = 0;

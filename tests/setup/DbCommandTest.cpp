@@ -1,46 +1,15 @@
 #include "setup/SqliteFixture.h"
+#include "support/HavrelProgram.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 class DbCommandTest : public HavrelTest {
 protected:
-    void SetUp() override
-    {
-        HavrelTest::SetUp();
-        // The program is built beside the tests: <build>/src/havrel and <build>/tests/.
-        program = QCoreApplication::applicationDirPath() + "/../src/havrel";
-        ASSERT_TRUE(QFileInfo(program).isExecutable()) << "havrel is not built at " << program.toStdString();
-    }
-
-    CliRun havrel(const QStringList& args) const
-    {
-        QProcess p;
-        p.start(program, QStringList{"db"} + args);
-        CliRun run;
-        if (!p.waitForFinished(60000)) {
-            ADD_FAILURE() << "havrel did not finish";
-            p.kill();
-            p.waitForFinished();
-            return run;
-        }
-        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        run.out = QString::fromUtf8(p.readAllStandardOutput());
-        run.err = QString::fromUtf8(p.readAllStandardError());
-        return run;
-    }
-
-    QString program;
+    static HavrelRun havrel(const QStringList& args) { return runHavrel(QStringList{"db"} + args, 60000); }
 };
 
 TEST_F(DbCommandTest, CreatesDescribesListsAndCompactsFiles)
@@ -48,7 +17,7 @@ TEST_F(DbCommandTest, CreatesDescribesListsAndCompactsFiles)
     const QString name = path("data/Havrel3");
     const QString file = name + ".mdb";
 
-    CliRun r = havrel({"create", name, "--type", "14", "--description", "Studio One"});
+    HavrelRun r = havrel({"create", name, "--type", "14", "--description", "Studio One"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "Database ready: " + file + '\n');
     ASSERT_EQ(havrel({"create", path("data/Directory"), "--type", "3"}).exitCode, 0);
@@ -84,7 +53,7 @@ TEST_F(DbCommandTest, FailuresAndWrongUsageSayWhyAndChangeNothing)
         {{"frobnicate"}, 2, "unknown operation"},
     };
     for (const Case& c : cases) {
-        const CliRun r = havrel(c.args);
+        const HavrelRun r = havrel(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(c.errContains)) << r.err.toStdString();
     }

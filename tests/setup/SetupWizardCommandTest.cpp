@@ -2,11 +2,11 @@
 #include "components/SettingsProfile.h"
 #include "setup/DAO_DatabaseFunctions.h"
 #include "setup/SetupWizard.h"
+#include "support/HavrelProgram.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
 
 namespace {
@@ -14,26 +14,12 @@ namespace {
 // `havrel setup`, run as a script would run it.
 class SetupWizardCommandTest : public HavrelTest {
 protected:
-    void SetUp() override
+    static int havrel(const QStringList& args, QString* err = nullptr)
     {
-        HavrelTest::SetUp();
-        program = QCoreApplication::applicationDirPath() + "/../src/havrel";
-        ASSERT_TRUE(QFileInfo(program).isExecutable()) << "havrel is not built at " << program.toStdString();
-    }
-
-    int havrel(const QStringList& args, QString* err = nullptr) const
-    {
-        QProcess p;
-        p.start(program, QStringList{"setup"} + args);
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-            ADD_FAILURE() << "havrel did not finish";
-            return -1;
-        }
+        const HavrelRun run = runHavrel(QStringList{"setup"} + args, 60000);
         if (err)
-            *err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+            *err = run.err;
+        return run.exitCode;
     }
 
     QStringList arguments() const
@@ -42,8 +28,6 @@ protected:
                 "--directory", path("directory"), "--reredurid", path("audio"), "--reredurid", path("audio2"),
                 "--profile", "Studio"};
     }
-
-    QString program;
 };
 
 TEST_F(SetupWizardCommandTest, AppliesWhatTheWizardsFinishApplies)
