@@ -14,11 +14,31 @@ GeneralLibrary& GeneralLibrary::instance()
 GeneralLibrary::GeneralLibrary() = default;
 GeneralLibrary::~GeneralLibrary() = default;
 
+QString GeneralLibrary::debugPath() const
+{
+    const std::lock_guard lock(m_logNamesLock);
+    return m_debugPath;
+}
+
 void GeneralLibrary::setDebugPath(const QString& folder)
 {
-    m_debugPath = folder;
-    if (!m_debugPath.isEmpty() && !m_debugPath.endsWith('/'))
-        m_debugPath += '/';
+    QString path = folder;
+    if (!path.isEmpty() && !path.endsWith('/'))
+        path += '/';
+    const std::lock_guard lock(m_logNamesLock);
+    m_debugPath = path;
+}
+
+QString GeneralLibrary::programName() const
+{
+    const std::lock_guard lock(m_logNamesLock);
+    return m_programName;
+}
+
+void GeneralLibrary::setProgramName(const QString& name)
+{
+    const std::lock_guard lock(m_logNamesLock);
+    m_programName = name;
 }
 
 QString GeneralLibrary::setStartupOptions(const QString& upperCasedCommandLine)
@@ -47,10 +67,10 @@ void GeneralLibrary::releaseInstanceLock() { m_instanceLock.reset(); }
 
 void GeneralLibrary::reset()
 {
-    m_debugLevel = 0;
-    m_debugPath.clear();
+    setDebugLevel(0);
+    setDebugPath({});
+    setProgramName({});
     m_commandLine.clear();
-    m_programName.clear();
     m_startupOptions.clear();
     releaseInstanceLock();
 }
