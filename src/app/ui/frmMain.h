@@ -179,6 +179,8 @@ private:
     void showCustomise();
     void changePassword();
     void compactAnyDatabase();
+    // Closes the Station Database when it is that file; answers what opens it again.
+    std::function<void()> releaseStationDatabase(const QString& file);
     void showUpdateInformation();
     bool openUrl(const QUrl& url);
     void openProgramDocument(const QString& relativePath);
