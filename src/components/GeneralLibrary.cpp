@@ -47,21 +47,25 @@ QString GeneralLibrary::setStartupOptions(const QString& upperCasedCommandLine)
     return m_startupOptions;
 }
 
-bool GeneralLibrary::isAnotherInstanceRunning()
+GeneralLibrary::InstanceLock GeneralLibrary::takeInstanceLock()
 {
     if (m_instanceLock)
-        return false;
+        return InstanceLock::Held;
     const QString folder = ConfigRoot::path();
     QDir().mkpath(folder);
     auto lock = std::make_unique<QLockFile>(folder + "/havrel-manager.lock");
     lock->setStaleLockTime(0);  // a lock left by a crashed instance is detected by its pid
     if (!lock->tryLock(0)) {
         // Only a live process keeps the lock; anything else (no folder rights) lets us run.
-        return lock->error() == QLockFile::LockFailedError;
+        return lock->error() == QLockFile::LockFailedError ? InstanceLock::HeldByAnother : InstanceLock::Unavailable;
     }
     m_instanceLock = std::move(lock);
-    return false;
+    return InstanceLock::Held;
 }
+
+bool GeneralLibrary::isAnotherInstanceRunning() { return takeInstanceLock() == InstanceLock::HeldByAnother; }
+
+void GeneralLibrary::holdInstanceLockIfFree() { takeInstanceLock(); }
 
 void GeneralLibrary::releaseInstanceLock() { m_instanceLock.reset(); }
 

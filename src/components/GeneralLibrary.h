@@ -44,6 +44,9 @@ public:
     // Takes this user's instance lock; true when another running instance holds it.
     // The lock is kept until the process ends (or releaseInstanceLock).
     bool isAnotherInstanceRunning();
+    // Takes the lock when no other instance holds it, and starts anyway when one does (a
+    // start that skips the check): a later start that checks still sees this one running.
+    void holdInstanceLockIfFree();
     void releaseInstanceLock();
 
     // Back to the state of a fresh process (the lock is released).
@@ -51,6 +54,9 @@ public:
 
 private:
     GeneralLibrary();
+
+    enum class InstanceLock { Held, HeldByAnother, Unavailable };
+    InstanceLock takeInstanceLock();
 
     std::atomic<int> m_debugLevel = 0;
     mutable std::mutex m_logNamesLock;  // guards m_debugPath and m_programName

@@ -255,6 +255,8 @@ bool frmMain::checkMachine()
                                PromptIcon::Exclamation);
             return false;
         }
+    } else {
+        library.holdInstanceLockIfFree();
     }
     WriteDebugLine(QStringLiteral("Checking Operating System"));
     if (!SystemCheck::platformUsable(true))
