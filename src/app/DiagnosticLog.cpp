@@ -10,17 +10,37 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <mutex>
+
 namespace brGeneral {
 
 namespace {
 
 const QString kBrindleKey = QStringLiteral("SOFTWARE\\Brindle");
 
-int g_depth = 0;
+// Worker threads (cart searches, conversions) log while the main thread does: one line is
+// written at a time, whole, and each thread keeps the indent of its own procedures.
+std::mutex g_writer;
+thread_local int t_depth = 0;
+// Both under g_writer.
 bool g_registryConsulted = false;
 std::function<QDateTime()> g_clock;
 
 QDateTime now() { return g_clock ? g_clock() : QDateTime::currentDateTime(); }
+
+// DebugLogFolder's work, for a caller that holds g_writer.
+QString logFolderLocked()
+{
+    GeneralLibrary& library = GeneralLibrary::instance();
+    if (library.debugPath().isEmpty() && !g_registryConsulted) {
+        g_registryConsulted = true;
+        const QString fromRegistry = Registry::readText(Hive::LocalMachine, kBrindleKey, QStringLiteral("DebugPath"));
+        if (!fromRegistry.isEmpty())
+            library.setDebugPath(fromRegistry);
+    }
+    const QString folder = library.debugPath();
+    return folder.isEmpty() ? ConfigRoot::defaultLogFolder() : folder;
+}
 
 int levelFromSwitch(const QString& commandLine)
 {
@@ -42,6 +62,11 @@ QString programBaseName()
     if (name.isEmpty())
         name = QStringLiteral("havrel");
     return name;
+}
+
+QString logFileNameLocked(const QDateTime& when)
+{
+    return logFolderLocked() + programBaseName() + '.' + when.toString(QStringLiteral("yyyyMMdd")) + ".log";
 }
 
 QString memoryColumns()
@@ -79,20 +104,14 @@ void SetupDebugLevel()
 
 QString DebugLogFolder()
 {
-    GeneralLibrary& library = GeneralLibrary::instance();
-    if (library.debugPath().isEmpty() && !g_registryConsulted) {
-        g_registryConsulted = true;
-        const QString fromRegistry = Registry::readText(Hive::LocalMachine, kBrindleKey, QStringLiteral("DebugPath"));
-        if (!fromRegistry.isEmpty())
-            library.setDebugPath(fromRegistry);
-    }
-    const QString folder = library.debugPath();
-    return folder.isEmpty() ? ConfigRoot::defaultLogFolder() : folder;
+    const std::lock_guard lock(g_writer);
+    return logFolderLocked();
 }
 
 QString DebugLogFileName(const QDateTime& when)
 {
-    return DebugLogFolder() + programBaseName() + '.' + when.toString(QStringLiteral("yyyyMMdd")) + ".log";
+    const std::lock_guard lock(g_writer);
+    return logFileNameLocked(when);
 }
 
 void WriteDebugLine(const QString& text, int messageLevel, IndentMode indent)
@@ -107,30 +126,36 @@ void WriteDebugLine(const QString& text, int messageLevel, IndentMode indent)
             return;
     }
     if (indent == brOutdent)
-        g_depth = qMax(0, g_depth - 1);
+        t_depth = qMax(0, t_depth - 1);
     else if (indent == brResetIndent)
-        g_depth = 0;
+        t_depth = 0;
 
-    const QDateTime when = now();
-    QString line = when.toString(QStringLiteral("hh:mm:ss"));
-    if (level >= 10)
-        line += memoryColumns();
-    line += QString(4 * g_depth, ' ') + ' ' + text;
-    appendLine(DebugLogFileName(when), line);
+    const QString memory = level >= 10 ? memoryColumns() : QString();
+    {
+        const std::lock_guard lock(g_writer);
+        const QDateTime when = now();
+        const QString line = when.toString(QStringLiteral("hh:mm:ss")) + memory + QString(4 * t_depth, ' ') + ' ' + text;
+        appendLine(logFileNameLocked(when), line);
+    }
 
     if (indent == brIndent)
-        ++g_depth;
+        ++t_depth;
 }
 
-int DebugIndentDepth() { return g_depth; }
+int DebugIndentDepth() { return t_depth; }
 
 void resetDiagnosticLogState()
 {
-    g_depth = 0;
+    t_depth = 0;
+    const std::lock_guard lock(g_writer);
     g_registryConsulted = false;
     g_clock = nullptr;
 }
 
-void setDiagnosticClock(std::function<QDateTime()> clock) { g_clock = std::move(clock); }
+void setDiagnosticClock(std::function<QDateTime()> clock)
+{
+    const std::lock_guard lock(g_writer);
+    g_clock = std::move(clock);
+}
 
 }  // namespace brGeneral

@@ -22,7 +22,10 @@ enum IndentMode {
 // command line, else from the registry's "DebugMode".
 void SetupDebugLevel();
 
-// Writes one line to today's log when the levels allow. Never fails its caller.
+// Writes one line to today's log when the levels allow. Never fails its caller. Any thread
+// may write: lines are written one at a time and whole, and the indent is the calling
+// thread's own (a worker's procedures indent under its own first line, not the main
+// thread's).
 void WriteDebugLine(const QString& text, int messageLevel = dbmNormal, IndentMode indent = brNoIndent);
 
 // The folder lines go to now (DebugPath, the registry's "DebugPath", else the default
@@ -32,11 +35,11 @@ QString DebugLogFolder();
 // The file a line written at 'when' goes to.
 QString DebugLogFileName(const QDateTime& when);
 
-// The current indent depth.
+// The calling thread's indent depth.
 int DebugIndentDepth();
 
-// Back to the state of a fresh process: depth 0, registry not yet consulted for the
-// folder, the system clock.
+// Back to the state of a fresh process: the calling thread's depth 0, registry not yet
+// consulted for the folder, the system clock.
 void resetDiagnosticLogState();
 
 // Replaces the clock lines are stamped with (empty: the system clock).

@@ -8,11 +8,13 @@
 #include "components/AudioSettings.h"
 #include "components/ComponentDialogs.h"
 #include "components/DirectoryInterface.h"
+#include "components/FileUtility.h"
 #include "components/GeneralLibrary.h"
 #include "components/HavrelLibrary.h"
 #include "components/Playout.h"
 #include "components/Registry.h"
 #include "components/RereduridInterface.h"
+#include "components/SettingsProfile.h"
 
 #include <exception>
 
@@ -57,6 +59,8 @@ private:
     void overrideNumberPlayers();
     bool createReredurid();
     void createPlayout();
+    bool stationDatabaseUsable() const;
+    bool saveProfile(const std::function<bool()>& save, const QString& lost) const;
 
     // The settings-check pattern shared by the Havrel library and the Reredurid.
     struct SettingsCheckSteps {
@@ -66,6 +70,7 @@ private:
         std::function<QString()> essentialLocation;
         QString noLocationText;
         std::function<bool()> saveProfile;
+        QString lostWhenNotSaved;
     };
     bool settingsCheck(const SettingsCheckSteps& steps);
 
@@ -103,7 +108,9 @@ bool Initialiser::run()
     HavrelLibrary& havrel = *m_c.havrel;
     if (!settingsCheck({havrel.checkSettings(), QStringLiteral("Displaying Havrel Settings"),
                         [&] { return havrel.showSettingsDialog(); }, [&] { return havrel.dataLocation(); },
-                        QStringLiteral("No Data location so finished"), [&] { return havrel.saveProfile(); }}))
+                        QStringLiteral("No Data location so finished"), [&] { return havrel.saveProfile(); },
+                        QStringLiteral("The settings just chosen, the data location among them, cannot be kept: make "
+                                       "sure that the file can be written, then start Havrel again.")}))
         return false;
 
     if (!openDirectory() || !loadAudioSettings())
@@ -112,6 +119,8 @@ bool Initialiser::run()
     if (!createReredurid())
         return false;
     createPlayout();
+    if (!stationDatabaseUsable())
+        return !finish(QStringLiteral("Finished without the Station Database"));
     return !finish(QStringLiteral("Finished OK"));
 }
 
@@ -154,7 +163,8 @@ bool Initialiser::runSetupWizardWhenDue()
         return finish(QStringLiteral("Setup Wizard cancelled so finished"));
     if (answer == PromptAnswer::No) {
         m_c.havrel->setSetupWizardLevel(kSetupWizardDone);
-        m_c.havrel->saveProfile();
+        saveProfile([this] { return m_c.havrel->saveProfile(); },
+                    QStringLiteral("The Setup Wizard will be shown again at the next start."));
     }
     return true;
 }
@@ -167,7 +177,8 @@ bool Initialiser::settingsCheck(const SettingsCheckSteps& s)
         return true;
     case SettingsCheck::Discovered:
         log(QStringLiteral("Discovered - Saving Profile"));
-        s.saveProfile();
+        if (!saveProfile(s.saveProfile, s.lostWhenNotSaved))
+            return finish(QStringLiteral("Profile not saved so finished"));
         return true;
     case SettingsCheck::Bad:
         break;
@@ -181,8 +192,24 @@ bool Initialiser::settingsCheck(const SettingsCheckSteps& s)
     if (s.essentialLocation().isEmpty())
         return finish(s.noLocationText);
     log(QStringLiteral("Saving Profile"));
-    s.saveProfile();
+    // The components that follow read the profile from its file: unsaved, they would fail
+    // without saying why.
+    if (!saveProfile(s.saveProfile, s.lostWhenNotSaved))
+        return finish(QStringLiteral("Profile not saved so finished"));
     return true;
+}
+
+// A profile that cannot be written would lose what was just chosen without a word: the user
+// is told what is lost.
+bool Initialiser::saveProfile(const std::function<bool()>& save, const QString& lost) const
+{
+    if (save())
+        return true;
+    log(QStringLiteral("Saving Profile failed"));
+    ErrorText("saving the profile '" + m_c.profileName + "'",
+              "The profile file " + SettingsProfile::fileOf(m_c.profileName) + " could not be written. " + lost,
+              !m_interactive);
+    return false;
 }
 
 bool Initialiser::openDirectory()
@@ -248,7 +275,9 @@ bool Initialiser::createReredurid()
     return settingsCheck({reredurid.checkSettings(), QStringLiteral("Displaying Reredurid Locations"),
                           [&] { return reredurid.showLocationsDialog(); }, [&] { return reredurid.audioLocation(1); },
                           QStringLiteral("No primary Audio location so finished"),
-                          [&] { return reredurid.saveLocations(); }});
+                          [&] { return reredurid.saveLocations(); },
+                          QStringLiteral("The Reredurid locations just chosen cannot be kept: make sure that the file "
+                                         "can be written, then start Havrel again.")});
 }
 
 void Initialiser::createPlayout()
@@ -275,6 +304,26 @@ void Initialiser::createPlayout()
     log(QStringLiteral("Creating Playout Interface (Logging)"));
     m_c.playoutLogging = std::make_unique<PlayoutLogging>(playout);
     m_c.playoutLogging->setDebugLevel(level);
+}
+
+// A Station Database file that is there but cannot be used is reported now, with what to
+// do: without it there are no carts or play logs, and nothing later says why. (No file at
+// all is a station not set up yet; a server's failure is in the log.)
+bool Initialiser::stationDatabaseUsable() const
+{
+    const PlayoutInterface& playout = m_c.playoutGeneral->playout();
+    if (playout.hasStationDatabase() || !m_c.havrel->stationDatabaseServer().isEmpty())
+        return true;
+    const QString file = PlayoutInterface::stationDatabaseFile(m_c.havrel->dataLocation());
+    if (FileUtility::fileLength(file) <= 0)
+        return true;
+    ErrorText("opening the Station Database " + file,
+              playout.lastError()
+                  + QStringLiteral(". Carts and play logs cannot be used until it is mended: choose 'Compact/Repair any "
+                                   "Database' (Tools, Database Tools) and pick this file, or run the setup wizard (start "
+                                   "Havrel with /SETUPWIZARD) to make a new Station Database in another data location."),
+              !m_interactive);
+    return false;
 }
 
 }  // namespace

@@ -14,11 +14,31 @@ GeneralLibrary& GeneralLibrary::instance()
 GeneralLibrary::GeneralLibrary() = default;
 GeneralLibrary::~GeneralLibrary() = default;
 
+QString GeneralLibrary::debugPath() const
+{
+    const std::lock_guard lock(m_logNamesLock);
+    return m_debugPath;
+}
+
 void GeneralLibrary::setDebugPath(const QString& folder)
 {
-    m_debugPath = folder;
-    if (!m_debugPath.isEmpty() && !m_debugPath.endsWith('/'))
-        m_debugPath += '/';
+    QString path = folder;
+    if (!path.isEmpty() && !path.endsWith('/'))
+        path += '/';
+    const std::lock_guard lock(m_logNamesLock);
+    m_debugPath = path;
+}
+
+QString GeneralLibrary::programName() const
+{
+    const std::lock_guard lock(m_logNamesLock);
+    return m_programName;
+}
+
+void GeneralLibrary::setProgramName(const QString& name)
+{
+    const std::lock_guard lock(m_logNamesLock);
+    m_programName = name;
 }
 
 QString GeneralLibrary::setStartupOptions(const QString& upperCasedCommandLine)
@@ -27,30 +47,34 @@ QString GeneralLibrary::setStartupOptions(const QString& upperCasedCommandLine)
     return m_startupOptions;
 }
 
-bool GeneralLibrary::isAnotherInstanceRunning()
+GeneralLibrary::InstanceLock GeneralLibrary::takeInstanceLock()
 {
     if (m_instanceLock)
-        return false;
+        return InstanceLock::Held;
     const QString folder = ConfigRoot::path();
     QDir().mkpath(folder);
     auto lock = std::make_unique<QLockFile>(folder + "/havrel-manager.lock");
     lock->setStaleLockTime(0);  // a lock left by a crashed instance is detected by its pid
     if (!lock->tryLock(0)) {
         // Only a live process keeps the lock; anything else (no folder rights) lets us run.
-        return lock->error() == QLockFile::LockFailedError;
+        return lock->error() == QLockFile::LockFailedError ? InstanceLock::HeldByAnother : InstanceLock::Unavailable;
     }
     m_instanceLock = std::move(lock);
-    return false;
+    return InstanceLock::Held;
 }
+
+bool GeneralLibrary::isAnotherInstanceRunning() { return takeInstanceLock() == InstanceLock::HeldByAnother; }
+
+void GeneralLibrary::holdInstanceLockIfFree() { takeInstanceLock(); }
 
 void GeneralLibrary::releaseInstanceLock() { m_instanceLock.reset(); }
 
 void GeneralLibrary::reset()
 {
-    m_debugLevel = 0;
-    m_debugPath.clear();
+    setDebugLevel(0);
+    setDebugPath({});
+    setProgramName({});
     m_commandLine.clear();
-    m_programName.clear();
     m_startupOptions.clear();
     releaseInstanceLock();
 }

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 class QLockFile;
 
@@ -18,19 +20,21 @@ public:
     GeneralLibrary(const GeneralLibrary&) = delete;
     GeneralLibrary& operator=(const GeneralLibrary&) = delete;
 
+    // The diagnostic level, log folder and program name are read by every thread that
+    // logs, so they may be read and set from any thread.
     // 0 off, 5 normal, 10 maximum, -1 every line.
-    int debugLevel() const { return m_debugLevel; }
-    void setDebugLevel(int level) { m_debugLevel = level; }
+    int debugLevel() const { return m_debugLevel.load(std::memory_order_relaxed); }
+    void setDebugLevel(int level) { m_debugLevel.store(level, std::memory_order_relaxed); }
 
     // Folder of the diagnostic logs; once set it always ends with "/".
-    QString debugPath() const { return m_debugPath; }
+    QString debugPath() const;
     void setDebugPath(const QString& folder);
 
     // The program's command line as typed (switches joined by spaces), and its file name.
     QString commandLine() const { return m_commandLine; }
     void setCommandLine(const QString& commandLine) { m_commandLine = commandLine; }
-    QString programName() const { return m_programName; }
-    void setProgramName(const QString& name) { m_programName = name; }
+    QString programName() const;
+    void setProgramName(const QString& name);
 
     // Takes the upper-cased command line followed by one space and answers the
     // start-up options string that every later switch look-up reads.
@@ -40,6 +44,9 @@ public:
     // Takes this user's instance lock; true when another running instance holds it.
     // The lock is kept until the process ends (or releaseInstanceLock).
     bool isAnotherInstanceRunning();
+    // Takes the lock when no other instance holds it, and starts anyway when one does (a
+    // start that skips the check): a later start that checks still sees this one running.
+    void holdInstanceLockIfFree();
     void releaseInstanceLock();
 
     // Back to the state of a fresh process (the lock is released).
@@ -48,10 +55,14 @@ public:
 private:
     GeneralLibrary();
 
-    int m_debugLevel = 0;
+    enum class InstanceLock { Held, HeldByAnother, Unavailable };
+    InstanceLock takeInstanceLock();
+
+    std::atomic<int> m_debugLevel = 0;
+    mutable std::mutex m_logNamesLock;  // guards m_debugPath and m_programName
     QString m_debugPath;
-    QString m_commandLine;
     QString m_programName;
+    QString m_commandLine;
     QString m_startupOptions;
     std::unique_ptr<QLockFile> m_instanceLock;
 };

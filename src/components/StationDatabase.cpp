@@ -4,6 +4,7 @@
 #include "app/ErrorReport.h"
 #include "components/FileUtility.h"
 #include "components/SqlErrorText.h"
+#include "components/SqliteJournal.h"
 #include "components/StationSchema.h"
 
 #include <QAtomicInt>
@@ -136,8 +137,9 @@ int StationDatabase::openFile(const QString& file, bool create)
     {
         // The first statements read the file: a damaged file or one that is no database
         // fails here, before anything is written to it.
+        // The journal as the file's place allows (a network share keeps the rollback journal).
         QSqlQuery q(db());
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+        if (!q.exec(SqliteJournal::modeStatement(file)) ||
             !q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
             const QSqlError error = q.lastError();
             q.finish();

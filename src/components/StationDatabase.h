@@ -34,9 +34,10 @@ constexpr int NoSuchCart = 1212;
 // current schema in place: missing tables, columns and indexes are added, rows are kept,
 // and the version reached is recorded in the SchemaVersion table.
 //
-// Several workstations may use one file at once: it is kept in write-ahead-log mode, every
-// connection waits up to BusyTimeoutMs for another's write, and writes that read first
-// take the write lock at their start (see StationTransaction), so no write is lost.
+// Several workstations may use one file at once: it is kept in write-ahead-log mode (the
+// rollback journal on a network share, see SqliteJournal), every connection waits up to
+// BusyTimeoutMs for another's write, and writes that read first take the write lock at
+// their start (see StationTransaction), so no write is lost.
 //
 // The statements are written for both engines: quoted identifiers, INTEGER, BIGINT, REAL,
 // DOUBLE PRECISION and TEXT columns, and bound parameters for every value.

@@ -331,12 +331,13 @@ ReadResult readDescription(const QString& name, DatabaseDescription& out, bool s
         const QString file = JetName(name);
         if (FileUtility::fileLength(file) <= 0)
             return ReadResult::Missing;
-        if (!db.openFile(file)) {
+        // Reading a description never changes the file, whoever else uses it.
+        if (!db.openFile(file, SuiteDatabase::Access::ReadOnly)) {
             reportOpenFailure(QStringLiteral("opening the database ") + file, db, !showErrors);
             // A repair can only be offered to someone who can answer.
             if (!showErrors || !CompactAndRepair(file, QString(), false))
                 return ReadResult::Failed;
-            if (!db.openFile(file)) {
+            if (!db.openFile(file, SuiteDatabase::Access::ReadOnly)) {
                 reportOpenFailure(QStringLiteral("opening the database ") + file, db);
                 return ReadResult::Failed;
             }
@@ -386,8 +387,10 @@ QString backupName(const QString& file)
 // empty after reporting. The original is only read.
 QString compactedCopy(const QString& file, const QString& where)
 {
+    // Only read, but not read-only: the last connection to close tidies the write-ahead
+    // log away, so that a log left beside the file afterwards is another computer's.
     SuiteDatabase db;
-    if (!db.openFile(file)) {
+    if (!db.openFile(file, SuiteDatabase::Access::WriteAsItIs)) {
         reportOpenFailure(where, db);
         return {};
     }
@@ -424,7 +427,33 @@ QString compactedCopy(const QString& file, const QString& where)
     return temp;
 }
 
-bool compactAndRepair(QString file, const QString& initialFolder, bool silent)
+// The program's own connections to a file, closed while this lives and opened again when
+// it goes or reopen() is called.
+class OwnConnectionsClosed {
+public:
+    OwnConnectionsClosed(const ReleaseOwnConnections& release, const QString& file)
+    {
+        if (release)
+            m_reopen = release(file);
+    }
+    ~OwnConnectionsClosed() { reopen(); }
+    OwnConnectionsClosed(const OwnConnectionsClosed&) = delete;
+    OwnConnectionsClosed& operator=(const OwnConnectionsClosed&) = delete;
+
+    void reopen()
+    {
+        if (!m_reopen)
+            return;
+        const std::function<void()> reopenNow = std::move(m_reopen);
+        m_reopen = nullptr;
+        reopenNow();
+    }
+
+private:
+    std::function<void()> m_reopen;
+};
+
+bool compactAndRepair(QString file, const QString& initialFolder, bool silent, const ReleaseOwnConnections& releaseOwn)
 {
     if (file.isEmpty()) {
         FilePrompt dialog;
@@ -453,10 +482,13 @@ bool compactAndRepair(QString file, const QString& initialFolder, bool silent)
         reportFailure(where, ErrorNumber::FileNotFound, {});
         return false;
     }
+    // This program's own connections are not another computer's: they are closed for the
+    // compaction and opened again on the compacted file.
+    OwnConnectionsClosed own(releaseOwn, file);
     const QString temp = compactedCopy(file, where);
     if (temp.isEmpty())
         return false;
-    // Our connection is closed: a log still beside the file belongs to another computer's.
+    // Our connections are closed: a log still beside the file belongs to another computer's.
     if (QFileInfo::exists(file + QStringLiteral("-wal"))) {
         QFile::remove(temp);
         reportFailure(where, ErrorNumber::PermissionDenied,
@@ -482,6 +514,7 @@ bool compactAndRepair(QString file, const QString& initialFolder, bool silent)
         reportFailure(where, ErrorNumber::PermissionDenied, QStringLiteral("The compacted copy could not take its place"));
         return false;
     }
+    own.reopen();
     if (!silent)
         prompter().message(QStringLiteral("Your Database has been successfully Compacted/Repaired and the old version "
                                           "saved in a new file with a '.BAK' extension"),
@@ -491,10 +524,11 @@ bool compactAndRepair(QString file, const QString& initialFolder, bool silent)
 
 }  // namespace
 
-bool CompactAndRepair(const QString& path, const QString& initialFolder, bool silent)
+bool CompactAndRepair(const QString& path, const QString& initialFolder, bool silent,
+                      const ReleaseOwnConnections& releaseOwn)
 {
     const LogScope scope(QStringLiteral("CompactAndRepair"));
-    return compactAndRepair(path, initialFolder, silent);
+    return compactAndRepair(path, initialFolder, silent, releaseOwn);
 }
 
 QStringList ListDatabases(const QString& folderOrConnect, int type)

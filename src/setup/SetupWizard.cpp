@@ -5,6 +5,7 @@
 #include "app/Havrel3_Common_FN.h"
 #include "app/Prompter.h"
 #include "components/ComponentDialogs.h"
+#include "components/FileSystemKind.h"
 #include "components/FileUtility.h"
 #include "components/HavrelLibrary.h"
 #include "components/Registry.h"
@@ -161,6 +162,23 @@ QString SetupWizard::roleDescription(int role)
     }
 }
 
+int SetupWizard::stationDatabaseChoice(int role, bool singleStation)
+{
+    switch (role) {
+    case 1:
+    case 2: return singleStation ? 1 : 2;
+    case 4: return 1;
+    default: return 0;
+    }
+}
+
+QString SetupWizard::networkShareText()
+{
+    return QStringLiteral("The main Havrel System files are on a network share: its Station Database is kept there "
+                          "without a write-ahead log, as a share needs. When several workstations use this station, "
+                          "its databases are best served by the database server.");
+}
+
 QString SetupWizard::pageProblem(int page) const
 {
     const SetupAnswers& a = m_answers;
@@ -207,7 +225,10 @@ QString SetupWizard::summaryText() const
     QStringList lines;
     lines << QString() << QString() << QStringLiteral("When you click next, the following settings will be applied:");
     lines << QString() << "Role : " + withoutAccessKey(roleCaption(a.role));
-    const QString selectDatabase = QStringLiteral("You will be asked to select a Station Database as Havrel loads");
+    // Only a role whose Station Database choice is not "never" is asked for one.
+    QStringList selectDatabase;
+    if (validRole(a.role) && stationDatabaseChoice(a.role, a.singleStation) != 0)
+        selectDatabase << QStringLiteral("You will be asked to select a Station Database as Havrel loads");
     switch (a.role) {
     case 1:
     case 2:
@@ -230,6 +251,8 @@ QString SetupWizard::summaryText() const
     for (const QString& location : a.rereduridLocations)
         reredurid << location.trimmed();
     lines << "The Reredurid will be stored in: \t" + reredurid.join(QStringLiteral("; "));
+    if (!a.dataLocation.trimmed().isEmpty() && FileSystemKind::isOnNetworkShare(a.dataLocation.trimmed()))
+        lines << QString() << networkShareText();
     return lines.join('\n');
 }
 
@@ -317,21 +340,19 @@ bool SetupWizard::apply(bool silent, QString* message)
         return fail(brGeneral::ErrorText("loading the profile " + quoted(m_profile), QString(), silent));
 
     const auto set = [&](const QString& key, const QVariant& value) { profile.setValue(kSettingsGroup, key, value); };
+    set(kStationDatabaseChoice, stationDatabaseChoice(role, a.singleStation));
     switch (role) {
     case 1:
     case 2:
         set(kOnAirMode, role == 1 ? kOnAirAlways : kOnAirSimple);
-        set(kStationDatabaseChoice, a.singleStation ? 1 : 2);
         set(kWarnBeforeMiniSeguePlay, true);
         set(kQuitRequiresLogin, true);
         break;
     case 3:
         set(kOnAirMode, kOnAirNever);
-        set(kStationDatabaseChoice, 0);
         break;
     case 4:
         set(kOnAirMode, kOnAirNever);
-        set(kStationDatabaseChoice, 1);
         set(kLogonWithSystemUser, true);
         break;
     }

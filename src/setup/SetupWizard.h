@@ -58,6 +58,12 @@ public:
     static QString roleCaption(int role);
     static QString roleDescription(int role);
 
+    // The Station Database choice at start-up a role sets: 0 never asked for one; 1, or 2
+    // on a computer that broadcasts for several stations, asked for one.
+    static int stationDatabaseChoice(int role, bool singleStation);
+    // The summary's advice for a data location on a network share.
+    static QString networkShareText();
+
     // The message that keeps the user on a page, or empty when the page may be left.
     QString pageProblem(int page) const;
     // The first problem of all pages, or empty.

@@ -2,6 +2,7 @@
 
 #include "app/DiagnosticLog.h"
 #include "components/ServerLocation.h"
+#include "components/SqliteJournal.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -65,26 +66,43 @@ bool SuiteDatabase::isOpen() const
 
 QSqlDatabase SuiteDatabase::db() const { return QSqlDatabase::database(m_name, false); }
 
-bool SuiteDatabase::openFile(const QString& path)
+bool SuiteDatabase::openFile(const QString& path, Access access)
 {
     close();
     m_server = false;
     m_notADatabase = false;
     m_error.clear();
-    brGeneral::WriteDebugLine(QStringLiteral("Open database file ") + path);
+    brGeneral::WriteDebugLine((access == Access::ReadOnly ? QStringLiteral("Open database file (read only) ")
+                                                          : QStringLiteral("Open database file ")) + path);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        // Read only: a file with the rollback journal is opened so; one with a write-ahead log
+        // is read through an ordinary connection that may make no change (query_only), so
+        // that its log is tidied away after it like after any other reader.
+        const bool readOnlyConnection = access == Access::ReadOnly && !SqliteJournal::keepsWriteAheadLog(path);
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
+        if (readOnlyConnection)
+            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        db.setConnectOptions(options);
         if (!db.open()) {
             m_error = sqlErrorText(db.lastError());
         } else {
-            // Reading the journal mode reads the file's header: a file that is not a
-            // database fails here rather than in the middle of later work.
+            // The first statement reads the file's header: a file that is not a database
+            // fails here rather than in the middle of later work.
+            QStringList first;
+            if (access == Access::Write)
+                first << SqliteJournal::modeStatement(path);
+            if (access == Access::ReadOnly && !readOnlyConnection)
+                first << QStringLiteral("PRAGMA query_only = 1");
+            first << QStringLiteral("SELECT COUNT(*) FROM sqlite_master");
             QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+            for (const QString& statement : std::as_const(first)) {
+                if (q.exec(statement))
+                    continue;
                 m_error = sqlErrorText(q.lastError());
                 m_notADatabase = q.lastError().nativeErrorCode() == kSqliteNotADatabase;
+                break;
             }
         }
     }

@@ -16,10 +16,20 @@ public:
     SuiteDatabase(const SuiteDatabase&) = delete;
     SuiteDatabase& operator=(const SuiteDatabase&) = delete;
 
-    // A database file (SQLite; created when missing). Write-ahead logging and a busy timeout
-    // let several workstations use the same file at once. The file is read at once, so a
-    // file that is not a database fails here (notADatabase()).
-    bool openFile(const QString& path);
+    enum class Access {
+        // Read and written; made when missing. The file keeps the journal its place allows
+        // (SqliteJournal: a write-ahead log on a local disk), and a busy timeout lets
+        // several workstations use it at once.
+        Write,
+        // Read and written as it is: its journal mode is left as it was.
+        WriteAsItIs,
+        // Only read: nothing is ever written to the file, its journal mode is left alone.
+        ReadOnly,
+    };
+
+    // A database file (SQLite). The file is read at once, so a file that is not a database
+    // fails here (notADatabase()).
+    bool openFile(const QString& path, Access access = Access::Write);
     // A database on the server (ODBC), by a connect string.
     bool openServer(const QString& connectString);
     void close();

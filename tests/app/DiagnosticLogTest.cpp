@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 
 #include <optional>
+#include <thread>
+#include <vector>
 
 using namespace brGeneral;
 
@@ -249,4 +251,62 @@ TEST_F(DiagnosticLogTest, AFolderRemovedWhileRunningIsMadeAgain)
     WriteDebugLine("second");
 
     EXPECT_EQ(logTexts(), QStringList{"second"});
+}
+
+// --- several threads -------------------------------------------------------------------
+
+TEST_F(DiagnosticLogTest, AWorkerThreadIndentsUnderItsOwnProceduresNotTheMainThreads)
+{
+    enableLog(5);
+    WriteDebugLine("Start Main", dbmNormal, brIndent);
+
+    std::thread worker([] {
+        WriteDebugLine("Start Search", dbmNormal, brIndent);
+        WriteDebugLine("searching");
+        WriteDebugLine("Start Batch", dbmNormal, brIndent);  // left open: the worker's own affair
+    });
+    worker.join();
+    WriteDebugLine("main work");
+    WriteDebugLine("End Main", dbmNormal, brOutdent);
+
+    QStringList bodies;
+    for (const QString& line : logLines())
+        bodies << afterTime(line);
+    EXPECT_EQ(bodies, QStringList({indented(0, "Start Main"), indented(0, "Start Search"), indented(1, "searching"),
+                                   indented(1, "Start Batch"), indented(1, "main work"), indented(0, "End Main")}));
+    EXPECT_EQ(DebugIndentDepth(), 0);
+}
+
+TEST_F(DiagnosticLogTest, ThreadsWritingAtOnceWriteWholeLinesEachAtItsOwnIndent)
+{
+    enableLog(5);
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 150;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            const QString name = QStringLiteral("T%1").arg(t);
+            for (int round = 0; round < kRounds; ++round) {
+                WriteDebugLine("Start " + name, dbmNormal, brIndent);
+                WriteDebugLine(name + " inside " + QString::number(round) + ' ' + QString(60, QChar('a' + t)));
+                WriteDebugLine("End " + name, dbmNormal, brOutdent);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    const QStringList lines = logLines();
+    EXPECT_EQ(lines.size(), kThreads * kRounds * 3);
+    const QRegularExpression edge(R"(^\d\d:\d\d:\d\d (Start|End) T\d$)");
+    const QRegularExpression inside(R"(^\d\d:\d\d:\d\d {5}T(\d) inside \d+ ([a-z])\2{59}$)");
+    int wrong = 0;
+    for (const QString& line : lines) {
+        const auto body = inside.match(line);
+        const bool whole = edge.match(line).hasMatch()
+            || (body.hasMatch() && body.captured(2) == QChar('a' + body.captured(1).toInt()));
+        if (!whole && ++wrong <= 5)
+            ADD_FAILURE() << "not a whole line at its thread's indent: " << line.toStdString();
+    }
+    EXPECT_EQ(wrong, 0);
 }

@@ -1,6 +1,7 @@
 #include "app/Havrel3_Common_FN.h"
 #include "app/HavrelComponents.h"
 #include "components/AudioSettings.h"
+#include "components/Playout.h"
 #include "components/DirectoryInterface.h"
 #include "components/GeneralLibrary.h"
 #include "components/HavrelLibrary.h"
@@ -246,6 +247,61 @@ TEST_F(StartupTest, WithoutTheUserBadSettingsEndStartUpInsteadOfAsking)
     ASSERT_TRUE(profile.save());
     EXPECT_FALSE(start("/Profile=Studio", false));
     EXPECT_EQ(logTexts().last(), "Failed so finished");
+}
+
+TEST_F(StartupTest, ADamagedStationDatabaseIsReportedWithItsPathAndWhatToDo)
+{
+    const ReadyStation station = readyStation();
+    ASSERT_TRUE(addStationCarts(station, {}));
+    const QString file = PlayoutInterface::stationDatabaseFile(station.dataLocation);
+    const QByteArray sound = readFile(file);
+    ASSERT_GT(sound.size(), 4096);
+    // Garbage over the header, and over the first page's table of the tables.
+    for (const auto& [from, to] : {std::pair{0, 100}, std::pair{100, 4096}}) {
+        SCOPED_TRACE(from);
+        QByteArray bytes = sound;
+        for (int i = from; i < to; ++i)
+            bytes[i] = char((i * 71 + 13) & 0xff);
+        writeFile(file, bytes);
+        QFile::remove(brGeneral::DebugLogFileName(QDateTime::currentDateTime()));
+        prompts.clear();
+        prompts.answer(PromptAnswer::Ok);
+
+        // Start-up goes on (the repair is on the Tools menu) but says what is wrong.
+        ASSERT_TRUE(start("/Profile=" + station.profile));
+        ASSERT_EQ(prompts.records().size(), 1);
+        const QString text = prompts.records()[0].text;
+        EXPECT_TRUE(text.startsWith("There was a problem opening the Station Database " + file)) << text.toStdString();
+        EXPECT_TRUE(text.contains("Compact/Repair any Database")) << text.toStdString();
+        EXPECT_TRUE(text.contains("/SETUPWIZARD")) << text.toStdString();
+        EXPECT_EQ(prompts.records()[0].icon, PromptIcon::Exclamation);
+        EXPECT_FALSE(components.playoutAudio->playout().hasStationDatabase());
+        EXPECT_EQ(logTexts().last(), "Finished without the Station Database");
+        EXPECT_EQ(readFile(file), bytes) << "the damaged file is left as it was";
+        components.release();
+    }
+}
+
+TEST_F(StartupTest, AProfileThatCannotBeWrittenIsReportedWithWhatIsLost)
+{
+    // A folder where the profile's file should be: nothing can be written to it.
+    ASSERT_TRUE(QDir().mkpath(SettingsProfile::fileOf("Default")));
+    dialogs.answerProfile("Default").answerDataLocation(path("data"));
+    prompts.answer(PromptAnswer::No).answer(PromptAnswer::Ok).answer(PromptAnswer::Ok);
+
+    // The wizard's answer is only lost; the data location is what the Directory and the
+    // rest are found by, so start-up ends there, saying why.
+    EXPECT_FALSE(start());
+
+    const QString saving = "There was a problem saving the profile 'Default' and the error's description was reported "
+                           "as : \n\n\"The profile file " + SettingsProfile::fileOf("Default") + " could not be written. ";
+    ASSERT_EQ(prompts.records().size(), 3);
+    EXPECT_EQ(prompts.records()[1].text, saving + "The Setup Wizard will be shown again at the next start.\"");
+    EXPECT_EQ(prompts.records()[2].text, saving + "The settings just chosen, the data location among them, cannot be "
+                                                  "kept: make sure that the file can be written, then start Havrel again.\"");
+    EXPECT_EQ(prompts.records()[2].icon, PromptIcon::Exclamation);
+    EXPECT_EQ(logTexts().filter("Saving Profile failed").size(), 2);
+    EXPECT_EQ(logTexts().last(), "Profile not saved so finished");
 }
 
 }  // namespace

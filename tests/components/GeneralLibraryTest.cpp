@@ -89,3 +89,21 @@ TEST_F(GeneralLibraryTest, AnotherInstanceIsSeenOnlyWhileItHoldsTheLock)
     library.reset();
     EXPECT_FALSE(library.isAnotherInstanceRunning());
 }
+
+TEST_F(GeneralLibraryTest, AStartThatSkipsTheCheckStillHoldsAFreeLock)
+{
+    GeneralLibrary& library = GeneralLibrary::instance();
+    QLockFile later(configRoot() + "/havrel-manager.lock");
+
+    // Free: taken, so a later start that checks sees this one running.
+    library.holdInstanceLockIfFree();
+    EXPECT_FALSE(later.tryLock(0));
+
+    // Held by another: this start goes on without it, and takes nothing from the other.
+    library.reset();
+    ASSERT_TRUE(later.tryLock(0));
+    library.holdInstanceLockIfFree();
+    later.unlock();
+    QLockFile next(configRoot() + "/havrel-manager.lock");
+    EXPECT_TRUE(next.tryLock(0)) << "the start that skipped the check holds no lock it found taken";
+}

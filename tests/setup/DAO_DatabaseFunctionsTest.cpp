@@ -1,4 +1,5 @@
 #include "app/ErrorReport.h"
+#include "components/StationDatabase.h"
 #include "setup/DAO_DatabaseFunctions.h"
 #include "setup/SqliteFixture.h"
 #include "support/TestEnvironment.h"
@@ -298,6 +299,45 @@ TEST_F(DatabaseFunctionsTest, ADatabaseStillOpenElsewhereIsNotCompacted)
 
     EXPECT_TRUE(prompts.records().last().text.contains("still open on another computer"));
     EXPECT_EQ(filesIn(root()), QStringList{"Havrel3.mdb"});
+}
+
+TEST_F(DatabaseFunctionsTest, CompactionClosesTheProgramsOwnConnectionsAndOpensThemAgain)
+{
+    const QString file = stationFile("Havrel3.mdb", StationDatabaseType, "Studio");
+    StationDatabase own;
+    ASSERT_EQ(own.openFile(file, false), 0) << own.lastError().toStdString();
+    QStringList released;
+    int reopened = 0;
+    const ReleaseOwnConnections release = [&](const QString& asked) -> std::function<void()> {
+        released << asked;
+        own.close();
+        return [&] {
+            ++reopened;
+            EXPECT_EQ(own.openFile(file, false), 0) << own.lastError().toStdString();
+        };
+    };
+
+    ASSERT_TRUE(CompactAndRepair(file, {}, true, release));
+    EXPECT_EQ(released, QStringList{file});
+    EXPECT_EQ(reopened, 1);
+    EXPECT_TRUE(own.isOpen());
+    EXPECT_TRUE(QFileInfo::exists(path("Havrel3-0001.BAK")));
+
+    // Refused (open on another computer too): ours are opened again all the same.
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another-workstation");
+        other.setDatabaseName(file);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM Description"));
+        prompts.answer(PromptAnswer::Ok);
+        EXPECT_FALSE(CompactAndRepair(file, {}, true, release));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("another-workstation");
+    EXPECT_TRUE(prompts.records().last().text.contains("still open on another computer"));
+    EXPECT_EQ(reopened, 2);
+    EXPECT_TRUE(own.isOpen());
 }
 
 TEST_F(DatabaseFunctionsTest, ListingAFolderKeepsOnlyDatabasesOfTheType)

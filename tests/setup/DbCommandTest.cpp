@@ -3,6 +3,8 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -59,6 +61,37 @@ TEST_F(DbCommandTest, FailuresAndWrongUsageSayWhyAndChangeNothing)
     }
     EXPECT_EQ(readFile(junk), QByteArray(2048, 'j'));
     EXPECT_EQ(SqliteFixture::filesIn(root()), QStringList{"junk.mdb"});
+}
+
+TEST_F(DbCommandTest, DescribingAndListingAReadOnlyFileLeaveItByteForByteAsItWas)
+{
+    // One file with the rollback journal (as on a share, or from an older program), one with
+    // the write-ahead log; both marked read-only.
+    const QStringList description{"CREATE TABLE Description (Description TEXT, Version REAL, Type INTEGER, "
+                                  "LastAccessed TEXT, LastAccessedSoftware TEXT, LastBackup TEXT)",
+                                  "INSERT INTO Description (Description, Version, Type) VALUES ('Studio', 3, 14)"};
+    const QString rollback = path("rollback/Havrel3.mdb");
+    const QString writeAhead = path("writeahead/Havrel3.mdb");
+    QDir().mkpath(path("rollback"));
+    QDir().mkpath(path("writeahead"));
+    ASSERT_TRUE(SqliteFixture::exec(rollback, QStringList{description} << "PRAGMA journal_mode=DELETE"));
+    ASSERT_TRUE(SqliteFixture::exec(writeAhead, description));
+
+    for (const QString& file : {rollback, writeAhead}) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray before = readFile(file);
+
+        HavrelRun r = havrel({"describe", file});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith("Description: Studio\nType: 14\n")) << r.out.toStdString();
+        r = havrel({"list", QFileInfo(file).absolutePath(), "--type", "14"});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, file + '\n');
+
+        EXPECT_EQ(readFile(file), before);
+        EXPECT_EQ(SqliteFixture::filesIn(QFileInfo(file).absolutePath()), QStringList{"Havrel3.mdb"}) << "nothing left beside it";
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "components/ComponentDialogs.h"
+#include "components/FileSystemKind.h"
 #include "components/HavrelLibrary.h"
 #include "components/Registry.h"
 #include "components/SettingsProfile.h"
@@ -120,6 +121,43 @@ TEST_F(SetupWizardTest, SummaryNamesTheRoleItsSettingsAndTheFolders)
               "You will be asked to select a Station Database as Havrel loads\n"
               "Havrel will try to log you in with your Windows(TM) username when it loads"
                   + folders);
+}
+
+TEST_F(SetupWizardTest, OnlyARoleThatIsAskedForAStationDatabaseIsToldSo)
+{
+    SetupWizard wizard(kProfile);
+    wizard.answers() = valid();
+    const QString asked = "You will be asked to select a Station Database as Havrel loads";
+    const struct {
+        int role;
+        bool single;
+        bool told;
+    } cases[] = {{1, true, true}, {1, false, true}, {2, true, true}, {3, true, false}, {3, false, false}, {4, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.role);
+        wizard.answers().role = c.role;
+        wizard.answers().singleStation = c.single;
+        EXPECT_EQ(wizard.summaryText().contains(asked), c.told);
+        EXPECT_EQ(SetupWizard::stationDatabaseChoice(c.role, c.single) != 0, c.told);
+    }
+    wizard.answers().role = 3;
+    EXPECT_TRUE(wizard.summaryText().startsWith("\n\nWhen you click next, the following settings will be applied:\n\n"
+                                                "Role : Production Use - never 'On-Air'\n"
+                                                "On-Air mode will be set to 'Never'\n\n"
+                                                "The main Havrel System files will be stored: "));
+}
+
+TEST_F(SetupWizardTest, ADataLocationOnANetworkShareIsToldTheServerServesSeveralWorkstationsBest)
+{
+    SetupWizard wizard(kProfile);
+    wizard.answers() = valid();
+    EXPECT_FALSE(wizard.summaryText().contains(SetupWizard::networkShareText()));
+
+    FileSystemKind::setNetworkShareCheck([this](const QString& at) { return at.startsWith(path("data")); });
+    const QString summary = wizard.summaryText();
+    FileSystemKind::setNetworkShareCheck({});
+    EXPECT_TRUE(summary.endsWith("\n\n" + SetupWizard::networkShareText())) << summary.toStdString();
+    EXPECT_TRUE(SetupWizard::networkShareText().contains("database server"));
 }
 
 TEST_F(SetupWizardTest, EachRoleWritesItsSettings)

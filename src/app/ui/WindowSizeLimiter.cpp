@@ -83,11 +83,17 @@ QSize WindowSizeLimiter::limited(const QSize& pixels) const
     return {qMax(width, 0), qMax(height, 0)};
 }
 
+bool WindowSizeLimiter::limitsApply() const
+{
+    // A maximised (or full-screen) window takes the screen's size, whatever the limits.
+    return m_active && m_window && !(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
 void WindowSizeLimiter::applyHints()
 {
     if (!m_window)
         return;
-    if (!m_active) {
+    if (!limitsApply()) {
         restoreHints();
         return;
     }
@@ -124,9 +130,11 @@ bool WindowSizeLimiter::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show && watched == m_window && m_active)
         applyHints();  // the frame is known now
-    if (event->type() == QEvent::Resize && watched == m_window && m_active && m_correctAfterSize && !m_correcting) {
+    if (event->type() == QEvent::WindowStateChange && watched == m_window && m_active)
+        applyHints();  // off while maximised, back when restored
+    if (event->type() == QEvent::Resize && watched == m_window && limitsApply() && m_correctAfterSize && !m_correcting) {
         QWidget* w = m_window.data();
-        if (!(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        if (!(w->windowState() & Qt::WindowMinimized)) {
             const QSize outer = w->isWindow() ? w->frameGeometry().size() : w->size();
             const QSize frame = outer - w->size();
             const QSize corrected = limited(outer);

@@ -10,7 +10,8 @@ class QWidget;
 // Sizes are in twips (15 to a pixel); -1 leaves that side free. While active the limits
 // are given to the window system, so a drag stops at them; with CorrectAfterSize on, a
 // normal-state size that got past them anyway (a window manager that ignores the hints,
-// limits changed afterwards) is put back within them after the resize.
+// limits changed afterwards) is put back within them after the resize. A maximised window
+// is left alone: the limits come off while it is maximised and back when it is restored.
 class WindowSizeLimiter : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool Active READ Active WRITE setActive)
@@ -53,6 +54,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool limitsApply() const;
     void applyHints();
     void restoreHints();
 

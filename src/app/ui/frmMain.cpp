@@ -3,6 +3,7 @@
 #include "app/DiagnosticLog.h"
 #include "app/ErrorReport.h"
 #include "app/Havrel3_Common_FN.h"
+#include "app/MainWindowPlacement.h"
 #include "app/Prompter.h"
 #include "app/ShutdownFlow.h"
 #include "app/UpdateInformation.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QHideEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -52,10 +54,14 @@ frmMain::frmMain(ComponentDialogs& dialogs, QWidget* parent) : QMainWindow(paren
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Havrel Manager"));
     buildPanels();
-    resize(1024, 720);
-    auto* sizeLimiter = new WindowSizeLimiter(this);  // twips: 800 x 633 to 6000 x 6000 pixels
-    sizeLimiter->setMinWidth(12000);
-    sizeLimiter->setMinHeight(9500);
+    resize(1024, 720);  // until Load places it on the screen
+    // Twips: 800 x 633 to 6000 x 6000 pixels, the minimum never more than the screen holds
+    // (start-up accepts a screen 600 pixels high).
+    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableSize() : QSize();
+    const auto twips = [](int pixels) { return pixels * WindowSizeLimiter::kTwipsPerPixel; };
+    auto* sizeLimiter = new WindowSizeLimiter(this);
+    sizeLimiter->setMinWidth(screen.isValid() ? qMin(12000, twips(screen.width())) : 12000);
+    sizeLimiter->setMinHeight(screen.isValid() ? qMin(9500, twips(screen.height())) : 9500);
     sizeLimiter->setMaxWidth(90000);
     sizeLimiter->setMaxHeight(90000);
     sizeLimiter->setCorrectAfterSize(true);
@@ -212,6 +218,7 @@ bool frmMain::Load()
         connectDirectory();  // 9
 
         setSplashCaption(QStringLiteral("Positioning Main Window"));  // 10
+        placeOnScreen();
         setSplashIcon(1, QStringLiteral("localon"), QStringLiteral("Local Settings"));
         setSplashCaption(QStringLiteral("Loading Audio Engine"));  // 11
         setSplashCaption(QStringLiteral("Loading Contacts/Websites"));  // 12
@@ -229,7 +236,7 @@ bool frmMain::Load()
         unloadSplash();  // 19
         hideMissingHelp();  // 20
 
-        show();  // 21
+        showPlaced();  // 21
         LoadSettings();
         if (UpdateInformation::IsDue(QCoreApplication::applicationDirPath(), Havrel3_Common_FN::kProgramKey))  // 22
             showUpdateInformation();
@@ -255,6 +262,8 @@ bool frmMain::checkMachine()
                                PromptIcon::Exclamation);
             return false;
         }
+    } else {
+        library.holdInstanceLockIfFree();
     }
     WriteDebugLine(QStringLiteral("Checking Operating System"));
     if (!SystemCheck::platformUsable(true))
@@ -378,6 +387,43 @@ void frmMain::onLoggedOut()
     DirectoryWebsitesList->refresh(nullptr);
     picMainTabs->setVisible(false);
     applyRights();
+}
+
+// Where the last start left it, or on the first start the whole of the screen's available
+// area; always wholly on the screen.
+void frmMain::placeOnScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const std::optional<MainWindowPlacement> remembered = MainWindowPlacement::load(Havrel3_Common_FN::kProgramKey);
+    setGeometry(MainWindowPlacement::onScreen(remembered, screen->availableGeometry()));
+    m_showMaximised = remembered && remembered->maximised;
+}
+
+void frmMain::showPlaced()
+{
+    if (m_showMaximised) {
+        showMaximized();
+        return;
+    }
+    show();
+    // The window system's frame is known once shown: the frame too must be on the screen.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || screen->availableGeometry().contains(frameGeometry()))
+        return;
+    const QRect available = screen->availableGeometry();
+    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    setGeometry(MainWindowPlacement::onScreen(MainWindowPlacement{frameGeometry(), false}, available) - frame);
+}
+
+void frmMain::hideEvent(QHideEvent* event)
+{
+    // Closed (not minimised): the next start opens where this one was left.
+    if (!event->spontaneous() && !m_loading)
+        MainWindowPlacement{normalGeometry(), isMaximized()}.save(Havrel3_Common_FN::kProgramKey);
+    QMainWindow::hideEvent(event);
 }
 
 int frmMain::screenHeight() const

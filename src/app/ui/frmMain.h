@@ -65,6 +65,9 @@ public:
     // Opens any other child window in the workspace, unless the program holds its maximum
     // of windows.
     QMdiSubWindow* openChildWindow(const QString& kind, const std::function<QWidget*()>& create);
+    // Shows a window just added to the workspace at the size its content asks for (none:
+    // the workspace's choice), shrunk and moved where needed to lie wholly inside it.
+    void showInWorkspace(QMdiSubWindow* window, const QSize& wantedContentSize);
 
     HavrelComponents& components() { return m_components; }
     FeatureRequests& requests() { return m_requests; }
@@ -152,6 +155,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Layout and menus.
@@ -179,6 +183,8 @@ private:
     void showCustomise();
     void changePassword();
     void compactAnyDatabase();
+    // Closes the Station Database when it is that file; answers what opens it again.
+    std::function<void()> releaseStationDatabase(const QString& file);
     void showUpdateInformation();
     bool openUrl(const QUrl& url);
     void openProgramDocument(const QString& relativePath);
@@ -195,6 +201,8 @@ private:
     void onLoggedIn(const QString& loginName, const QString& fullName);
     void onLoggedOut();
     int screenHeight() const;
+    void placeOnScreen();
+    void showPlaced();
     void unloadProgram();
 
     ComponentDialogs& m_dialogs;
@@ -209,6 +217,7 @@ private:
     QList<QAction*> m_webPageItems;
     int m_screenHeight = 0;
     bool m_loading = false;
+    bool m_showMaximised = false;
     bool m_quitDialogOpen = false;
     bool m_unloaded = false;
     bool m_systemClosing = false;

@@ -322,7 +322,27 @@ void frmMain::changePassword()
 void frmMain::compactAnyDatabase()
 {
     const QString folder = m_components.havrel ? m_components.havrel->dataLocation() : QString();
-    DAO_DatabaseFunctions::CompactAndRepair({}, folder, false);
+    DAO_DatabaseFunctions::CompactAndRepair({}, folder, false, [this](const QString& file) { return releaseStationDatabase(file); });
+}
+
+std::function<void()> frmMain::releaseStationDatabase(const QString& file)
+{
+    PlayoutGeneral* general = m_components.playoutGeneral.get();
+    if (!general || !general->playout().hasStationDatabase())
+        return {};
+    const QString open = general->playout().stationDatabaseFile();
+    if (open.isEmpty() || QFileInfo(open).canonicalFilePath() != QFileInfo(file).canonicalFilePath())
+        return {};
+    WriteDebugLine(QStringLiteral("Close the Station Database for compacting"));
+    general->playout().closeStationDatabase();
+    return [this, open] {
+        PlayoutGeneral* general = m_components.playoutGeneral.get();
+        if (!general)
+            return;
+        WriteDebugLine(QStringLiteral("Open the Station Database again"));
+        if (const int error = general->playout().openStationFile(open, false))
+            brGeneral::ErrorTextFromErr("opening the Station Database " + open + " again", error);
+    };
 }
 
 void frmMain::showUpdateInformation()

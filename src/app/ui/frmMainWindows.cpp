@@ -70,11 +70,28 @@ QMdiSubWindow* frmMain::openChildWindow(const QString& kind, const std::function
     // Closing deletes the window, which takes it off the list.
     m_windows.opened(window, kind, content->windowTitle());
     brGeneral::WriteDebugLine(QStringLiteral("Opened ") + kind + QStringLiteral(" window ") + content->windowTitle());
-    window->show();
-    if (wanted.isValid())
-        window->resize((wanted + (window->size() - content->size())).boundedTo(mdiArea->viewport()->size()));
+    showInWorkspace(window, wanted);
     window->raise();
     mdiArea->setActiveSubWindow(window);
     content->setFocus();
     return window;
+}
+
+void frmMain::showInWorkspace(QMdiSubWindow* window, const QSize& wantedContentSize)
+{
+    window->show();
+    const QSize frame = window->size() - window->widget()->size();
+    QSize size = wantedContentSize.isValid() ? wantedContentSize + frame : window->size();
+    // Before the main window is on the screen the workspace has no size of its own yet.
+    if (!mdiArea->isVisible()) {
+        window->resize(size);
+        return;
+    }
+    // Wholly inside the workspace: shrunk to it where it is larger, moved in from whichever
+    // edge it crosses.
+    const QSize workspace = mdiArea->viewport()->size();
+    size = size.boundedTo(workspace);
+    const QPoint at(qBound(0, window->x(), workspace.width() - size.width()),
+                    qBound(0, window->y(), workspace.height() - size.height()));
+    window->setGeometry(QRect(at, size));
 }

@@ -41,8 +41,7 @@ frmVelvetEdit* OpenCart(frmMain& main, int cart)
     slots.attach(slot, editor);
     QMdiSubWindow* frame = main.mdiArea->addSubWindow(editor);
     frame->setAttribute(Qt::WA_DeleteOnClose);
-    frame->resize(editor->size());
-    frame->show();
+    main.showInWorkspace(frame, editor->size());
     main.mdiArea->setActiveSubWindow(frame);
     if (!editor->OpenHDItem(cart)) {
         frame->close();

@@ -1,6 +1,7 @@
 #include "app/ui/WindowSizeLimiter.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <QtTest/QTest>
@@ -129,6 +130,25 @@ TEST(WindowSizeLimiter, NoLimitLeavesThatSideFreeAndZeroMinimumHasNoEffect)
     w.limiter.setMinWidth(WindowSizeLimiter::kNoLimit);
     EXPECT_EQ(w.limiter.limited({1, 30}), QSize(1, 30));
     EXPECT_EQ(w.limiter.limited({1, 500}), QSize(1, 300));
+}
+
+TEST(WindowSizeLimiter, AMaximisedWindowIsLeftAloneAndLimitedAgainWhenRestored)
+{
+    LimitedWindow w;  // at most 400 x 300 outside, on a larger screen
+    const QSize screen = w.window.screen()->availableGeometry().size();
+    ASSERT_GT(screen.width(), 400);
+    ASSERT_GT(screen.height(), 300);
+
+    w.window.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.window.isMaximized(); }));
+    QApplication::processEvents();
+    EXPECT_GT(w.outer().width(), 400) << "the maximised window kept the limit";
+    EXPECT_GT(w.outer().height(), 300) << "the maximised window kept the limit";
+
+    w.window.showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.window.isMaximized(); }));
+    EXPECT_EQ(w.window.maximumSize() + w.frame(), QSize(400, 300));
+    EXPECT_EQ(w.sizedBySystem({900, 700}), QSize(400, 300));
 }
 
 }  // namespace
