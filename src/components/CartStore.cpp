@@ -249,10 +249,43 @@ int CartStore::writeCart(int cart, const CartRecord& record)
     const QString problem = stored.validate();
     if (!problem.isEmpty())
         return fail(CartStoreError::InvalidRecord, QStringLiteral("Cart %1 cannot be stored: %2").arg(cart).arg(problem));
-    QString error;
-    if (!storeRecord(stored, error))
-        return fail(CartStoreError::RecordFailed, error);
+    if (m_audio.writeCart(stored) != 0)
+        return fail(CartStoreError::RecordFailed, m_audio.playout().lastError());
     return CartStoreError::None;
+}
+
+int CartStore::saveCart(int cart, const RecordEdit& edit, const QString& newAudio, CartRecord* saved)
+{
+    std::optional<CartRecord> current;
+    if (const int code = loadRecord(cart, current))
+        return code;
+    QList<Staged> staged;
+    float seconds = -1.0f;
+    if (!newAudio.isEmpty()) {
+        const std::optional<double> measured = measureAudioFile(newAudio);
+        if (!measured)
+            return fail(CartStoreError::NotAudio, QStringLiteral("The new audio of cart %1 is not valid audio").arg(cart));
+        seconds = float(*measured);
+        Staged audio;
+        if (const int code = stageAudio(cart, newAudio, current ? &*current : nullptr, audio))
+            return code;
+        staged << audio;
+    }
+    return commit(
+        cart, staged,
+        [&](CartRecord& record, bool, Change& change) {
+            if (!staged.isEmpty()) {
+                // Edited audio is the cart's own from now on; an outside file is never written.
+                if (record.LinkedFile.isEmpty())
+                    change.removeAfter << record.FileName;
+                record.LinkedFile.clear();
+                record.FileName = staged.first().final;
+                record.Length = seconds;
+            }
+            edit(record);
+            return true;
+        },
+        saved);
 }
 
 void CartStore::aboutToSave(int cart) { WriteDebugLine(QStringLiteral("Reredurid - Cart %1 is about to be saved").arg(cart)); }
@@ -318,7 +351,23 @@ QString CartStore::stageCopy(const QString& source, const QString& folder, QStri
     return temp;
 }
 
-int CartStore::commit(const CartRecord& record, const QList<Staged>& staged, const QStringList& removeAfter)
+int CartStore::stageAudio(int cart, const QString& source, const CartRecord* current, Staged& staged) const
+{
+    const QString destination = ownAudioPath(cart, plainSuffix(source, QStringLiteral("wav")), current);
+    if (destination.isEmpty())
+        return fail(CartStoreError::NoAudioLocation, QStringLiteral("The Reredurid has no audio location"));
+    const QString folder = QFileInfo(destination).absolutePath();
+    if (!FileUtility::createFolderPath(folder))
+        return fail(CartStoreError::NoAudioLocation, QStringLiteral("The audio location '%1' cannot be used").arg(folder));
+    QString error;
+    const QString temp = stageCopy(source, folder, error);
+    if (temp.isEmpty())
+        return fail(CartStoreError::AudioWriteFailed, error);
+    staged = Staged{temp, destination};
+    return CartStoreError::None;
+}
+
+int CartStore::commit(int cart, const QList<Staged>& staged, const RecordChange& change, CartRecord* saved)
 {
     struct Placed {
         QString final;
@@ -368,17 +417,24 @@ int CartStore::commit(const CartRecord& record, const QList<Staged>& staged, con
         placed << p;
     }
 
-    QString error;
-    if (!storeRecord(record, error)) {
+    Change made;
+    CartRecord record;
+    if (m_audio.changeCart(
+            cart, [&](CartRecord& stored, bool exists) { return change(stored, exists, made); }, &record) != 0) {
+        const QString error = m_audio.playout().lastError();
         rollBack();
+        if (made.refusal != 0)
+            return fail(made.refusal, made.reason);
         return fail(CartStoreError::RecordFailed, error);
     }
+    if (saved)
+        *saved = record;
 
     for (const Placed& p : placed) {
         if (!p.backup.isEmpty())
             QFile::remove(p.backup);
     }
-    for (const QString& file : removeAfter) {
+    for (const QString& file : made.removeAfter) {
         bool inUse = false;
         for (const Staged& s : staged)
             inUse = inUse || samePath(s.final, file);
@@ -402,47 +458,45 @@ int CartStore::importAudio(int cart, const QString& file, bool link)
         const std::optional<double> seconds = measureAudioFile(file);
         if (!seconds)
             return fail(CartStoreError::NotAudio, QStringLiteral("The file '%1' is not a valid audio file").arg(file));
-        QString error;
-        const std::optional<CartRecord> current = fetchRecord(cart, error);
-        if (!error.isEmpty())
-            return fail(CartStoreError::RecordFailed, error);
-
-        CartRecord fresh;
-        fresh.CartNumber = cart;
-        QStringList removeAfter;
-        if (current) {
-            // The cart starts again; its play history stays with its number.
-            fresh.LastPlayDate = current->LastPlayDate;
-            fresh.LastPlayBy = current->LastPlayBy;
-            fresh.PlayCount = current->PlayCount;
-            removeAfter = current->Pictures;
-            if (current->LinkedFile.isEmpty())
-                removeAfter << current->FileName;
-        }
-        fresh.Length = float(*seconds);
-        fresh.End = fresh.Length;
-
+        std::optional<CartRecord> current;
+        if (const int code = loadRecord(cart, current))
+            return code;
         const QString source = absolute(file);
-        if (link) {
-            fresh.FileName = source;
-            fresh.LinkedFile = source;
-            removeAfter.removeAll(source);
-            return commit(fresh, {}, removeAfter);
+        QList<Staged> staged;
+        QString destination = source;
+        if (!link) {
+            destination = ownAudioPath(cart, plainSuffix(file, QStringLiteral("wav")), current ? &*current : nullptr);
+            if (destination.isEmpty())
+                return fail(CartStoreError::NoAudioLocation, QStringLiteral("The Reredurid has no audio location"));
+            // The converter may already have written the audio where the cart keeps it.
+            if (!samePath(source, destination)) {
+                Staged audio;
+                if (const int code = stageAudio(cart, source, current ? &*current : nullptr, audio))
+                    return code;
+                staged << audio;
+                destination = audio.final;
+            }
         }
-        const QString destination = ownAudioPath(cart, plainSuffix(file, QStringLiteral("wav")), current ? &*current : nullptr);
-        if (destination.isEmpty())
-            return fail(CartStoreError::NoAudioLocation, QStringLiteral("The Reredurid has no audio location"));
-        fresh.FileName = destination;
-        // The converter may already have written the audio where the cart keeps it.
-        if (samePath(source, destination))
-            return commit(fresh, {}, removeAfter);
-        const QString folder = QFileInfo(destination).absolutePath();
-        if (!FileUtility::createFolderPath(folder))
-            return fail(CartStoreError::NoAudioLocation, QStringLiteral("The audio location '%1' cannot be used").arg(folder));
-        const QString temp = stageCopy(source, folder, error);
-        if (temp.isEmpty())
-            return fail(CartStoreError::AudioWriteFailed, error);
-        return commit(fresh, {{temp, destination}}, removeAfter);
+        return commit(cart, staged, [&](CartRecord& record, bool exists, Change& change) {
+            CartRecord fresh;
+            fresh.CartNumber = cart;
+            if (exists) {
+                // The cart starts again; its play history, as logged up to now, stays with its number.
+                fresh.LastPlayDate = record.LastPlayDate;
+                fresh.LastPlayBy = record.LastPlayBy;
+                fresh.PlayCount = record.PlayCount;
+                change.removeAfter = record.Pictures;
+                if (record.LinkedFile.isEmpty())
+                    change.removeAfter << record.FileName;
+            }
+            fresh.Length = float(*seconds);
+            fresh.End = fresh.Length;
+            fresh.FileName = destination;
+            if (link)
+                fresh.LinkedFile = source;
+            record = fresh;
+            return true;
+        });
     }();
     WriteDebugLine(result == 0 ? QStringLiteral("Reredurid - import done") : QStringLiteral("Reredurid - import failed"),
                    brGeneral::dbmNormal, brGeneral::brOutdent);
@@ -454,31 +508,29 @@ int CartStore::unlinkCart(int cart)
     std::optional<CartRecord> current;
     if (const int code = loadRecord(cart, current))
         return code;
-    QString error;
     if (!current || current->LinkedFile.isEmpty())
         return CartStoreError::None;
-    CartRecord record = *current;
-    const QString linked = record.LinkedFile;
-    record.LinkedFile.clear();
+    const QString linked = current->LinkedFile;
     const std::optional<double> seconds = QFileInfo(linked).isReadable() ? measureAudioFile(linked) : std::nullopt;
-    if (!seconds) {
+    QList<Staged> staged;
+    if (seconds) {
+        Staged audio;
+        if (const int code = stageAudio(cart, linked, nullptr, audio))
+            return code;
+        staged << audio;
+    } else {
         WriteDebugLine(QStringLiteral("Reredurid - the linked file '%1' of cart %2 has gone").arg(linked).arg(cart));
-        record.FileName.clear();
-        record.Length = -1.0f;
-        return commit(record, {}, {});
     }
-    const QString destination = ownAudioPath(cart, plainSuffix(linked, QStringLiteral("wav")), nullptr);
-    if (destination.isEmpty())
-        return fail(CartStoreError::NoAudioLocation, QStringLiteral("The Reredurid has no audio location"));
-    const QString folder = QFileInfo(destination).absolutePath();
-    if (!FileUtility::createFolderPath(folder))
-        return fail(CartStoreError::NoAudioLocation, QStringLiteral("The audio location '%1' cannot be used").arg(folder));
-    const QString temp = stageCopy(linked, folder, error);
-    if (temp.isEmpty())
-        return fail(CartStoreError::AudioWriteFailed, error);
-    record.FileName = destination;
-    record.Length = float(*seconds);
-    return commit(record, {{temp, destination}}, {});
+    return commit(cart, staged, [&](CartRecord& record, bool, Change& change) {
+        if (record.LinkedFile != linked)
+            return change.refuse(CartStoreError::RecordFailed,
+                                 QStringLiteral("Cart %1 was changed on another workstation meanwhile; please try again")
+                                     .arg(cart));
+        record.LinkedFile.clear();
+        record.FileName = staged.isEmpty() ? QString() : staged.first().final;
+        record.Length = seconds ? float(*seconds) : -1.0f;
+        return true;
+    });
 }
 
 int CartStore::writeAudio(int cart, const std::function<bool(QIODevice&)>& writer, const QString& extension)
@@ -486,7 +538,6 @@ int CartStore::writeAudio(int cart, const std::function<bool(QIODevice&)>& write
     std::optional<CartRecord> current;
     if (const int code = loadRecord(cart, current))
         return code;
-    QString error;
     const QString suffix = kPlainSuffix.match(extension.toLower()).hasMatch() ? extension.toLower() : QStringLiteral("wav");
     const QString destination = ownAudioPath(cart, suffix, current ? &*current : nullptr);
     if (destination.isEmpty())
@@ -511,16 +562,15 @@ int CartStore::writeAudio(int cart, const std::function<bool(QIODevice&)>& write
         QFile::remove(temp);
         return fail(CartStoreError::NotAudio, QStringLiteral("The new audio of cart %1 is not valid audio").arg(cart));
     }
-    CartRecord record = current.value_or(CartRecord{});
-    record.CartNumber = cart;
-    QStringList removeAfter;
-    if (current && current->LinkedFile.isEmpty())
-        removeAfter << current->FileName;
-    // Edited audio is the cart's own from now on; an outside file is never written.
-    record.LinkedFile.clear();
-    record.FileName = destination;
-    record.Length = float(*seconds);
-    return commit(record, {{temp, destination}}, removeAfter);
+    return commit(cart, {{temp, destination}}, [&](CartRecord& record, bool, Change& change) {
+        if (record.LinkedFile.isEmpty())
+            change.removeAfter << record.FileName;
+        // Edited audio is the cart's own from now on; an outside file is never written.
+        record.LinkedFile.clear();
+        record.FileName = destination;
+        record.Length = float(*seconds);
+        return true;
+    });
 }
 
 QStringList CartStore::pictureFiles(int cart) const
@@ -561,13 +611,15 @@ int CartStore::addPicture(int cart, const QString& file)
     if (!RereduridInterface::isPictureFileName(file) || info.size() > TransportFile::kMaxPictureBytes)
         return fail(CartStoreError::SourceUnreadable,
                     QStringLiteral("The file '%1' is not a picture a cart can keep").arg(file));
-    CartRecord record;
-    if (const int code = readCart(cart, record))
+    CartRecord current;
+    if (const int code = readCart(cart, current))
         return code;
-    if (record.Pictures.size() >= maxPictures())
-        return fail(CartStoreError::TooManyPictures,
-                    QStringLiteral("Cart %1 already has the %2 pictures a cart can keep").arg(cart).arg(maxPictures()));
-    const QString destination = newPicturePath(cart, record, plainSuffix(file, QStringLiteral("jpg")));
+    const auto tooMany = [&] {
+        return QStringLiteral("Cart %1 already has the %2 pictures a cart can keep").arg(cart).arg(maxPictures());
+    };
+    if (current.Pictures.size() >= maxPictures())
+        return fail(CartStoreError::TooManyPictures, tooMany());
+    const QString destination = newPicturePath(cart, current, plainSuffix(file, QStringLiteral("jpg")));
     if (destination.isEmpty())
         return fail(CartStoreError::NoAudioLocation, QStringLiteral("The Reredurid has no audio location"));
     const QString folder = QFileInfo(destination).absolutePath();
@@ -577,36 +629,38 @@ int CartStore::addPicture(int cart, const QString& file)
     const QString temp = stageCopy(file, folder, error);
     if (temp.isEmpty())
         return fail(CartStoreError::AudioWriteFailed, error);
-    record.Pictures << destination;
-    return commit(record, {{temp, destination}}, {});
+    return commit(cart, {{temp, destination}}, [&](CartRecord& record, bool, Change& change) {
+        if (record.Pictures.size() >= maxPictures())
+            return change.refuse(CartStoreError::TooManyPictures, tooMany());
+        record.Pictures << destination;
+        return true;
+    });
 }
 
 int CartStore::deletePicture(int cart, int number)
 {
     if (const int code = checkCart(cart))
         return code;
-    CartRecord record;
-    if (const int code = readCart(cart, record))
-        return code;
-    if (number < 1 || number > record.Pictures.size())
-        return fail(CartStoreError::NoSuchPicture, QStringLiteral("Cart %1 has no picture %2").arg(cart).arg(number));
-    const QString removed = record.Pictures.takeAt(number - 1);
-    return commit(record, {}, {removed});
+    return commit(cart, {}, [&](CartRecord& record, bool, Change& change) {
+        if (number < 1 || number > record.Pictures.size())
+            return change.refuse(CartStoreError::NoSuchPicture, QStringLiteral("Cart %1 has no picture %2").arg(cart).arg(number));
+        change.removeAfter << record.Pictures.takeAt(number - 1);
+        return true;
+    });
 }
 
 int CartStore::swapPictures(int cart, int number, int other)
 {
     if (const int code = checkCart(cart))
         return code;
-    CartRecord record;
-    if (const int code = readCart(cart, record))
-        return code;
-    for (int n : {number, other}) {
-        if (n < 1 || n > record.Pictures.size())
-            return fail(CartStoreError::NoSuchPicture, QStringLiteral("Cart %1 has no picture %2").arg(cart).arg(n));
-    }
-    record.Pictures.swapItemsAt(number - 1, other - 1);
-    return commit(record, {}, {});
+    return commit(cart, {}, [&](CartRecord& record, bool, Change& change) {
+        for (int n : {number, other}) {
+            if (n < 1 || n > record.Pictures.size())
+                return change.refuse(CartStoreError::NoSuchPicture, QStringLiteral("Cart %1 has no picture %2").arg(cart).arg(n));
+        }
+        record.Pictures.swapItemsAt(number - 1, other - 1);
+        return true;
+    });
 }
 
 int CartStore::exportTransport(int cart, const QString& target)
@@ -712,13 +766,16 @@ int CartStore::importTransport(int cart, const QString& source)
             staged << Staged{unpacked.pictures[i].file, destination};
             record->Pictures << destination;
         }
-        QStringList removeAfter;
-        if (current) {
-            removeAfter = current->Pictures;
-            if (current->LinkedFile.isEmpty())
-                removeAfter << current->FileName;
-        }
-        const int code = commit(*record, staged, removeAfter);
+        // The transport file's cart takes the place of the cart as it is stored now.
+        const int code = commit(cart, staged, [&](CartRecord& stored, bool exists, Change& change) {
+            if (exists) {
+                change.removeAfter = stored.Pictures;
+                if (stored.LinkedFile.isEmpty())
+                    change.removeAfter << stored.FileName;
+            }
+            stored = *record;
+            return true;
+        });
         unpacked = TransportFile::Unpacked{};  // placed, or removed by the roll-back
         return code;
     }();
@@ -770,14 +827,6 @@ std::optional<CartRecord> CartStore::fetchRecord(int cart, QString& error) const
     if (!record && m_audio.playout().lastErrorNumber() != 0)
         error = m_audio.playout().lastError();
     return record;
-}
-
-bool CartStore::storeRecord(const CartRecord& record, QString& error)
-{
-    if (m_audio.writeCart(record) == 0)
-        return true;
-    error = m_audio.playout().lastError();
-    return false;
 }
 
 bool CartStore::removeRecord(int cart, QString& error)

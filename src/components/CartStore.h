@@ -43,6 +43,11 @@ constexpr int InvalidRecord = 1112;       // the record cannot be stored as it i
 // cart as it was: new files are written to temporary files in the destination folder,
 // the old files are moved aside, the new ones renamed into place, the record written, and
 // only then the old files removed; any failure moves everything back.
+//
+// Several workstations change carts at once, so every write reads the record afresh in the
+// transaction that stores it and changes only the fields its writer owns: the store the
+// audio (file, link, length) and the pictures, the editor the details and markers (through
+// saveCart), play logging the plays. A write never puts back what another wrote meanwhile.
 class CartStore {
 public:
     CartStore(RereduridInterface& locations, PlayoutAudio& audio);
@@ -76,9 +81,19 @@ public:
     // Reads the cart into 'record': its stored record, or a fresh one with the cart number
     // when it has none yet. 0 or an error code.
     int readCart(int cart, CartRecord& record);
-    // Writes the record under the cart number (record.CartNumber is set to it). 0 or an
-    // error code.
+    // Writes the whole record under the cart number (record.CartNumber is set to it), for
+    // a writer that owns every field (a new cart, a cart put together anew). 0 or an error
+    // code.
     int writeCart(int cart, const CartRecord& record);
+    // Changes the fields of a cart that one writer owns: 'edit' is given the record as
+    // stored now (read under the cart's lock; a fresh record for a cart not stored yet) and
+    // changes only those fields; the result is written in the same transaction. With
+    // 'newAudio', the contents of that file become the cart's own audio in the same step:
+    // copied beside the cart's audio and measured first, the record takes the new file and
+    // its length (and loses any link) before 'edit' sees it. Any failure leaves audio and
+    // record as they were. 'saved' receives the record as stored. 0 or an error code.
+    using RecordEdit = std::function<void(CartRecord& record)>;
+    int saveCart(int cart, const RecordEdit& edit, const QString& newAudio = {}, CartRecord* saved = nullptr);
     // The editor's notice that it is about to save the cart.
     void aboutToSave(int cart);
     // Removes the record, the cart's own audio and its pictures. A cart without a record
@@ -122,6 +137,22 @@ private:
         QString temp;   // a new file, already written in the destination folder
         QString final;  // where it goes
     };
+    // What a write does to the record as stored when the write is made (read afresh under
+    // the cart's lock): it changes the fields it owns, may name own files to remove once the
+    // record is stored, and may refuse (then nothing is written and its files are put back).
+    struct Change {
+        QStringList removeAfter;
+        int refusal = 0;
+        QString reason;
+        bool refuse(int code, const QString& why)
+        {
+            refusal = code;
+            reason = why;
+            return false;
+        }
+    };
+    using RecordChange = std::function<bool(CartRecord& record, bool exists, Change& change)>;
+
     int fail(int code, const QString& description) const;
     int checkCart(int cart) const;
     // The stored record of a valid cart number (absent when none is stored); 0 or an error code.
@@ -131,11 +162,15 @@ private:
     QString newPicturePath(int cart, const CartRecord& record, const QString& extension) const;
     bool isOwnFile(const QString& path) const;
     QString stageCopy(const QString& source, const QString& folder, QString& error) const;
-    int commit(const CartRecord& record, const QList<Staged>& staged, const QStringList& removeAfter);
+    // Puts the staged files in place, then changes and stores the record in one
+    // transaction; a failure puts the old files back. 'saved' receives the stored record.
+    int commit(int cart, const QList<Staged>& staged, const RecordChange& change, CartRecord* saved = nullptr);
+    // A copy of 'source' staged beside where the cart's own audio goes (its kind of file
+    // kept). 0 or an error code.
+    int stageAudio(int cart, const QString& source, const CartRecord* current, Staged& staged) const;
 
     // The record side, through the playout Audio view.
     std::optional<CartRecord> fetchRecord(int cart, QString& error) const;
-    bool storeRecord(const CartRecord& record, QString& error);
     bool removeRecord(int cart, QString& error);
 
     RereduridInterface& m_locations;

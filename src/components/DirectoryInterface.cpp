@@ -133,14 +133,19 @@ QString windowsLogin()
     return user.isEmpty() ? qEnvironmentVariable("LOGNAME") : user;
 }
 
-// The next free identifier of a table; run inside a write transaction.
+// The next free identifier of a table; run inside a write transaction. 0 when none can be
+// given: the query failed, or the identifiers have run past what an identifier can hold.
 qint64 nextId(const QSqlDatabase& db, const QString& table, const QString& column)
 {
     QSqlQuery q(db);
     if (!q.exec("SELECT COALESCE(MAX(" + column + "), 0) + 1 FROM " + table) || !q.next())
         return 0;
-    return q.value(0).toLongLong();
+    bool ok = false;
+    const qint64 id = q.value(0).toLongLong(&ok);
+    return ok && id > 0 && id <= std::numeric_limits<int>::max() ? id : 0;
 }
+
+const QString kNoWebsiteId = QStringLiteral("No new identifier could be given to the Website");
 
 // Runs a prepared statement with its values bound in order.
 bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, QString& error)
@@ -912,6 +917,8 @@ bool DirectoryInterface::saveWebsite(DirectoryWebsite& website)
             return fail(QStringLiteral("The Website cannot be found in the Directory"));
     }
     const int id = exists ? website.id : int(nextId(db(), QStringLiteral("Websites"), QStringLiteral("WebsiteID")));
+    if (id <= 0)
+        return fail(kNoWebsiteId);
     const qint64 visited = website.lastVisited.isValid() ? website.lastVisited.toMSecsSinceEpoch() : 0;
     const QVariantList fields{website.title, website.address.trimmed(), website.category, visited, website.visitCount, id};
     const bool written =
@@ -978,6 +985,8 @@ bool DirectoryInterface::addVisitedWebsite(const QString& address, const QString
                       {keptTitle, now, id}, error);
     } else {
         const int id = int(nextId(db(), QStringLiteral("Websites"), QStringLiteral("WebsiteID")));
+        if (id <= 0)
+            return fail(kNoWebsiteId);
         written = run(q,
                       QStringLiteral("INSERT INTO Websites (WebsiteID, Title, Address, LastVisited, VisitCount)"
                                      " VALUES (?, ?, ?, ?, 1)"),

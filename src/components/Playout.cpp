@@ -478,6 +478,11 @@ int PlayoutAudio::readCart(int number, CartRecord& record) const
         return r;
     if (const int r = checkCartNumber(number))
         return r;
+    return readStoredCart(number, false, record);
+}
+
+int PlayoutAudio::readStoredCart(int number, bool forChange, CartRecord& record) const
+{
     const StationDatabase& db = m_playout->database();
     static const QString cartSql = StationSchema::cartSelectSql();
     static const QString picturesSql = QStringLiteral("SELECT ") + q("FileName") + " FROM " + q("CartPictures") +
@@ -485,7 +490,8 @@ int PlayoutAudio::readCart(int number, CartRecord& record) const
     std::optional<CartRecord> found;
     QString problem;
     {
-        KeptQuery row(db, cartSql, {number}, QStringLiteral("read cart %1").arg(number));
+        KeptQuery row(db, forChange ? cartSql + db.rowLockClause() : cartSql, {number},
+                      QStringLiteral("read cart %1").arg(number));
         if (!row.ok())
             return db.lastErrorNumber();
         if (!row.next())
@@ -517,65 +523,82 @@ int PlayoutAudio::writeCart(const CartRecord& record)
 {
     if (const int r = m_playout->beginCall())
         return r;
-    const StationDatabase& db = m_playout->database();
     if (const int r = checkCartNumber(record.CartNumber))
         return r;
+    if (const QString why = record.validate(); !why.isEmpty())
+        return m_playout->database().fail(StationDatabaseError::InvalidRecord, why);
+    return changeCart(record.CartNumber, [&record](CartRecord& stored, bool) {
+        stored = record;
+        return true;
+    });
+}
+
+int PlayoutAudio::changeCart(int number, const CartChange& change, CartRecord* stored)
+{
+    if (const int r = m_playout->beginCall())
+        return r;
+    if (const int r = checkCartNumber(number))
+        return r;
+    const StationDatabase& db = m_playout->database();
+    const QString what = QStringLiteral("store cart %1").arg(number);
+    StationTransaction transaction(db);
+    if (const int r = transaction.begin())
+        return r;
+    QSqlQuery query(db.db());
+    // A cart not stored yet gets its row first, so that the lock of the read below holds
+    // it too: a second workstation adding the same cart waits, then changes what this one
+    // stored instead of failing on the row's key.
+    if (!run(db, query,
+             QStringLiteral("INSERT INTO ") + q("Carts") + " (" + q("CartNumber") + ") VALUES (?) ON CONFLICT DO NOTHING",
+             {number}, what))
+        return db.lastErrorNumber();
+    const bool added = query.numRowsAffected() > 0;
+    query.finish();
+
+    CartRecord record;
+    record.CartNumber = number;
+    if (!added) {
+        if (const int r = readStoredCart(number, true, record))
+            return r == StationDatabaseError::NoSuchCart ? db.fail(r, QStringLiteral("There is no cart %1").arg(number)) : r;
+    }
+    if (!change(record, !added))
+        return db.fail(StationDatabaseError::ChangeStopped, QStringLiteral("The change of cart %1 was stopped").arg(number));
+    record.CartNumber = number;
     if (const QString why = record.validate(); !why.isEmpty())
         return db.fail(StationDatabaseError::InvalidRecord, why);
 
     const StationSchema::Table& carts = StationSchema::table(QStringLiteral("Carts"));
     const QVariantList values = StationSchema::cartValues(record);
-
-    StationTransaction transaction(db);
-    if (const int r = transaction.begin())
-        return r;
-    QSqlQuery query(db.db());
-    const QString what = QStringLiteral("store cart %1").arg(record.CartNumber);
-    if (!run(db, query,
-             QStringLiteral("SELECT COUNT(*) FROM ") + q("Carts") + " WHERE " + q("CartNumber") + " = ?",
-             {record.CartNumber}, what) ||
-        !query.next())
-        return db.lastErrorNumber() ? db.lastErrorNumber() : db.fail(StationDatabaseError::QueryFailed, what);
-    const bool exists = query.value(0).toLongLong() > 0;
-    query.finish();
-
-    if (exists) {
-        QStringList assignments;
-        QVariantList bound;
-        for (int i = 0; i < carts.columns.size(); ++i) {
-            if (carts.columns[i].name == QLatin1String("CartNumber"))
-                continue;
-            assignments << StationDatabase::quoted(carts.columns[i].name) + QStringLiteral(" = ?");
-            bound << values[i];
-        }
-        bound << record.CartNumber;
-        if (!run(db, query,
-                 QStringLiteral("UPDATE ") + q("Carts") + " SET " + assignments.join(QStringLiteral(", ")) + " WHERE " +
-                     q("CartNumber") + " = ?",
-                 bound, what))
-            return db.lastErrorNumber();
-    } else {
-        QStringList marks;
-        for (int i = 0; i < values.size(); ++i)
-            marks << QStringLiteral("?");
-        if (!run(db, query,
-                 QStringLiteral("INSERT INTO ") + q("Carts") + " (" + columnList(carts) + ") VALUES (" +
-                     marks.join(QStringLiteral(", ")) + ')',
-                 values, what))
-            return db.lastErrorNumber();
+    QStringList assignments;
+    QVariantList bound;
+    for (int i = 0; i < carts.columns.size(); ++i) {
+        if (carts.columns[i].name == QLatin1String("CartNumber"))
+            continue;
+        assignments << StationDatabase::quoted(carts.columns[i].name) + QStringLiteral(" = ?");
+        bound << values[i];
     }
+    bound << number;
+    if (!run(db, query,
+             QStringLiteral("UPDATE ") + q("Carts") + " SET " + assignments.join(QStringLiteral(", ")) + " WHERE " +
+                 q("CartNumber") + " = ?",
+             bound, what))
+        return db.lastErrorNumber();
     if (!run(db, query, QStringLiteral("DELETE FROM ") + q("CartPictures") + " WHERE " + q("CartNumber") + " = ?",
-             {record.CartNumber}, what))
+             {number}, what))
         return db.lastErrorNumber();
     for (int i = 0; i < record.Pictures.size(); ++i) {
         if (!run(db, query,
                  QStringLiteral("INSERT INTO ") + q("CartPictures") + " (" + q("CartNumber") + ", " + q("Position") +
                      ", " + q("FileName") + ") VALUES (?, ?, ?)",
-                 {record.CartNumber, i + 1, record.Pictures[i]}, what))
+                 {number, i + 1, record.Pictures[i]}, what))
             return db.lastErrorNumber();
     }
     query.finish();
-    return transaction.commit();
+    if (const int r = transaction.commit())
+        return r;
+    if (stored)
+        *stored = std::move(record);
+    return 0;
 }
 
 int PlayoutAudio::deleteCart(int number)
@@ -729,7 +752,8 @@ int PlayoutLogging::addPlay(const PlayRecord& play)
              what))
         return db.lastErrorNumber();
 
-    // The cart's last plays and count, read and written under the same write lock.
+    // The cart's last plays and count, read and written under the same lock (the whole
+    // file's on SQLite, the cart's row on the server).
     QStringList columns;
     for (int i = 1; i <= CartRecord::LastPlayCount; ++i)
         columns << StationDatabase::quoted(QStringLiteral("LastPlayDate%1").arg(i))
@@ -737,7 +761,7 @@ int PlayoutLogging::addPlay(const PlayRecord& play)
     columns << q("PlayCount");
     if (!run(db, query,
              QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + " FROM " + q("Carts") + " WHERE " +
-                 q("CartNumber") + " = ?",
+                 q("CartNumber") + " = ?" + db.rowLockClause(),
              {play.CartNumber}, what))
         return db.lastErrorNumber();
     if (query.next()) {

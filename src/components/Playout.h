@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -163,6 +164,16 @@ public:
     // Stores the record under record.CartNumber (added or replaced, with its pictures, in
     // one transaction). 0 or an error code; nothing changes on failure.
     int writeCart(const CartRecord& record);
+    // A change of the stored cart: given the record as it is stored now (a fresh record with
+    // the number when the cart has none; 'exists' says which), it changes the fields its
+    // caller owns and answers true, or false to store nothing.
+    using CartChange = std::function<bool(CartRecord& record, bool exists)>;
+    // Reads the cart, lets 'change' change it and stores the result, in one transaction
+    // that holds back every other workstation's change of the cart from the read to the
+    // write, so that fields written by others meanwhile are never put back as they were.
+    // 'stored' receives the record as stored. 0, ChangeStopped when the change answered
+    // false, or another error code; nothing changes unless it answers 0.
+    int changeCart(int number, const CartChange& change, CartRecord* stored = nullptr);
     // Removes the cart and its pictures; a cart that does not exist is already removed.
     int deleteCart(int number);
     bool cartExists(int number) const;
@@ -180,6 +191,9 @@ public:
 
 private:
     int checkCartNumber(int number) const;
+    // The stored record of a valid cart number, inside or outside a transaction; with
+    // 'forChange' its rows stay locked for the transaction. 0, NoSuchCart or a failure.
+    int readStoredCart(int number, bool forChange, CartRecord& record) const;
 
     std::shared_ptr<PlayoutInterface> m_playout;
     AudioSettings* m_audioSettings = nullptr;

@@ -26,6 +26,10 @@ constexpr int kSqliteBusy = 5;
 constexpr int kSqliteLocked = 6;
 constexpr int kSqliteNotADatabase = 26;
 
+// The server's advisory lock that only one workstation at a time brings the schema up to
+// date under (any number that the program uses for nothing else).
+constexpr qint64 kSchemaUpgradeLock = 0x48617672656C5331;  // "HavrelS1"
+
 int sqliteCode(const QSqlError& error)
 {
     bool ok = false;
@@ -259,6 +263,8 @@ int StationDatabase::upgradeSchema()
     StationTransaction transaction(*this);
     if (const int r = transaction.begin())
         return done(r);
+    if (const int r = lockSchemaUpgrade())
+        return done(r);
     // Read inside the write lock: another workstation may have just brought it up to date.
     // (A statement failing on the server spoils its transaction, so the version is read
     // only from a table that is there.)
@@ -311,6 +317,22 @@ int StationDatabase::upgradeSchema()
         return failed(QStringLiteral("recording the version"));
     q.finish();
     return done(transaction.commit());
+}
+
+int StationDatabase::lockSchemaUpgrade()
+{
+    if (!m_server)
+        return 0;
+    // Tables and indexes being made by two workstations at once collide in the server's
+    // catalogue; the second waits here for the first to commit, then finds the schema
+    // up to date. The lock is the transaction's: it ends with the commit or roll-back.
+    QSqlQuery q(db());
+    if (!q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kSchemaUpgradeLock)))
+        return fail(StationDatabaseError::SchemaFailed,
+                    QStringLiteral("The Station Database's tables could not be locked for bringing them up to date: ") +
+                        sqlErrorText(q.lastError()));
+    q.finish();
+    return 0;
 }
 
 StationTransaction::StationTransaction(const StationDatabase& database) : m_database(database) {}

@@ -27,6 +27,7 @@ constexpr int CartOutOfRange = 1209;     // not a cart number
 constexpr int InvalidRecord = 1210;      // a record that cannot be stored as it is
 constexpr int InvalidValue = 1211;       // a setting or argument outside its range
 constexpr int NoSuchCart = 1212;
+constexpr int ChangeStopped = 1213;      // the caller's change of a record stopped it (the caller says why)
 }  // namespace StationDatabaseError
 
 // One connection to a Station Database: a SQLite file (the suite's "Havrel3.mdb"), or a
@@ -37,7 +38,10 @@ constexpr int NoSuchCart = 1212;
 // Several workstations may use one file at once: it is kept in write-ahead-log mode (the
 // rollback journal on a network share, see SqliteJournal), every connection waits up to
 // BusyTimeoutMs for another's write, and writes that read first take the write lock at
-// their start (see StationTransaction), so no write is lost.
+// their start (see StationTransaction), so no write is lost. On the server, where writers
+// do not queue for the whole database, a read whose rows are written back locks them
+// (rowLockClause), and bringing the schema up to date takes a lock of its own, so the same
+// holds there.
 //
 // The statements are written for both engines: quoted identifiers, INTEGER, BIGINT, REAL,
 // DOUBLE PRECISION and TEXT columns, and bound parameters for every value.
@@ -85,6 +89,12 @@ public:
     // Brings the open database up to CurrentSchemaVersion (done by the opens). 0 or a code.
     int upgradeSchema();
 
+    // What a read inside a StationTransaction ends with when the rows it reads are to be
+    // written back: on the server it locks them until the transaction ends, so another
+    // workstation's read-then-write of the same rows waits for this one and then reads what
+    // it wrote. Empty on SQLite, whose transaction holds the write lock from its start.
+    QString rowLockClause() const { return m_server ? QStringLiteral(" FOR UPDATE") : QString(); }
+
     QString lastError() const { return m_lastError; }
     int lastErrorNumber() const { return m_lastErrorNumber; }
 
@@ -105,6 +115,9 @@ public:
 private:
     int openConnection(const QString& driver, const QString& name, const QString& options);
     int checkStationDescription();
+    // Inside the upgrade's transaction on the server: waits until no other workstation is
+    // bringing the schema up to date (SQLite's transaction already excludes them).
+    int lockSchemaUpgrade();
 
     QString m_connection;
     // The prepared statements by their text; dropped before the connection is closed.
@@ -115,9 +128,10 @@ private:
     mutable int m_lastErrorNumber = 0;
 };
 
-// A transaction on the Station Database that takes the write lock when it begins, so that
-// a read-then-write (last plays, settings, carts) cannot be overtaken by another
-// workstation's write. Rolled back unless committed.
+// A transaction on the Station Database. On SQLite it takes the write lock when it begins,
+// so that a read-then-write (last plays, settings, carts) cannot be overtaken by another
+// workstation's write; on the server such a read locks its rows with the database's
+// rowLockClause(). Rolled back unless committed.
 class StationTransaction {
 public:
     explicit StationTransaction(const StationDatabase& database);

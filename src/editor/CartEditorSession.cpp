@@ -6,7 +6,9 @@
 #include "components/CartStore.h"
 #include "components/Playout.h"
 #include "components/RereduridInterface.h"
+#include "import/MultimediaNCTAdditions.h"
 
+#include <QFile>
 #include <QLocale>
 
 using brGeneral::WriteDebugLine;
@@ -42,6 +44,8 @@ void CartEditorSession::clear()
     customColours = false;
     chosenBackColour = CartRecord::DefaultBackColour;
     chosenForeColour = CartRecord::DefaultForeColour;
+    m_measuredLength = -1.0;
+    m_openedAudio.clear();
 }
 
 int CartEditorSession::open(int cart)
@@ -54,6 +58,11 @@ int CartEditorSession::open(int cart)
         return result;
     }
     m_record = record;
+    // The stored length may be stale (audio replaced by hand, a file restored): the audio
+    // is measured each time the cart is opened. A linked cart's file is the linked one.
+    m_openedAudio = record.FileName;
+    m_measuredLength =
+        record.FileName.isEmpty() ? -1.0 : MultimediaNCTAdditions::GetAudioFileDurationNCT(record.FileName);
     customColours = record.BackColour != CartRecord::DefaultBackColour || record.ForeColour != CartRecord::DefaultForeColour;
     chosenBackColour = record.BackColour;
     chosenForeColour = record.ForeColour;
@@ -119,42 +128,89 @@ bool CartEditorSession::save(const SaveSteps& steps)
     // 6. A hidden first line gets a name.
     if (toWrite.Description.isEmpty() && !steps.displayDescriptions)
         toWrite.Description = kNewAudio;
-    // 7. Colours, and the plays as stored now (they may have changed since opening).
+    // 7. Colours.
     toWrite.BackColour = customColours ? chosenBackColour : CartRecord::DefaultBackColour;
     toWrite.ForeColour = customColours ? chosenForeColour : CartRecord::DefaultForeColour;
-    if (const std::optional<CartRecord> stored = m_store->lookUp(cart)) {
-        toWrite.LastPlayDate = stored->LastPlayDate;
-        toWrite.LastPlayBy = stored->LastPlayBy;
-        toWrite.PlayCount = stored->PlayCount;
+    // 8. The audio, saved aside: the store puts it in place with the record, in one step.
+    QString newAudio;
+    if (audioEdited && steps.saveAudio) {
+        const std::optional<QString> saved = steps.saveAudio();
+        if (!saved)
+            return stop(QStringLiteral("the audio was not saved"));
+        newAudio = *saved;
     }
-    // 8. The audio.
-    if (audioEdited && steps.saveAudio && !steps.saveAudio())
-        return stop(QStringLiteral("the audio was not saved"));
-    if (audioEdited) {
-        // The store measured the new audio; the record takes its length and file.
-        if (const std::optional<CartRecord> stored = m_store->lookUp(cart)) {
-            toWrite.Length = stored->Length;
-            toWrite.FileName = stored->FileName;
-        }
-    }
-    // 9. Markers normalised, cues packed, the notes as RTF.
-    if (steps.finishMarkers)
-        steps.finishMarkers(toWrite);
-    if (steps.toRtf) {
-        toWrite.NotesRtf = steps.toRtf(toWrite.Notes);
-        toWrite.DabRtf = steps.toRtf(toWrite.DabText);
-    }
-    // 10. The record.
-    const int result = m_store->writeCart(cart, toWrite);
+    // 9 and 10. The record as stored now (its plays, audio, link and pictures as others
+    // left them) takes the editor's details and markers, normalised, with the notes as
+    // RTF, and is written in the same transaction.
+    CartRecord stored;
+    const int result = m_store->saveCart(
+        cart, [&](CartRecord& record) { applyEdits(toWrite, !newAudio.isEmpty(), steps, record); }, newAudio, &stored);
+    if (!newAudio.isEmpty())
+        QFile::remove(newAudio);
     if (result != 0) {
         brGeneral::ErrorTextFromErr(QStringLiteral("saving cart ") + m_cartNumber, result);
         return stop(QStringLiteral("the record was not written"));
     }
-    m_record = toWrite;
+    m_record = stored;
+    m_openedAudio = stored.FileName;
+    m_measuredLength = stored.Length;
     textEdited = false;
     audioEdited = false;
     WriteDebugLine(QStringLiteral("Saved"), brGeneral::dbmNormal, brGeneral::brOutdent);
     return true;
+}
+
+void CartEditorSession::applyEdits(const CartRecord& edited, bool newAudio, const SaveSteps& steps,
+                                   CartRecord& stored) const
+{
+    // The details this window shows.
+    stored.Description = edited.Description;
+    stored.DescriptionLine = edited.DescriptionLine;
+    stored.AudioEnding = edited.AudioEnding;
+    stored.BackColour = edited.BackColour;
+    stored.ForeColour = edited.ForeColour;
+    stored.Notes = edited.Notes;
+    stored.DabText = edited.DabText;
+    stored.WebNotes = edited.WebNotes;
+    stored.ArtistWebLink = edited.ArtistWebLink;
+    stored.OnlineStoreRef = edited.OnlineStoreRef;
+    stored.ProductTitle = edited.ProductTitle;
+    stored.MusicTitle = edited.MusicTitle;
+    stored.RecordLabel = edited.RecordLabel;
+    stored.RecordNumber = edited.RecordNumber;
+    stored.Composer = edited.Composer;
+    stored.Performer = edited.Performer;
+    stored.Publisher = edited.Publisher;
+    stored.CopyrightCode = edited.CopyrightCode;
+    stored.RightsManagementRef = edited.RightsManagementRef;
+    stored.TotalDuration = edited.TotalDuration;
+    stored.MusicDuration = edited.MusicDuration;
+    // Its markers.
+    stored.Start = edited.Start;
+    stored.End = edited.End;
+    stored.IntroStart = edited.IntroStart;
+    stored.IntroEnd = edited.IntroEnd;
+    stored.Extro = edited.Extro;
+    stored.HookStart = edited.HookStart;
+    stored.HookEnd = edited.HookEnd;
+    stored.LoopStart = edited.LoopStart;
+    stored.LoopEnd = edited.LoopEnd;
+    stored.MaxLoop = edited.MaxLoop;
+    stored.LoopJump = edited.LoopJump;
+    // The length measured on opening goes with the audio it was measured from. Audio put
+    // in its place since (saved with this record, or imported or linked meanwhile) keeps
+    // the length measured with it, and the end of play follows that length as it would on
+    // opening.
+    if (!newAudio && stored.FileName == m_openedAudio)
+        stored.Length = edited.Length;
+    else
+        stored.End = stored.Length;
+    if (steps.finishMarkers)
+        steps.finishMarkers(stored);
+    if (steps.toRtf) {
+        stored.NotesRtf = steps.toRtf(stored.Notes);
+        stored.DabRtf = steps.toRtf(stored.DabText);
+    }
 }
 
 bool CartEditorSession::askToSave(const SaveSteps& steps)

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CartStore;
 class PlayoutAudio;
@@ -43,8 +44,13 @@ public:
 
     // Starts afresh: an empty record, nothing changed.
     void clear();
-    // Reads the cart into the record. 0 or an error code (reported to the user).
+    // Reads the cart into the record and measures its audio. 0 or an error code (reported
+    // to the user).
     int open(int cart);
+    // The duration in seconds of the audio of the cart opened, measured when it was opened;
+    // negative when it has no audio or the audio cannot be read. The record keeps the
+    // stored Length until the markers are checked against this (TimingMarkers).
+    double measuredLength() const { return m_measuredLength; }
     // The five last plays as the list shows them ("dddddd hh:nn:ss by <location>"), plays
     // whose location has no name left out.
     QStringList lastPlayLines() const;
@@ -58,8 +64,10 @@ public:
         // Called when the descriptions are all blank (the window selects "General" and
         // focuses line 1).
         std::function<void()> focusDescriptions;
-        // Saves edited audio to the cart's file; false when that failed (and was reported).
-        std::function<bool()> saveAudio;
+        // Saves the edited audio to a temporary file and answers its path, which the save
+        // stores with the record in one step (and then removes); an empty path when there is
+        // no audio to save; absent when that failed (and was reported).
+        std::function<std::optional<QString>()> saveAudio;
         // Normalises the markers and packs the hardware cues into the record.
         std::function<void(CartRecord&)> finishMarkers;
         // Plain text to RTF for the notes and DAB text.
@@ -86,7 +94,15 @@ private:
     RereduridInterface& m_reredurid;
     PlayoutAudio& m_audio;
     PlayoutGeneral& m_general;
+    // The fields this editor shows and changes: copied from 'edited' into the record as
+    // stored at the moment of saving, whose other fields stay as others wrote them.
+    // 'newAudio' says whether this save stores new audio with them.
+    void applyEdits(const CartRecord& edited, bool newAudio, const SaveSteps& steps, CartRecord& stored) const;
+
     std::unique_ptr<CartStore> m_store;
     CartRecord m_record;
     QString m_cartNumber;
+    double m_measuredLength = -1.0;
+    // The audio file of the cart when it was opened (the one measured).
+    QString m_openedAudio;
 };

@@ -2,6 +2,7 @@
 
 #include "app/ErrorReport.h"
 #include "components/CartStoreTestFiles.h"
+#include "components/DayNumber.h"
 #include "components/Playout.h"
 #include "components/RereduridInterface.h"
 #include "components/SampleCart.h"
@@ -13,14 +14,75 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
+#include <atomic>
+#include <future>
 #include <memory>
+#include <thread>
 
 using namespace cartfiles;
 
 namespace {
+
+// Another workstation in the middle of logging a play of a cart: on its own connection it
+// holds the Station Database's write lock with the play written but not yet committed, and
+// commits as soon as 'commitWhen' holds (or once the test no longer waits for that).
+class PlayBeingLogged {
+public:
+    static constexpr int Computer = 7;
+
+    PlayBeingLogged(const QString& databaseFile, int cart, const QDateTime& when, std::function<bool()> commitWhen)
+    {
+        std::promise<QString> held;
+        m_held = held.get_future();
+        m_thread = std::thread([this, databaseFile, cart, when, commitWhen, held = std::move(held)]() mutable {
+            const QString connection = QStringLiteral("play-being-logged");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+                db.setDatabaseName(databaseFile);
+                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+                const bool opened = db.open();
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("UPDATE \"Carts\" SET \"PlayCount\" = \"PlayCount\" + 1, "
+                                         "\"LastPlayDate1\" = ?, \"LastPlayBy1\" = ? WHERE \"CartNumber\" = ?"));
+                q.addBindValue(DayNumber::fromDateTime(when));
+                q.addBindValue(Computer);
+                q.addBindValue(cart);
+                if (!opened || !QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")) || !q.exec()) {
+                    held.set_value(QStringLiteral("the play could not be written: ") + q.lastError().text());
+                } else {
+                    held.set_value({});
+                    while (!commitWhen() && !m_released)
+                        QThread::yieldCurrentThread();
+                    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+                }
+                q.finish();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(connection);
+        });
+    }
+    ~PlayBeingLogged() { release(); }
+
+    // Empty once the play is written and the lock held; else what went wrong.
+    QString held() { return m_held.get(); }
+    // Commits (if not done yet) and waits for the workstation to finish.
+    void release()
+    {
+        m_released = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::future<QString> m_held;
+    std::atomic<bool> m_released = false;
+    std::thread m_thread;
+};
 
 class CartStoreTest : public HavrelTest {
 protected:
@@ -424,3 +486,36 @@ TEST_F(CartStoreTest, InformationFilesAreTheProfileAndTheNotesBesideTheCarts)
     EXPECT_EQ(store->informationFiles(),
               (QStringList{SettingsProfile::fileOf("Studio"), audio1 + "/stations.lst", audio2 + "/readme.txt"}));
 }
+
+TEST_F(CartStoreTest, APlayLoggedWhileAudioIsImportedOrWrittenIsKept)
+{
+    const QByteArray newAudio = sineWav(400, 16000);
+    writeFile(path("in/new.wav"), newAudio);
+    const struct {
+        const char* what;
+        std::function<int()> replaceAudio;
+    } cases[] = {
+        {"import", [&] { return store->importAudio(5, path("in/new.wav"), false); }},
+        {"new audio written", [&] { return store->writeAudio(5, [&](QIODevice& out) { return out.write(newAudio) > 0; }); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cartWithAudio(5, sineWav(200));
+        const int playsBefore = stored(5).PlayCount;
+        const QDateTime when(QDate(2024, 5, 6), QTime(10, 30));
+        // The other workstation commits its play once the new audio is in place, while
+        // the store is still to write the record.
+        PlayBeingLogged play(path("data/Havrel3.mdb"), 5, when, [&] { return readFile(audio1 + "/5.wav") == newAudio; });
+        ASSERT_EQ(play.held(), QString());
+        EXPECT_EQ(c.replaceAudio(), 0) << brGeneral::currentError().description.toStdString();
+        play.release();
+
+        const CartRecord after = stored(5);
+        EXPECT_EQ(readFile(after.FileName), newAudio);
+        EXPECT_NEAR(after.Length, 0.4, 0.001);
+        EXPECT_EQ(after.PlayCount, playsBefore + 1);
+        EXPECT_EQ(after.LastPlayDate[0], when);
+        EXPECT_EQ(after.LastPlayBy[0], PlayBeingLogged::Computer);
+    }
+}
+

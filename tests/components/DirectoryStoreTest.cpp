@@ -399,3 +399,25 @@ TEST_F(DirectoryStoreTest, TwoWorkstationsShareOneDirectoryFile)
     EXPECT_EQ(first->contacts().size(), 11);
     EXPECT_EQ(second->contacts().size(), 11);
 }
+
+TEST_F(DirectoryStoreTest, AWebsiteThatCannotBeGivenANumberIsRefusedAndNothingIsAdded)
+{
+    auto directory = openAsAdmin();
+    // Numbers run out where an identifier can hold no more: the next one cannot be given.
+    for (const char* highest : {"2147483647", "9223372036854775807"}) {
+        SCOPED_TRACE(highest);
+        rawSql(file(), {QStringLiteral("DELETE FROM Websites"),
+                        QStringLiteral("INSERT INTO Websites (WebsiteID, Title, Address) VALUES (%1, 'Last', "
+                                       "'https://last.example.org/')")
+                            .arg(highest)});
+        DirectoryWebsite site{0, "New", "https://new.example.org/", "News", {}, 0};
+        EXPECT_FALSE(directory->saveWebsite(site));
+        EXPECT_EQ(directory->lastError(), "No new identifier could be given to the Website");
+        EXPECT_EQ(site.id, 0);
+        EXPECT_FALSE(directory->addVisitedWebsite("https://visited.example.org/", "Visited"));
+        EXPECT_EQ(directory->lastError(), "No new identifier could be given to the Website");
+        const QList<DirectoryWebsite> sites = directory->websites();
+        ASSERT_EQ(sites.size(), 1) << "nothing was added";
+        EXPECT_EQ(sites[0].address, "https://last.example.org/");
+    }
+}

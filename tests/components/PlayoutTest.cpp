@@ -4,6 +4,7 @@
 #include "support/TestEnvironment.h"
 
 #include "SampleCart.h"
+#include "Workstations.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -395,4 +396,10 @@ TEST_F(PlayoutTest, TwoWorkstationsWritingAtOnceLoseNothing)
     EXPECT_EQ(logging.playsOfDay(day).size(), 2 * kPlaysEach);
     EXPECT_EQ(audio.cart(1)->PlayCount, 2 * kPlaysEach) << "no read-then-write of the last plays was lost";
     EXPECT_EQ(audio.cartNumbers(1000, 2999).size(), 2 * kPlaysEach);
+}
+
+TEST_F(PlayoutTest, WorkstationsChangingACartWhileOthersLogItsPlaysLoseNothing)
+{
+    expectPlaysAndChangesOfOneCartKept([&](PlayoutInterface& own) { return own.openStationFile(file, false); }, audio,
+                                       logging);
 }

@@ -7,6 +7,7 @@
 #include "support/TestEnvironment.h"
 
 #include "SampleCart.h"
+#include "Workstations.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -137,4 +138,66 @@ TEST_F(StationDatabaseServerTest, VersionTwoDatabaseGetsItsPlaysIndexMadeAnewAnd
     for (const PlayRecord& play : logging.playsOfDay(day))
         carts << play.CartNumber;
     EXPECT_EQ(carts, (QList<int>{10, 20, 30}));
+}
+
+TEST_F(StationDatabaseServerTest, WorkstationsLoggingPlaysOfOneCartAtOnceLoseNone)
+{
+    auto playout = std::make_shared<PlayoutInterface>();
+    ASSERT_NO_FATAL_FAILURE(openNewStation(*playout));
+    PlayoutAudio audio(playout);
+    PlayoutLogging logging(playout);
+    CartRecord cart;
+    cart.CartNumber = 7;
+    ASSERT_EQ(audio.writeCart(cart), 0) << playout->lastError().toStdString();
+
+    constexpr int kWorkstations = 4;
+    constexpr int kEach = 40;
+    const int day = DayNumber::fromDate(QDate(2024, 8, 1));
+    const QStringList complaints =
+        onWorkstations(kWorkstations, [&](const std::shared_ptr<PlayoutInterface>& own, int which) -> QString {
+            if (own->openStationServer(connect) != 0)
+                return own->lastError();
+            PlayoutLogging log(own);
+            for (int n = 0; n < kEach; ++n) {
+                if (log.addPlay(workstationPlay(7, day, which, n)) != 0)
+                    return own->lastError();
+            }
+            return {};
+        });
+    EXPECT_TRUE(complaints.isEmpty()) << complaints.join('\n').toStdString();
+    expectEveryPlayKept(audio, logging, 7, day, kWorkstations, kEach);
+}
+
+TEST_F(StationDatabaseServerTest, WorkstationsChangingACartWhileOthersLogItsPlaysLoseNothing)
+{
+    auto playout = std::make_shared<PlayoutInterface>();
+    ASSERT_NO_FATAL_FAILURE(openNewStation(*playout));
+    PlayoutAudio audio(playout);
+    PlayoutLogging logging(playout);
+    expectPlaysAndChangesOfOneCartKept([&](PlayoutInterface& own) { return own.openStationServer(connect); }, audio,
+                                       logging);
+}
+
+TEST_F(StationDatabaseServerTest, WorkstationsOpeningANewStationDatabaseAtOnceBringItUpToDateOnce)
+{
+    // The database with its description only: the first opens make the station's tables.
+    DatabaseDescription description;
+    description.description = "Station on the server";
+    ASSERT_EQ(DAO_DatabaseFunctions::OpenOrCreate("havrel_station_views", StationDatabase::DescriptionType, true,
+                                                  description, server),
+              0);
+    connect = SuiteLocation::databaseConnect(server, "havrel_station_views");
+
+    const QStringList complaints = onWorkstations(6, [&](const std::shared_ptr<PlayoutInterface>& own, int) {
+        return own->openStationServer(connect) == 0 ? QString() : own->lastError();
+    });
+    EXPECT_TRUE(complaints.isEmpty()) << complaints.join('\n').toStdString();
+
+    auto playout = std::make_shared<PlayoutInterface>();
+    ASSERT_EQ(playout->openStationServer(connect), 0) << playout->lastError().toStdString();
+    QSqlQuery q(playout->database().db());
+    ASSERT_TRUE(q.exec("SELECT COUNT(*), MAX(\"Version\") FROM \"SchemaVersion\"") && q.next())
+        << q.lastError().text().toStdString();
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(q.value(1).toInt(), StationDatabase::CurrentSchemaVersion);
 }

@@ -178,7 +178,7 @@ private:
     void connectAudio();
     bool openAudio();
     void closeAudio();
-    bool saveAudio();
+    std::optional<QString> saveAudio();
     bool audioEventFilter(QObject* watched, QEvent* event);
     // Stops playing before closing; false (the user told why) when the audio is busy.
     bool stopAudioForClosing();

@@ -107,33 +107,22 @@ void frmVelvetEdit::closeAudio()
     editor->clearRegions();
 }
 
-bool frmVelvetEdit::saveAudio()
+std::optional<QString> frmVelvetEdit::saveAudio()
 {
     AudioDocument* document = editor->document();
     if (!document || !document->isReady())
-        return true;
+        return QString();
     brGeneral::WriteDebugLine(QStringLiteral("Saving Cart..."));
+    // Saved aside: the cart store puts it in place together with the record.
     const QString temp = brGeneral::GetTempFile({}, QStringLiteral("wav"));
     if (temp.isEmpty() || !document->save(temp)) {
         brGeneral::ErrorText(QStringLiteral("saving the audio of cart ") + m_session->cartNumberText(),
                              document->errorText());
-        return false;
+        if (!temp.isEmpty())
+            QFile::remove(temp);
+        return std::nullopt;
     }
-    const int result = m_session->store().writeAudio(m_session->cartNumber(), [&temp](QIODevice& out) {
-        QFile in(temp);
-        if (!in.open(QIODevice::ReadOnly))
-            return false;
-        while (!in.atEnd())
-            if (out.write(in.read(1 << 20)) < 0)
-                return false;
-        return true;
-    });
-    QFile::remove(temp);
-    if (result != 0) {
-        brGeneral::ErrorTextFromErr(QStringLiteral("saving the audio of cart ") + m_session->cartNumberText(), result);
-        return false;
-    }
-    return true;
+    return temp;
 }
 
 bool frmVelvetEdit::stopAudioForClosing()

@@ -133,7 +133,7 @@ void frmVelvetEdit::resetMarkers()
 
 void frmVelvetEdit::openMarkers()
 {
-    m_markers->applyMeasuredLength(m_session->store().duration(m_session->cartNumber()));
+    m_markers->applyMeasuredLength(m_session->measuredLength());
 }
 
 void frmVelvetEdit::fillMarkers()

@@ -3,6 +3,8 @@
 #include "components/CartStoreTestFiles.h"
 #include "components/Playout.h"
 #include "components/RereduridInterface.h"
+#include "components/StationDatabase.h"
+#include "editor/AudioDocument.h"
 #include "editor/ui/VelvetEditWindows.h"
 #include "editor/ui/ctlEditor.h"
 #include "editor/ui/frmVelvetEdit.h"
@@ -19,6 +21,8 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -45,6 +49,24 @@ protected:
         return w;
     }
     frmVelvetEdit* open(frmMain& w, int cart) { return VelvetEditWindows::OpenCart(w, cart); }
+    // Stores new markers and a length for a cart, as a record left by another program or
+    // by audio changed outside the station would hold them.
+    void storeTiming(frmMain& w, int cart, float length, float introEnd, float extro)
+    {
+        CartStore store(*w.components().reredurid, *w.components().playoutAudio);
+        CartRecord r;
+        ASSERT_EQ(store.readCart(cart, r), 0);
+        r.Length = length;
+        r.End = length;
+        r.IntroEnd = introEnd;
+        r.Extro = extro;
+        ASSERT_EQ(store.writeCart(cart, r), 0);
+    }
+    static void waitForAudio(frmVelvetEdit& editor)
+    {
+        ctlEditor& wave = *editor.editor;
+        ASSERT_TRUE(QTest::qWaitFor([&wave] { return wave.state() == ctlEditor::StateIdle && wave.length() > 0; }, 20000));
+    }
     CartRecord stored(frmMain& w, int cart)
     {
         return w.components().playoutAudio->cart(cart).value_or(CartRecord{});
@@ -294,6 +316,121 @@ TEST_F(frmVelvetEditTest, AngleBracketsCannotBeTypedIntoTheNotes)
     ASSERT_TRUE(editor->Save());
     EXPECT_EQ(stored(w, 101).Notes, "abc");
     EXPECT_TRUE(stored(w, 101).NotesRtf.startsWith("{\\rtf1"));
+}
+
+TEST_F(frmVelvetEditTest, TheLengthIsMeasuredOnOpeningLimitsTheMarkersAndIsStoredAtSave)
+{
+    frmMain& w = stationWithCarts();  // 60 seconds of audio in each cart
+    const struct {
+        int cart;
+        float storedLength;
+        const char* typedExtro;
+        const char* shownIntroEnd;  // after opening
+        float savedExtro;
+    } cases[] = {
+        // A stored length longer than the audio: the markers stop at the measured 60 s.
+        {101, 90.0f, "00:01:20.00", "00:00:08.00", 60.0f},
+        // A shorter one: 45 s is within the audio, though beyond the stale length.
+        {102, 30.0f, "00:00:45.00", "00:00:08.00", 45.0f},
+        // A record that says "no audio" over audio that is there: the markers are reset.
+        {103, -1.0f, "00:00:40.00", "00:00:00.00", 40.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cart);
+        ASSERT_NO_FATAL_FAILURE(storeTiming(w, c.cart, c.storedLength, 8.0f, 20.0f));
+        frmVelvetEdit* editor = open(w, c.cart);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->lblLength->text(), "00:01:00.00");
+        EXPECT_EQ(editor->mtxtIntroEnd->text(), c.shownIntroEnd);
+        editor->mtxtExtro->setText(c.typedExtro);
+        EXPECT_FLOAT_EQ(editor->session().record().Extro, c.savedExtro);
+        ASSERT_TRUE(editor->Save());
+        const CartRecord r = stored(w, c.cart);
+        EXPECT_NEAR(r.Length, 60.0f, 0.01f);
+        EXPECT_NEAR(r.End, 60.0f, 0.01f);
+        EXPECT_FLOAT_EQ(r.Extro, c.savedExtro);
+    }
+}
+
+TEST_F(frmVelvetEditTest, ASaveKeepsPlaysPicturesAndALinkMadeWhileTheCartWasOpen)
+{
+    frmMain& w = stationWithCarts();
+    ASSERT_EQ(w.components().playoutGeneral->addComputer(2, "Studio A"), 0);
+    frmVelvetEdit* editor = open(w, 101);
+    ASSERT_NE(editor, nullptr);
+    editor->txtDescription[0]->setText("Edited title");
+
+    // Meanwhile, on other workstations: the cart is linked to other audio, given a picture
+    // and played.
+    CartStore store(*w.components().reredurid, *w.components().playoutAudio);
+    const QString linked = writeFile(path("music/linked.wav"), cartfiles::sineWav(30000, 8000, 1));
+    ASSERT_EQ(store.linkCart(101, linked), 0);
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(path("cover.png")));
+    ASSERT_EQ(store.addPicture(101, path("cover.png")), 0);
+    PlayRecord play;
+    play.CartNumber = 101;
+    play.ComputerNumber = 2;
+    play.DayNumber = 46000;
+    play.TimeOfDay = 7200;
+    ASSERT_EQ(w.components().playoutLogging->addPlay(play), 0);
+    const CartRecord before = stored(w, 101);
+
+    ASSERT_TRUE(editor->Save());
+    const CartRecord after = stored(w, 101);
+    EXPECT_EQ(after.Description, "Edited title");
+    EXPECT_EQ(after.LinkedFile, linked);
+    EXPECT_EQ(after.FileName, linked);
+    EXPECT_NEAR(after.Length, 30.0f, 0.01f) << "the linked audio's length, not the one measured on opening";
+    EXPECT_LE(after.Extro, after.Length);
+    EXPECT_EQ(after.Pictures, before.Pictures);
+    EXPECT_EQ(after.Pictures.size(), 1);
+    EXPECT_EQ(after.PlayCount, 1);
+    EXPECT_EQ(after.LastPlayDate, before.LastPlayDate);
+    EXPECT_EQ(after.LastPlayBy[0], 2);
+    EXPECT_EQ(editor->session().record().Pictures, before.Pictures) << "the editor holds what was stored";
+}
+
+TEST_F(frmVelvetEditTest, EditedAudioAndTheRecordAreSavedTogetherOrNotAtAll)
+{
+    frmMain& w = stationWithCarts();
+    const CartRecord before = stored(w, 102);
+    const QByteArray oldAudio = readFile(before.FileName);
+    frmVelvetEdit* editor = open(w, 102);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NO_FATAL_FAILURE(waitForAudio(*editor));
+    // Ten seconds cut from the start, and a new intro end.
+    ASSERT_TRUE(editor->editor->document()->deleteRange(0, 10 * qint64(editor->editor->sampleRate())));
+    editor->SetAudioEdited();
+    editor->mtxtIntroEnd->setText("00:00:12.00");
+
+    // The Station Database refuses the record (a rule on the server, a full disk): the
+    // audio must not be saved without it.
+    QSqlQuery sql(w.components().playoutAudio->playout().database().db());
+    ASSERT_TRUE(sql.exec("CREATE TRIGGER refuse_markers BEFORE UPDATE ON \"Carts\" "
+                         "WHEN NEW.\"IntroEnd\" <> OLD.\"IntroEnd\" "
+                         "BEGIN SELECT RAISE(ABORT, 'refused for the test'); END"))
+        << sql.lastError().text().toStdString();
+    const QString audioFolder = QFileInfo(before.FileName).absolutePath();
+    const QStringList files = cartfiles::listing(audioFolder);
+    prompts.answer(PromptAnswer::Ok);
+    EXPECT_FALSE(editor->Save());
+    ASSERT_EQ(prompts.texts().size(), 1);
+    EXPECT_TRUE(prompts.texts()[0].contains("saving cart 102")) << prompts.texts()[0].toStdString();
+    EXPECT_EQ(readFile(before.FileName), oldAudio);
+    EXPECT_EQ(stored(w, 102), before);
+    EXPECT_TRUE(editor->isDirty());
+    EXPECT_EQ(cartfiles::listing(audioFolder), files) << "nothing left over";
+
+    // Once the database takes it, audio and markers are stored together.
+    ASSERT_TRUE(sql.exec("DROP TRIGGER refuse_markers")) << sql.lastError().text().toStdString();
+    ASSERT_TRUE(editor->Save());
+    const CartRecord after = stored(w, 102);
+    EXPECT_FLOAT_EQ(after.IntroEnd, 12.0f);
+    EXPECT_NEAR(after.Length, 50.0f, 0.01f);
+    EXPECT_NE(readFile(after.FileName), oldAudio);
+    EXPECT_FALSE(editor->isDirty());
 }
 
 }  // namespace
