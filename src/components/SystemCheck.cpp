@@ -1,12 +1,16 @@
 #include "components/SystemCheck.h"
 
 #include "app/Prompter.h"
+#include "components/FfmpegLibraries.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QSysInfo>
 #include <QVariant>
+
+#include <future>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -45,6 +49,8 @@ bool databaseDriverPresent(bool showMessage)
 
 QString missingCodecs()
 {
+    if (!FfmpegLibraries::load())
+        return FfmpegLibraries::loadError();
     struct Needed {
         AVCodecID id;
         bool encoder;
@@ -64,9 +70,27 @@ QString missingCodecs()
     return missing.join(QStringLiteral(", "));
 }
 
+namespace {
+// The check begun early, so that loading the libraries overlaps the rest of start-up.
+std::mutex checkMutex;
+std::shared_future<QString> begunCheck;
+}  // namespace
+
+void beginCodecCheck()
+{
+    const std::lock_guard<std::mutex> lock(checkMutex);
+    if (!begunCheck.valid())
+        begunCheck = std::async(std::launch::async, missingCodecs).share();
+}
+
 bool codecsPresent(bool showMessage)
 {
-    const QString missing = missingCodecs();
+    std::shared_future<QString> begun;
+    {
+        const std::lock_guard<std::mutex> lock(checkMutex);
+        begun = begunCheck;
+    }
+    const QString missing = begun.valid() ? begun.get() : missingCodecs();
     if (missing.isEmpty())
         return true;
     tell(showMessage, "These audio codecs are missing from the installed FFmpeg libraries: " + missing

@@ -228,6 +228,11 @@ bool frmMain::Load()
         VelvetEditWindows::Register(*this);
         setSplashCaption(QStringLiteral("Loading Pad"));  // 16
 
+        if (!SystemCheck::codecsPresent(true)) {
+            unloadSplash();
+            unloadProgram();
+            return false;
+        }
         setSplashIcon(2, QStringLiteral("playouton"), QStringLiteral("Audio Systems"));  // 17
         m_loading = false;
         setSplashIcon(3, QStringLiteral("securityon"), QStringLiteral("User Security"));
@@ -269,8 +274,7 @@ bool frmMain::checkMachine()
     if (!SystemCheck::platformUsable(true))
         return false;
     WriteDebugLine(QStringLiteral("Check for Audio Codecs"));
-    if (!SystemCheck::codecsPresent(true))
-        return false;
+    SystemCheck::beginCodecCheck();  // answered before the main window is shown
     WriteDebugLine(QStringLiteral("Check for Database Driver"));
     return SystemCheck::databaseDriverPresent(true);
 }
