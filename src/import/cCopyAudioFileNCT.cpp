@@ -97,6 +97,8 @@ QString cCopyAudioFileNCT::errorDescription(int code)
     case NoDestinationFormat: return "No Destination Audio Format was supplied";
     case InvalidFormatType: return "The Destination Audio Format Type was invalid";
     case InvalidRetain: return "The amount of audio to retain was invalid";
+    case Cancelled: return "The copy was cancelled";
+    case InaudibleNormalise: return "The Normalise Percentage was not given or too low to be heard";
     default: return "Unknown problem, the code was " + QString::number(code);
     }
 }
@@ -109,6 +111,14 @@ int cCopyAudioFileNCT::setResult(int code)
     if (code != NoProblem)
         WriteDebugLine("cCopyAudioFileNCT: " + errorDescription(code));
     return code;
+}
+
+// A target peak below one step of 16-bit audio (NormalisePercentage is 0 until it is
+// given) would write a silent file.
+int cCopyAudioFileNCT::checkNormalise() const
+{
+    constexpr float kOneStepPercent = 100.0f / 32767.0f;
+    return Normalise && m_normalisePercentage < kOneStepPercent ? InaudibleNormalise : NoProblem;
 }
 
 int cCopyAudioFileNCT::CreateDestinationFile(const QString& DestFileName, const std::optional<AudioFormatNCT>& Format)
@@ -443,6 +453,8 @@ int cCopyAudioFileNCT::AddFile(const QString& SourceFile, float StartPosition, f
         return setResult(InvalidDestination);
     if (QFileInfo(SourceFile).absoluteFilePath() == QFileInfo(m_destFileName).absoluteFilePath())
         return setResult(InvalidSource);
+    if (checkNormalise() != NoProblem)
+        return setResult(checkNormalise());
     Source source;
     if (openSource(SourceFile, source) != NoProblem)
         return setResult(SourceNotOpened);
@@ -496,6 +508,8 @@ int cCopyAudioFileNCT::CopyAudioFile(const QString& SourceFile, const QString& D
     if (QFileInfo(DestFile).absoluteFilePath() == QFileInfo(SourceFile).absoluteFilePath()
         || QFileInfo(DestFile).canonicalFilePath() == QFileInfo(SourceFile).canonicalFilePath())
         return setResult(InvalidDestination);  // it would be deleted before it is read
+    if (checkNormalise() != NoProblem)
+        return setResult(checkNormalise());
     Source source;
     if (openSource(SourceFile, source) != NoProblem)
         return setResult(SourceNotOpened);

@@ -38,6 +38,7 @@ public:
         InvalidFormatType = -12,
         InvalidRetain = -13,
         Cancelled = -14,
+        InaudibleNormalise = -15,
     };
 
     // The end of each source held back to be mixed into the start of the next one.
@@ -86,6 +87,7 @@ public:
 private:
     struct Source;
     int setResult(int code);
+    int checkNormalise() const;
     int openSource(const QString& path, Source& source);
     int copyRange(Source& source, float start, float end, float retainSeconds);
     bool writeFrames(const int16_t* frames, int count);
