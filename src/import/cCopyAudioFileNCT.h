@@ -84,6 +84,12 @@ public:
 
     static bool isValidSampleRate(int rate);
 
+    // What a destination format leaves open (a rate or channel count of 0 or less) taken
+    // from the source: more than two channels are mixed down to stereo, and a rate or channel
+    // count the format's encoder cannot take becomes the nearest one it can. What the format
+    // gives is kept, so that CreateDestinationFile refuses it if it must.
+    static AudioFormatNCT fillOpenRateAndChannels(AudioFormatNCT format, const AudioFormatNCT& source);
+
 private:
     struct Source;
     int setResult(int code);

@@ -295,6 +295,101 @@ TEST_F(AudioCopyTest, NormaliseWithoutAnAudiblePercentageIsRefusedAndChangesNoth
     EXPECT_GT(decode(path("soft.wav")).peakPercent, 0.0);
 }
 
+TEST_F(AudioCopyTest, MoreThanTwoChannelsAreMixedDownToStereoWhereTheChannelsAreLeftOpen)
+{
+    // 5.1 in the order of WAV files: front left, front right, centre, LFE, left and right
+    // surround. A tone on one channel shows on the side(s) of the stereo result it belongs to.
+    struct Case {
+        const char* what;
+        int channel;
+        bool left;
+        bool right;
+    };
+    const Case cases[] = {
+        {"front left", 0, true, false},
+        {"front right", 1, false, true},
+        {"centre", 2, true, true},
+        {"left surround", 4, true, false},
+        {"right surround", 5, false, true},
+    };
+    const std::pair<const char*, std::optional<AudioFormatNCT>> formats[] = {
+        {"WAV, rate and channels open", wavFormat(0, 0)},
+        {"the source's own format", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const QString source = writeTone(path("surround.wav"), 48000, 6, 1.0, 0.8, 0, {}, c.channel);
+        for (const auto& [how, format] : formats) {
+            SCOPED_TRACE(std::string(c.what) + ", " + how);
+            cCopyAudioFileNCT copier;
+            ASSERT_EQ(copier.CopyAudioFile(source, path("stereo.wav"), format), 0) << copier.GetLastErrorDescription().toStdString();
+            const Decoded d = decode(path("stereo.wav"));
+            ASSERT_EQ(d.channels, 2);
+            EXPECT_EQ(d.rate, 48000);
+            EXPECT_EQ(d.frames, 48000);
+            for (const auto& [side, sounding] : {std::pair{0, c.left}, std::pair{1, c.right}}) {
+                if (sounding) {
+                    EXPECT_GT(d.channelPeakPercent[size_t(side)], 10) << side;
+                } else {
+                    EXPECT_LT(d.channelPeakPercent[size_t(side)], 0.1) << side;
+                }
+            }
+        }
+    }
+
+    // Channels asked for stay as asked: three are refused, one is a mono mix.
+    const QString source = writeTone(path("surround.wav"), 48000, 6, 1.0, 0.8, 0, {}, 2);
+    cCopyAudioFileNCT copier;
+    EXPECT_EQ(copier.CopyAudioFile(source, path("three.wav"), wavFormat(0, 3)), -4);
+    EXPECT_FALSE(QFileInfo::exists(path("three.wav")));
+    ASSERT_EQ(copier.CopyAudioFile(source, path("mono.wav"), wavFormat(0, 1)), 0);
+    EXPECT_EQ(decode(path("mono.wav")).channels, 1);
+    EXPECT_GT(decode(path("mono.wav")).peakPercent, 10);
+}
+
+TEST_F(AudioCopyTest, ASourceRateTheEncoderCannotTakeBecomesTheNearestItCan)
+{
+    struct Case {
+        const char* name;
+        int sourceRate;
+        int sourceChannels;
+        AudioFormatNCT format;  // rate and channels left open
+        const char* extension;
+        int rate;
+        int channels;
+        int frameTolerance;  // MP2 and WMA carry no count of their padding
+    };
+    const Case cases[] = {
+        {"MP2 from 11025 Hz", 11025, 2, typeFormat(AudioFormatNCT::TypeMp2, 0, 0), "mp2", 22050, 2, 1152},
+        {"MP2 from 96000 Hz", 96000, 2, typeFormat(AudioFormatNCT::TypeMp2, 0, 0), "mp2", 48000, 2, 1152},
+        // 22050 Hz would be nearer, but MP2 takes 256 kbit/s only at 32000 Hz and above.
+        {"MP2 at 256 kbit/s from 11025 Hz", 11025, 2, typeFormat(AudioFormatNCT::TypeMp2, 0, 0, 256), "mp2", 32000, 2, 1152},
+        {"MP2 from 96000 Hz 5.1", 96000, 6, typeFormat(AudioFormatNCT::TypeMp2, 0, 0), "mp2", 48000, 2, 1152},
+        {"MP2 from a rate it takes", 32000, 2, typeFormat(AudioFormatNCT::TypeMp2, 0, 0), "mp2", 32000, 2, 1152},
+        {"WMA from 96000 Hz", 96000, 1, typeFormat(AudioFormatNCT::TypeWma, 0, 0, 64), "wma", 48000, 1, 2048},
+        {"PCM from 16000 Hz, not one of our rates", 16000, 1, wavFormat(0, 0), "wav", 22050, 1, 0},
+        {"G.721 from 44100 Hz stereo", 44100, 2, wavFormat(0, 0, 0x40, 0), "wav", 8000, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = writeTone(path("source.wav"), c.sourceRate, c.sourceChannels, 1.0, 0.5);
+        const QString dest = path(QString("dest.") + c.extension);
+        cCopyAudioFileNCT copier;
+        ASSERT_EQ(copier.CopyAudioFile(source, dest, c.format), 0) << copier.GetLastErrorDescription().toStdString();
+        const Decoded d = decode(dest);
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.rate, c.rate);
+        EXPECT_EQ(d.channels, c.channels);
+        EXPECT_NEAR(double(d.frames), double(c.rate), c.frameTolerance);
+        EXPECT_GT(d.peakPercent, 30.0);  // the tone came through
+    }
+
+    // A rate asked for is not changed: MP2 at 11025 Hz is refused.
+    const QString source = writeTone(path("low.wav"), 11025, 2, 0.5);
+    cCopyAudioFileNCT copier;
+    EXPECT_EQ(copier.CopyAudioFile(source, path("asked.mp2"), typeFormat(AudioFormatNCT::TypeMp2, 11025, 0)), -10);
+    EXPECT_FALSE(QFileInfo::exists(path("asked.mp2")));
+}
+
 TEST_F(AudioCopyTest, AutoTopDropsTheLeadingQuiet)
 {
     const QString source = writeTone(path("late.wav"), 44100, 1, 1.5, 0.5, 0.5);
