@@ -105,8 +105,9 @@ TEST_P(AudioConversionTest, DecodedResultHasTheFormatAndLength)
     const auto format = MultimediaNCTAdditions::GetAudioFileFormatNCT(dest, samples);
     ASSERT_TRUE(format);
     EXPECT_EQ(format->FormatType, c.format.FormatType);
-    if (c.format.FormatType == AudioFormatNCT::TypeWav)
+    if (c.format.FormatType == AudioFormatNCT::TypeWav) {
         EXPECT_EQ(format->FormatTag, c.format.FormatTag);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
