@@ -14,7 +14,8 @@ void usage(QTextStream& s)
 {
     s << "Usage: havrel join DEST SOURCE... [OPTIONS]\n"
          "Joins audio files into one, the end of each mixed into the start of the next. Rate and\n"
-         "channels default to the first source's, the format type to DEST's extension.\n\n"
+         "channels default to the first source's (more than two mixed down to stereo, a rate the\n"
+         "format cannot take changed to the nearest it can), the format type to DEST's extension.\n\n"
       << AudioCodecOptions::formatHelp()
       << "  --retain SECONDS   keep only the last SECONDS of each source\n"
          "  --mix-volume PCT   level of the overlap between sources (default 75)\n";
@@ -48,10 +49,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
             err << "There was a problem reading " << sources.first() << ": " << cCopyAudioFileNCT::errorDescription(cCopyAudioFileNCT::SourceNotOpened) << '\n';
             return 1;
         }
-        if (format.SampleRate <= 0)
-            format.SampleRate = first->SampleRate;
-        if (format.Channels <= 0)
-            format.Channels = first->Channels;
+        format = cCopyAudioFileNCT::fillOpenRateAndChannels(format, *first);
     }
 
     cCopyAudioFileNCT copier;

@@ -44,15 +44,15 @@ bool CreateAudioFile(const QString& FileName, qint32 SampleRate, qint16 Channels
     settings.sampleRate = SampleRate;
     settings.channels = Channels;
     settings.bitRate = WavFormatTags::g72xBitRate(tag, SampleRate, 0);
-    if (AudioCodec::Encoder::canEncode(settings.encoder, SampleRate, Channels, settings.bitRate)) {
-        AudioCodec::Encoder writer;
-        if (writer.open(FileName, settings))
-            writer.finish();
-        else
-            WriteDebugLine("CreateAudioFile could not write the file: " + writer.errorText());
-    } else {
-        WriteDebugLine("CreateAudioFile: no " + tag.name + " format at " + QString::number(SampleRate) + " Hz, "
-                       + QString::number(Channels) + " channel(s)");
+    if (!AudioCodec::Encoder::canEncode(settings.encoder, SampleRate, Channels, settings.bitRate)) {
+        WriteDebugLine("Exit CreateAudioFile (no " + tag.name + " format at " + QString::number(SampleRate) + " Hz, "
+                       + QString::number(Channels) + " channel(s))");
+        return false;
+    }
+    AudioCodec::Encoder writer;
+    if (!writer.open(FileName, settings) || !writer.finish()) {
+        WriteDebugLine("Exit CreateAudioFile (the file could not be written: " + writer.errorText() + ")");
+        return false;
     }
     WriteDebugLine("Finish CreateAudioFile");
     return true;

@@ -51,8 +51,9 @@ void putBlanks(char* bytes, int width)
     std::memset(bytes, ' ', size_t(width));
 }
 
-// Reads a chunk's variable part (after its fixed part): at most kMaxVariableText bytes.
-// False when the file ends before them.
+// Reads a chunk's variable part (after its fixed part): at most kMaxVariableText bytes, and
+// what the file still holds of them when it ends first (a recording cut off while it was
+// written). False only when the file cannot be read.
 bool readVariablePart(RiffReader& reader, const RiffReader::Chunk& chunk, int fixedSize, QByteArray& out)
 {
     out.clear();
@@ -67,11 +68,13 @@ bool readVariablePart(RiffReader& reader, const RiffReader::Chunk& chunk, int fi
         return false;
     }
     out.resize(got);
-    return got == wanted;
+    return true;
 }
 
 // Finds the named subchunk of the RIFF WAVE chunk and reads up to 'fixedSize' bytes of it
-// over 'fixed'. The chunk found, or a status other than Ok.
+// over 'fixed'. A chunk that the file's end cuts short gives the bytes that are there; the
+// rest of 'fixed' stays as it was. The chunk found, or a status other than Ok when there is
+// none, it is empty, or nothing of it could be read.
 RiffReader::Status readFixedPart(RiffReader& reader, const QString& path, uint32_t id, char* fixed, int fixedSize,
                                  RiffReader::Chunk& chunk, qint64& got)
 {
@@ -96,7 +99,7 @@ RiffReader::Status readFixedPart(RiffReader& reader, const QString& path, uint32
         got = 0;
         return RiffReader::CannotRead;
     }
-    return got == wanted ? RiffReader::Ok : RiffReader::CannotRead;
+    return got > 0 ? RiffReader::Ok : RiffReader::CannotRead;
 }
 
 QString stripBlanks(const QString& text)
@@ -281,9 +284,9 @@ bool ReadBextChunk(const QString& path, BextChunkInfo& info, QString& codingHist
     if (status != RiffReader::Ok)
         return false;
     QByteArray rest;
-    const bool complete = readVariablePart(reader, chunk, BextChunkInfo::kFixedSize, rest);
+    const bool read = readVariablePart(reader, chunk, BextChunkInfo::kFixedSize, rest);
     codingHistory = CodePage::decode(rest);
-    return complete;
+    return read;
 }
 
 bool ReadCartChunk(const QString& path, CartChunkInfo& info, QString& tagText)
@@ -302,13 +305,13 @@ bool ReadCartChunk(const QString& path, CartChunkInfo& info, QString& tagText)
     if (status != RiffReader::Ok)
         return false;
     QByteArray rest;
-    const bool complete = readVariablePart(reader, chunk, CartChunkInfo::kFixedSize, rest);
+    const bool read = readVariablePart(reader, chunk, CartChunkInfo::kFixedSize, rest);
     const qsizetype nul = rest.indexOf('\0');
     if (nul >= 0)
         tagText = CodePage::decode(QByteArrayView(rest).first(nul));
     else
         tagText = stripBlanks(CodePage::decode(rest));
-    return complete;
+    return read;
 }
 
 }  // namespace MultimediaAPI

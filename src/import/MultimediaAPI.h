@@ -92,11 +92,12 @@ int32_t ReadWaveHeader(const QString& path, WaveFormatEx& format, uint32_t& data
 float GetWaveDuration(const QString& path);
 
 // Clears 'info' and 'codingHistory', then fills them from the file's "bext" chunk. True when
-// the chunk was found and read.
+// the chunk was found and read; a chunk that the file's end cuts short gives the fields it
+// holds (the others keep their initial values) and counts as read.
 bool ReadBextChunk(const QString& path, BextChunkInfo& info, QString& codingHistory);
 
 // Clears 'info' and 'tagText', then fills them from the file's "cart" chunk. True when the
-// chunk was found and read.
+// chunk was found and read; a chunk cut short reads as ReadBextChunk's does.
 bool ReadCartChunk(const QString& path, CartChunkInfo& info, QString& tagText);
 
 }  // namespace MultimediaAPI

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using brGeneral::WriteDebugLine;
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kBlockFrames = 8192;
 constexpr unsigned kImaAdpcmTag = 17;
+constexpr std::array kValidRates = {8000, 11025, 22050, 32000, 33075, 44100, 48000, 96000};
 
 int16_t clip16(double v)
 {
@@ -39,6 +41,78 @@ bool skipFrames(AudioCodec::Decoder& reader, qint64 frames, std::vector<int16_t>
         frames -= got;
     }
     return true;
+}
+
+// The writer's settings for a destination format whose rate and channels are settled, or
+// the code that refuses the format.
+int encoderSettingsFor(const AudioFormatNCT& format, AudioCodec::EncoderSettings& settings)
+{
+    settings = AudioCodec::EncoderSettings{};
+    settings.sampleRate = format.SampleRate;
+    settings.channels = format.Channels;
+    settings.bitRate = qint64(std::max(format.BitRate, 0)) * 1000;
+    switch (format.FormatType) {
+    case AudioFormatNCT::TypeWav: {
+        const unsigned tag = format.FormatTag > 0 ? unsigned(format.FormatTag) : 1u;
+        const WavFormatTags::TagInfo info = WavFormatTags::find(tag);
+        if (info.tag == 0)
+            return cCopyAudioFileNCT::DestinationNotCreated;
+        settings.container = "wav";
+        settings.formatTag = tag;
+        settings.encoder = tag == 1 ? WavFormatTags::pcmEncoder(format.BitsPerSample) : info.encoder;
+        if (info.encoder == "g726") {
+            int bits = format.BitsPerSample;
+            if (bits <= 0 && format.BitRate > 0)
+                bits = int(std::lround(format.BitRate * 1000.0 / format.SampleRate));
+            settings.bitRate = WavFormatTags::g72xBitRate(info, format.SampleRate, bits);
+        }
+        return cCopyAudioFileNCT::NoProblem;
+    }
+    case AudioFormatNCT::TypeMp3:
+        settings.container = "mp3";
+        settings.encoder = "libmp3lame";
+        return cCopyAudioFileNCT::NoProblem;
+    case AudioFormatNCT::TypeOggVorbis:
+        settings.container = "ogg";
+        settings.encoder = "libvorbis";
+        return cCopyAudioFileNCT::NoProblem;
+    case AudioFormatNCT::TypeMp2:
+        settings.container = "mp2";
+        settings.encoder = "mp2";
+        return cCopyAudioFileNCT::NoProblem;
+    case AudioFormatNCT::TypeWma:
+        settings.container = "asf";
+        settings.encoder = "wmav2";
+        if (settings.bitRate <= 0)
+            settings.bitRate = 128000;
+        return cCopyAudioFileNCT::NoProblem;
+    default:
+        return cCopyAudioFileNCT::InvalidFormatType;
+    }
+}
+
+// Whether the format's encoder takes its rate, channel count and bit rate.
+bool encoderTakes(const AudioFormatNCT& format)
+{
+    AudioCodec::EncoderSettings settings;
+    return encoderSettingsFor(format, settings) == cCopyAudioFileNCT::NoProblem
+           && AudioCodec::Encoder::canEncode(settings.encoder, settings.sampleRate, settings.channels, settings.bitRate);
+}
+
+// Our rates, the nearest to 'rate' first. Rates are compared by their ratio, as the ear and
+// the bandwidth go (16000 Hz is nearer 22050 than 11025); of two as near the higher comes
+// first, as it loses nothing.
+std::vector<int> ratesNearestFirst(int rate)
+{
+    std::vector<int> rates(kValidRates.begin(), kValidRates.end());
+    const double from = std::max(rate, 1);
+    auto distance = [from](int r) { return std::abs(std::log(r / from)); };
+    std::sort(rates.begin(), rates.end(), [&](int a, int b) {
+        const double da = distance(a);
+        const double db = distance(b);
+        return da != db ? da < db : a > b;
+    });
+    return rates;
 }
 
 }  // namespace
@@ -65,19 +139,34 @@ void cCopyAudioFileNCT::setMixVolume(float value) { m_mixVolume = std::clamp(val
 
 bool cCopyAudioFileNCT::isValidSampleRate(int rate)
 {
-    switch (rate) {
-    case 8000:
-    case 11025:
-    case 22050:
-    case 32000:
-    case 33075:
-    case 44100:
-    case 48000:
-    case 96000:
-        return true;
-    default:
-        return false;
+    return std::find(kValidRates.begin(), kValidRates.end(), rate) != kValidRates.end();
+}
+
+AudioFormatNCT cCopyAudioFileNCT::fillOpenRateAndChannels(AudioFormatNCT format, const AudioFormatNCT& source)
+{
+    const bool rateOpen = format.SampleRate <= 0;
+    const bool channelsOpen = format.Channels <= 0;
+    if (rateOpen)
+        format.SampleRate = source.SampleRate;
+    if (channelsOpen)
+        format.Channels = std::clamp(source.Channels, 1, 2);
+    if ((!rateOpen && !channelsOpen) || (isValidSampleRate(format.SampleRate) && encoderTakes(format)))
+        return format;
+    const std::vector<int> rates = rateOpen ? ratesNearestFirst(source.SampleRate) : std::vector<int>{format.SampleRate};
+    const int fewestChannels = channelsOpen ? 1 : format.Channels;
+    for (int channels = format.Channels; channels >= fewestChannels; --channels) {
+        for (const int rate : rates) {
+            AudioFormatNCT candidate = format;
+            candidate.SampleRate = rate;
+            candidate.Channels = channels;
+            if (encoderTakes(candidate)) {
+                WriteDebugLine(QString("The destination takes %1 Hz, %2 channel(s) for a source of %3 Hz, %4 channel(s)")
+                                   .arg(rate).arg(channels).arg(source.SampleRate).arg(source.Channels));
+                return candidate;
+            }
+        }
     }
+    return format;
 }
 
 QString cCopyAudioFileNCT::errorDescription(int code)
@@ -97,6 +186,8 @@ QString cCopyAudioFileNCT::errorDescription(int code)
     case NoDestinationFormat: return "No Destination Audio Format was supplied";
     case InvalidFormatType: return "The Destination Audio Format Type was invalid";
     case InvalidRetain: return "The amount of audio to retain was invalid";
+    case Cancelled: return "The copy was cancelled";
+    case InaudibleNormalise: return "The Normalise Percentage was not given or too low to be heard";
     default: return "Unknown problem, the code was " + QString::number(code);
     }
 }
@@ -109,6 +200,14 @@ int cCopyAudioFileNCT::setResult(int code)
     if (code != NoProblem)
         WriteDebugLine("cCopyAudioFileNCT: " + errorDescription(code));
     return code;
+}
+
+// A target peak below one step of 16-bit audio (NormalisePercentage is 0 until it is
+// given) would write a silent file.
+int cCopyAudioFileNCT::checkNormalise() const
+{
+    constexpr float kOneStepPercent = 100.0f / 32767.0f;
+    return Normalise && m_normalisePercentage < kOneStepPercent ? InaudibleNormalise : NoProblem;
 }
 
 int cCopyAudioFileNCT::CreateDestinationFile(const QString& DestFileName, const std::optional<AudioFormatNCT>& Format)
@@ -134,59 +233,21 @@ int cCopyAudioFileNCT::CreateDestinationFile(const QString& DestFileName, const 
     }
 
     AudioCodec::EncoderSettings settings;
-    settings.sampleRate = format.SampleRate;
-    settings.channels = format.Channels;
-    settings.bitRate = qint64(std::max(format.BitRate, 0)) * 1000;
-    switch (format.FormatType) {
-    case AudioFormatNCT::TypeWav: {
-        const unsigned tag = format.FormatTag > 0 ? unsigned(format.FormatTag) : 1u;
-        const WavFormatTags::TagInfo info = WavFormatTags::find(tag);
-        if (info.tag == 0) {
-            WriteDebugLine("CreateDestinationFile: no encoder for WAV format tag " + QString::number(tag));
-            return setResult(DestinationNotCreated);
-        }
-        if (tag == kImaAdpcmTag) {
-            // The IMA format is settled by writing an empty file of that tag first: a rate or
-            // channel count the encoder cannot take shows up as a missing file.
-            const QString probe = brGeneral::GetTempFile(QString(), "WAV");
-            const bool created = !probe.isEmpty() && MultimediaAPI::CreateAudioFile(probe, format.SampleRate, qint16(format.Channels), quint16(tag));
-            const bool written = created && FileUtility::fileLength(probe) > 0;
-            if (!probe.isEmpty())
-                QFile::remove(probe);
-            if (!written)
-                return setResult(DestinationNotCreated);
-        }
-        settings.container = "wav";
-        settings.formatTag = tag;
-        settings.encoder = tag == 1 ? WavFormatTags::pcmEncoder(format.BitsPerSample) : info.encoder;
-        if (info.encoder == "g726") {
-            int bits = format.BitsPerSample;
-            if (bits <= 0 && format.BitRate > 0)
-                bits = int(std::lround(format.BitRate * 1000.0 / format.SampleRate));
-            settings.bitRate = WavFormatTags::g72xBitRate(info, format.SampleRate, bits);
-        }
-        break;
+    const int refused = encoderSettingsFor(format, settings);
+    if (refused != NoProblem) {
+        WriteDebugLine("CreateDestinationFile: no encoder for format type " + QString::number(format.FormatType)
+                       + ", WAV format tag " + QString::number(format.FormatTag));
+        return setResult(refused);
     }
-    case AudioFormatNCT::TypeMp3:
-        settings.container = "mp3";
-        settings.encoder = "libmp3lame";
-        break;
-    case AudioFormatNCT::TypeOggVorbis:
-        settings.container = "ogg";
-        settings.encoder = "libvorbis";
-        break;
-    case AudioFormatNCT::TypeMp2:
-        settings.container = "mp2";
-        settings.encoder = "mp2";
-        break;
-    case AudioFormatNCT::TypeWma:
-        settings.container = "asf";
-        settings.encoder = "wmav2";
-        if (settings.bitRate <= 0)
-            settings.bitRate = 128000;
-        break;
-    default:
-        return setResult(InvalidFormatType);
+    if (format.FormatType == AudioFormatNCT::TypeWav && settings.formatTag == kImaAdpcmTag) {
+        // The IMA format is settled by writing an empty file of that tag first: a rate or
+        // channel count the encoder cannot take leaves no file.
+        const QString probe = brGeneral::GetTempFile(QString(), "WAV");
+        const bool created = !probe.isEmpty() && MultimediaAPI::CreateAudioFile(probe, format.SampleRate, qint16(format.Channels), quint16(kImaAdpcmTag));
+        if (!probe.isEmpty())
+            QFile::remove(probe);
+        if (!created)
+            return setResult(DestinationNotCreated);
     }
 
     auto writer = std::make_unique<AudioCodec::Encoder>();
@@ -443,6 +504,8 @@ int cCopyAudioFileNCT::AddFile(const QString& SourceFile, float StartPosition, f
         return setResult(InvalidDestination);
     if (QFileInfo(SourceFile).absoluteFilePath() == QFileInfo(m_destFileName).absoluteFilePath())
         return setResult(InvalidSource);
+    if (checkNormalise() != NoProblem)
+        return setResult(checkNormalise());
     Source source;
     if (openSource(SourceFile, source) != NoProblem)
         return setResult(SourceNotOpened);
@@ -496,24 +559,29 @@ int cCopyAudioFileNCT::CopyAudioFile(const QString& SourceFile, const QString& D
     if (QFileInfo(DestFile).absoluteFilePath() == QFileInfo(SourceFile).absoluteFilePath()
         || QFileInfo(DestFile).canonicalFilePath() == QFileInfo(SourceFile).canonicalFilePath())
         return setResult(InvalidDestination);  // it would be deleted before it is read
+    if (checkNormalise() != NoProblem)
+        return setResult(checkNormalise());
     Source source;
     if (openSource(SourceFile, source) != NoProblem)
         return setResult(SourceNotOpened);
     m_sourceFilename = SourceFile;
 
+    // Without a format the source's own is taken; its rate and channels as far as the
+    // encoder takes them.
     AudioFormatNCT format = Format ? *Format : source.format;
+    if (!Format) {
+        format.SampleRate = 0;
+        format.Channels = 0;
+    }
     if (format.FormatType == AudioFormatNCT::TypeWma && !format.hasCodecSettings()
         && source.format.FormatType == AudioFormatNCT::TypeWma) {
         format.BitRate = source.format.BitRate;
         format.BitsPerSample = source.format.BitsPerSample;
         format.FormatTag = source.format.FormatTag;
     }
-    if (format.SampleRate <= 0)
-        format.SampleRate = source.format.SampleRate;
-    if (format.Channels <= 0)
-        format.Channels = source.format.Channels;
     if (format.FormatType == AudioFormatNCT::TypeWav && format.FormatTag <= 0)
         format.FormatTag = source.format.FormatType == AudioFormatNCT::TypeWav ? source.format.FormatTag : 1;
+    format = fillOpenRateAndChannels(format, source.format);
 
     int result = CreateDestinationFile(DestFile, format);
     if (result != NoProblem) {

@@ -38,6 +38,7 @@ public:
         InvalidFormatType = -12,
         InvalidRetain = -13,
         Cancelled = -14,
+        InaudibleNormalise = -15,
     };
 
     // The end of each source held back to be mixed into the start of the next one.
@@ -83,9 +84,16 @@ public:
 
     static bool isValidSampleRate(int rate);
 
+    // What a destination format leaves open (a rate or channel count of 0 or less) taken
+    // from the source: more than two channels are mixed down to stereo, and a rate or channel
+    // count the format's encoder cannot take becomes the nearest one it can. What the format
+    // gives is kept, so that CreateDestinationFile refuses it if it must.
+    static AudioFormatNCT fillOpenRateAndChannels(AudioFormatNCT format, const AudioFormatNCT& source);
+
 private:
     struct Source;
     int setResult(int code);
+    int checkNormalise() const;
     int openSource(const QString& path, Source& source);
     int copyRange(Source& source, float start, float end, float retainSeconds);
     bool writeFrames(const int16_t* frames, int count);

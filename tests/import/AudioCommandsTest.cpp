@@ -1,3 +1,4 @@
+#include "GeneratedAudio.h"
 #include "import/MultimediaNCTAdditions.h"
 #include "setup/DemoStation.h"
 #include "support/HavrelProgram.h"
@@ -56,6 +57,37 @@ TEST_F(AudioCommandsTest, ConvertAndJoinWriteWhatTheyAreAskedFor)
     EXPECT_NE(r.exitCode, 0);
     EXPECT_FALSE(r.err.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path("never.wav")));
+}
+
+TEST_F(AudioCommandsTest, ConvertAndJoinMixSurroundDownAndTakeARateTheEncoderCan)
+{
+    // 5.1 at 96 kHz with the tone on the centre channel: neither MP3 nor MP2 takes the rate,
+    // no format the program writes takes six channels.
+    const QString surround = generated::writeTone(path("surround.wav"), 96000, 6, 1.0, 0.8, 0, {}, 2);
+    for (const char* dest : {"stereo.mp3", "stereo.mp2"}) {
+        SCOPED_TRACE(dest);
+        const HavrelRun r = havrel({"convert", surround, path(dest)});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const generated::Decoded d = generated::decode(path(dest));
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.rate, 48000);
+        ASSERT_EQ(d.channels, 2);
+        EXPECT_GT(d.channelPeakPercent[0], 10);
+        EXPECT_GT(d.channelPeakPercent[1], 10);
+    }
+
+    HavrelRun r = havrel({"join", path("joined.mp2"), surround, tone("mono.wav", 1.0)});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const generated::Decoded joined = generated::decode(path("joined.mp2"));
+    EXPECT_EQ(joined.rate, 48000);
+    EXPECT_EQ(joined.channels, 2);
+    EXPECT_NEAR(double(joined.frames) / 48000, 2.0, 0.1);
+
+    // Normalising needs a percentage that can be heard: refused, nothing written.
+    r = havrel({"convert", surround, path("silent.wav"), "--normalise", "0"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("The Normalise Percentage was not given or too low to be heard")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("silent.wav")));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "GeneratedAudio.h"
 #include "import/AudioCodec.h"
 #include "import/AudioCodecTags.h"
 #include "import/CreateAudioFile.h"
@@ -15,78 +16,10 @@
 
 namespace {
 
-void putLE(QByteArray& b, quint32 v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        b.append(char(v >> (8 * i) & 0xff));
-}
-
-// A 16-bit PCM WAV of a sine tone at 'level' (0..1 of full scale), after 'silence' seconds
-// of silence; 'extraChunk' goes between 'fmt ' and 'data' (for LIST INFO tags).
-QString writeTone(const QString& path, int rate, int channels, double seconds, double level = 0.5, double silence = 0,
-                  const QByteArray& extraChunk = {})
-{
-    const qint64 frames = std::llround(seconds * rate);
-    const qint64 quiet = std::llround(silence * rate);
-    QByteArray data;
-    data.reserve(int(frames * channels * 2));
-    for (qint64 i = 0; i < frames; ++i) {
-        const double v = i < quiet ? 0.0 : level * 32767.0 * std::sin(2 * M_PI * 441.0 * double(i) / rate);
-        for (int c = 0; c < channels; ++c)
-            putLE(data, quint16(qint16(std::lround(v))), 2);
-    }
-    QByteArray file("RIFF");
-    putLE(file, quint32(4 + 24 + extraChunk.size() + 8 + data.size()), 4);
-    file.append("WAVEfmt ");
-    putLE(file, 16, 4);
-    putLE(file, 1, 2);
-    putLE(file, quint32(channels), 2);
-    putLE(file, quint32(rate), 4);
-    putLE(file, quint32(rate * channels * 2), 4);
-    putLE(file, quint32(channels * 2), 2);
-    putLE(file, 16, 2);
-    file.append(extraChunk);
-    file.append("data");
-    putLE(file, quint32(data.size()), 4);
-    file.append(data);
-    return writeFile(path, file);
-}
-
-struct Decoded {
-    bool ok = false;
-    int rate = 0;
-    int channels = 0;
-    qint64 frames = 0;
-    double peakPercent = 0;
-    std::vector<int16_t> samples;
-};
-
-Decoded decode(const QString& path, bool keep = false)
-{
-    Decoded d;
-    AudioCodec::Decoder reader;
-    if (!reader.open(path))
-        return d;
-    d.rate = reader.info().sampleRate;
-    d.channels = reader.info().channels;
-    std::vector<int16_t> block(4096 * size_t(d.channels));
-    int peak = 0;
-    while (true) {
-        const int got = reader.read(block.data(), 4096);
-        if (got < 0)
-            return d;
-        if (got == 0)
-            break;
-        d.frames += got;
-        for (int i = 0; i < got * d.channels; ++i)
-            peak = std::max(peak, std::abs(int(block[size_t(i)])));
-        if (keep)
-            d.samples.insert(d.samples.end(), block.begin(), block.begin() + got * d.channels);
-    }
-    d.peakPercent = peak * 100.0 / 32767.0;
-    d.ok = true;
-    return d;
-}
+using generated::decode;
+using generated::Decoded;
+using generated::putLE;
+using generated::writeTone;
 
 AudioFormatNCT wavFormat(int rate, int channels, int tag = 1, int bits = 16)
 {
@@ -172,8 +105,9 @@ TEST_P(AudioConversionTest, DecodedResultHasTheFormatAndLength)
     const auto format = MultimediaNCTAdditions::GetAudioFileFormatNCT(dest, samples);
     ASSERT_TRUE(format);
     EXPECT_EQ(format->FormatType, c.format.FormatType);
-    if (c.format.FormatType == AudioFormatNCT::TypeWav)
+    if (c.format.FormatType == AudioFormatNCT::TypeWav) {
         EXPECT_EQ(format->FormatTag, c.format.FormatTag);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -259,7 +193,7 @@ TEST_F(AudioCopyTest, ErrorCodes)
     EXPECT_FALSE(QFileInfo::exists(path(".left.wav.part")));
 }
 
-TEST_F(AudioCopyTest, CancelFromProgressGivesMinus14AndLeavesNoFile)
+TEST_F(AudioCopyTest, CancelFromProgressGivesMinus14WithItsOwnTextAndLeavesNoFile)
 {
     const QString source = writeTone(path("long.wav"), 44100, 2, 3.0);
     cCopyAudioFileNCT copier;
@@ -272,7 +206,7 @@ TEST_F(AudioCopyTest, CancelFromProgressGivesMinus14AndLeavesNoFile)
     };
     copier.AddAudioEnd = [&] { ended = true; };
     EXPECT_EQ(copier.CopyAudioFile(source, path("cut.mp3"), typeFormat(AudioFormatNCT::TypeMp3, 44100, 2)), -14);
-    EXPECT_EQ(copier.GetLastErrorDescription(), "Unknown problem, the code was -14");
+    EXPECT_EQ(copier.GetLastErrorDescription(), "The copy was cancelled");
     EXPECT_FALSE(ended);
     EXPECT_GT(calls, 1);
     EXPECT_FALSE(QFileInfo::exists(path("cut.mp3")));
@@ -321,6 +255,140 @@ TEST_F(AudioCopyTest, NormaliseScansThenReachesTheTargetPeak)
         const Decoded d = decode(dest);
         EXPECT_NEAR(d.peakPercent, 90.0, extension == QString("wav") ? 0.2 : 3.0) << extension;
     }
+}
+
+TEST_F(AudioCopyTest, NormaliseWithoutAnAudiblePercentageIsRefusedAndChangesNothing)
+{
+    const QString source = writeTone(path("quiet.wav"), 8000, 1, 0.5, 0.25);
+    const QByteArray before("an older file of that name");
+    struct Case {
+        const char* what;
+        std::optional<float> percentage;
+    };
+    const Case cases[] = {
+        {"never given", std::nullopt},
+        {"0, stored as the least the property takes", 0.0f},
+        {"below one step of 16-bit audio", 0.002f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dest = writeFile(path("loud.wav"), before);
+        cCopyAudioFileNCT copier;
+        copier.Normalise = true;
+        if (c.percentage)
+            copier.setNormalisePercentage(*c.percentage);
+        EXPECT_EQ(copier.CopyAudioFile(source, dest, wavFormat(8000, 1)), -15);
+        EXPECT_EQ(copier.GetLastErrorDescription(), "The Normalise Percentage was not given or too low to be heard");
+        EXPECT_EQ(readFile(dest), before);
+
+        // A join refuses the source the same way and writes none of it.
+        ASSERT_EQ(copier.CreateDestinationFile(path("joined.wav"), wavFormat(8000, 1)), 0);
+        EXPECT_EQ(copier.AddFile(source), -15);
+        EXPECT_EQ(copier.DestinationDuration(), 0.0f);
+        copier.AbandonDestAudioFile();
+    }
+
+    // The least audible percentage still gives a tone.
+    cCopyAudioFileNCT copier;
+    copier.Normalise = true;
+    copier.setNormalisePercentage(0.01f);
+    ASSERT_EQ(copier.CopyAudioFile(source, path("soft.wav"), wavFormat(8000, 1)), 0);
+    EXPECT_GT(decode(path("soft.wav")).peakPercent, 0.0);
+}
+
+TEST_F(AudioCopyTest, MoreThanTwoChannelsAreMixedDownToStereoWhereTheChannelsAreLeftOpen)
+{
+    // 5.1 in the order of WAV files: front left, front right, centre, LFE, left and right
+    // surround. A tone on one channel shows on the side(s) of the stereo result it belongs to.
+    struct Case {
+        const char* what;
+        int channel;
+        bool left;
+        bool right;
+    };
+    const Case cases[] = {
+        {"front left", 0, true, false},
+        {"front right", 1, false, true},
+        {"centre", 2, true, true},
+        {"left surround", 4, true, false},
+        {"right surround", 5, false, true},
+    };
+    const std::pair<const char*, std::optional<AudioFormatNCT>> formats[] = {
+        {"WAV, rate and channels open", wavFormat(0, 0)},
+        {"the source's own format", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const QString source = writeTone(path("surround.wav"), 48000, 6, 1.0, 0.8, 0, {}, c.channel);
+        for (const auto& [how, format] : formats) {
+            SCOPED_TRACE(std::string(c.what) + ", " + how);
+            cCopyAudioFileNCT copier;
+            ASSERT_EQ(copier.CopyAudioFile(source, path("stereo.wav"), format), 0) << copier.GetLastErrorDescription().toStdString();
+            const Decoded d = decode(path("stereo.wav"));
+            ASSERT_EQ(d.channels, 2);
+            EXPECT_EQ(d.rate, 48000);
+            EXPECT_EQ(d.frames, 48000);
+            for (const auto& [side, sounding] : {std::pair{0, c.left}, std::pair{1, c.right}}) {
+                if (sounding) {
+                    EXPECT_GT(d.channelPeakPercent[size_t(side)], 10) << side;
+                } else {
+                    EXPECT_LT(d.channelPeakPercent[size_t(side)], 0.1) << side;
+                }
+            }
+        }
+    }
+
+    // Channels asked for stay as asked: three are refused, one is a mono mix.
+    const QString source = writeTone(path("surround.wav"), 48000, 6, 1.0, 0.8, 0, {}, 2);
+    cCopyAudioFileNCT copier;
+    EXPECT_EQ(copier.CopyAudioFile(source, path("three.wav"), wavFormat(0, 3)), -4);
+    EXPECT_FALSE(QFileInfo::exists(path("three.wav")));
+    ASSERT_EQ(copier.CopyAudioFile(source, path("mono.wav"), wavFormat(0, 1)), 0);
+    EXPECT_EQ(decode(path("mono.wav")).channels, 1);
+    EXPECT_GT(decode(path("mono.wav")).peakPercent, 10);
+}
+
+TEST_F(AudioCopyTest, ASourceRateTheEncoderCannotTakeBecomesTheNearestItCan)
+{
+    struct Case {
+        const char* name;
+        int sourceRate;
+        int sourceChannels;
+        AudioFormatNCT format;  // rate and channels left open
+        const char* extension;
+        int rate;
+        int channels;
+        int frameTolerance;  // MP2 and WMA carry no count of their padding
+    };
+    const Case cases[] = {
+        {"MP2 from 11025 Hz", 11025, 2, typeFormat(AudioFormatNCT::TypeMp2, 0, 0), "mp2", 22050, 2, 1152},
+        {"MP2 from 96000 Hz", 96000, 2, typeFormat(AudioFormatNCT::TypeMp2, 0, 0), "mp2", 48000, 2, 1152},
+        // 22050 Hz would be nearer, but MP2 takes 256 kbit/s only at 32000 Hz and above.
+        {"MP2 at 256 kbit/s from 11025 Hz", 11025, 2, typeFormat(AudioFormatNCT::TypeMp2, 0, 0, 256), "mp2", 32000, 2, 1152},
+        {"MP2 from 96000 Hz 5.1", 96000, 6, typeFormat(AudioFormatNCT::TypeMp2, 0, 0), "mp2", 48000, 2, 1152},
+        {"MP2 from a rate it takes", 32000, 2, typeFormat(AudioFormatNCT::TypeMp2, 0, 0), "mp2", 32000, 2, 1152},
+        {"WMA from 96000 Hz", 96000, 1, typeFormat(AudioFormatNCT::TypeWma, 0, 0, 64), "wma", 48000, 1, 2048},
+        {"PCM from 16000 Hz, not one of our rates", 16000, 1, wavFormat(0, 0), "wav", 22050, 1, 0},
+        {"G.721 from 44100 Hz stereo", 44100, 2, wavFormat(0, 0, 0x40, 0), "wav", 8000, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = writeTone(path("source.wav"), c.sourceRate, c.sourceChannels, 1.0, 0.5);
+        const QString dest = path(QString("dest.") + c.extension);
+        cCopyAudioFileNCT copier;
+        ASSERT_EQ(copier.CopyAudioFile(source, dest, c.format), 0) << copier.GetLastErrorDescription().toStdString();
+        const Decoded d = decode(dest);
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.rate, c.rate);
+        EXPECT_EQ(d.channels, c.channels);
+        EXPECT_NEAR(double(d.frames), double(c.rate), c.frameTolerance);
+        EXPECT_GT(d.peakPercent, 30.0);  // the tone came through
+    }
+
+    // A rate asked for is not changed: MP2 at 11025 Hz is refused.
+    const QString source = writeTone(path("low.wav"), 11025, 2, 0.5);
+    cCopyAudioFileNCT copier;
+    EXPECT_EQ(copier.CopyAudioFile(source, path("asked.mp2"), typeFormat(AudioFormatNCT::TypeMp2, 11025, 0)), -10);
+    EXPECT_FALSE(QFileInfo::exists(path("asked.mp2")));
 }
 
 TEST_F(AudioCopyTest, AutoTopDropsTheLeadingQuiet)
@@ -397,8 +465,11 @@ TEST_F(AudioCopyTest, CreateAudioFileWritesOnlyFormatsItCanProduce)
     EXPECT_EQ(format->SampleRate, 22050);
     EXPECT_EQ(samples, 0);
 
-    EXPECT_TRUE(MultimediaAPI::CreateAudioFile(path("g721.wav"), 44100, 1, 0x40));  // G.721 is 8 kHz only
+    // G.721 is 8 kHz only: no file, and the caller is told so.
+    EXPECT_FALSE(MultimediaAPI::CreateAudioFile(path("g721.wav"), 44100, 1, 0x40));
     EXPECT_FALSE(QFileInfo::exists(path("g721.wav")));
+    EXPECT_FALSE(MultimediaAPI::CreateAudioFile(path("oki2.wav"), 8000, 2, 0x17));  // OKI is mono only
+    EXPECT_FALSE(QFileInfo::exists(path("oki2.wav")));
     EXPECT_TRUE(MultimediaAPI::CreateAudioFile(path("oki.wav"), 8000, 1, 0x17));
     EXPECT_TRUE(QFileInfo::exists(path("oki.wav")));
 

@@ -219,7 +219,7 @@ TEST_F(MultimediaAPITest, BextChunksOfOtherLengths)
         // Covers Description and Originator only: the rest keeps its initial value.
         {"shorter than the fixed part", chunk("bext", fixed.left(300)), true, "Orig", 0},
         {"length 0", chunk("bext", {}), false, "", 0},
-        {"cut off by the file's end", chunk("bext", fixed, true, 5000).left(300), false, "Orig", 0},
+        {"cut off by the file's end", chunk("bext", fixed, true, 5000).left(300), true, "Orig", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,6 +230,72 @@ TEST_F(MultimediaAPITest, BextChunksOfOtherLengths)
         EXPECT_EQ(info.Originator, c.originator.leftJustified(32));
         EXPECT_EQ(info.Version, c.version);
         EXPECT_TRUE(history.isEmpty());
+    }
+}
+
+// A recording cut off while it was written: every length declares more than the file holds.
+// The fields the file still holds are read, and the chunk counts as read.
+TEST_F(MultimediaAPITest, ChunksCutOffByTheFileEndGiveTheFieldsThatAreThere)
+{
+    const QByteArray head = chunk("fmt ", pcmFormat(16)) + chunk("data", kAudio);
+    const int fixedStart = 12 + int(head.size()) + 8;  // where the chunk's data begins
+    auto cutAfter = [&](const char* id, const QByteArray& data, int kept) {
+        return wav(riffWave(head + chunk(id, data)).left(fixedStart + kept));
+    };
+
+    struct BextCase {
+        const char* name;
+        int kept;  // bytes of the chunk's data the file holds
+        bool found;
+        QString originatorReference;
+        uint16_t version;
+        QString codingHistory;
+    };
+    const QByteArray bext = bextFixed("Desc", "Orig") + "A=PCM,F=48000";
+    const BextCase bextCases[] = {
+        {"in the originator reference", 290, true, "RE", 0, ""},
+        {"in the coding history", BextChunkInfo::kFixedSize + 5, true, "REF-1", 1, "A=PCM"},
+        {"right after the chunk header", 0, false, "", 0, ""},
+    };
+    for (const BextCase& c : bextCases) {
+        SCOPED_TRACE(c.name);
+        BextChunkInfo info;
+        QString history;
+        EXPECT_EQ(ReadBextChunk(cutAfter("bext", bext, c.kept), info, history), c.found);
+        EXPECT_EQ(info.Description.trimmed(), c.found ? "Desc" : "");
+        EXPECT_EQ(info.OriginatorReference, c.originatorReference.leftJustified(32));
+        EXPECT_EQ(info.Version, c.version);
+        EXPECT_EQ(history, c.codingHistory);
+    }
+
+    struct CartCase {
+        const char* name;
+        int kept;
+        bool found;
+        QString artist;
+        int32_t levelReference;
+        QString timerUsage;
+        QString tagText;
+    };
+    const QByteArray cart = cartFixed("Title", "Artist") + "  <tag>Morning show</tag>";
+    const CartCase cartCases[] = {
+        {"in the artist", 100, true, "Artist", 0, "    ", ""},
+        {"in the first post timer", 690, true, "Artist", -2000, "SEC1", ""},
+        {"in the tag text", CartChunkInfo::kFixedSize + 12, true, "Artist", -2000, "SEC1", "<tag>Morni"},
+        {"right after the chunk header", 0, false, "", 0, "    ", ""},
+    };
+    for (const CartCase& c : cartCases) {
+        SCOPED_TRACE(c.name);
+        CartChunkInfo info;
+        QString tag;
+        EXPECT_EQ(ReadCartChunk(cutAfter("cart", cart, c.kept), info, tag), c.found);
+        EXPECT_EQ(info.Title.trimmed(), c.found ? "Title" : "");
+        EXPECT_EQ(info.Artist, c.artist.leftJustified(64));
+        EXPECT_EQ(info.CutID, c.kept > 132 + 4 ? QStringLiteral("CUT7").leftJustified(64) : QString(64, ' '));
+        EXPECT_EQ(info.LevelReference, c.levelReference);
+        EXPECT_EQ(info.PostTimer[0].Usage, c.timerUsage);
+        EXPECT_EQ(info.URL.trimmed(), c.kept >= CartChunkInfo::kFixedSize ? "http://example.org/cut7" : "");
+        EXPECT_EQ(tag, c.tagText);
     }
 }
 
