@@ -21,7 +21,7 @@ const char* const kUsage =
     "                     (a whole number also finds the cart of that number)\n"
     "  --from N, --to N   the cart range; either end may be left open\n"
     "  --settings STRING  a cart report's settings, e.g. 'AudFmtMode=\"0\" LenErr=\"1\"'\n"
-    "                     (AudFmtMode 1: not in the main audio format; LenErr 1: wrong length;\n"
+    "                     (AudFmtMode 1: not compressed, PCM audio; LenErr 1: wrong length;\n"
     "                     OvSizeExtro N: extro over N seconds); --search, --from and --to\n"
     "                     are applied on top of it\n"
     "  --profile NAME     the settings profile (needed when the workstation has several)\n";

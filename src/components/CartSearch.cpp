@@ -38,7 +38,10 @@ const QString kSearchText = QStringLiteral("SearchText");
 // The longest extro limit taken: a day.
 constexpr double kMaxExtroSeconds = 86400.0;
 
-// WAV format tags of the MPEG codings, for files that are not RIFF.
+// WAV format tags of the uncompressed codings, and of the MPEG codings for files that are
+// not RIFF.
+constexpr unsigned kTagPcm = 1;
+constexpr unsigned kTagIeeeFloat = 3;
 constexpr unsigned kTagMpeg = 0x50;
 constexpr unsigned kTagMpegLayer3 = 0x55;
 constexpr unsigned kTagExtensible = 0xFFFE;
@@ -106,7 +109,6 @@ std::optional<int> wholeCartNumber(const QString& word)
 struct Source {
     QString file;
     QString connectString;
-    StationAudioFormat mainFormat;
 };
 
 // The statement of one search, with its bound values. The words' text goes into the bound
@@ -155,7 +157,7 @@ Statement buildStatement(const CartSearchCriteria& criteria, bool server)
         }
         conditions << u'(' + any.join(QStringLiteral(" OR ")) + u')';
     }
-    if (criteria.audioFormatMode == CartSearchCriteria::NotMainFormat)
+    if (criteria.audioFormatMode == CartSearchCriteria::NotCompressed)
         conditions << q(QStringLiteral("Length")) + QStringLiteral(" >= 0");
     if (criteria.longExtroSeconds > 0) {
         conditions << q(QStringLiteral("Length")) + QStringLiteral(" >= 0 AND ") + q(QStringLiteral("Extro")) +
@@ -244,7 +246,7 @@ AudioFacts readAudioFacts(const QString& file)
 }
 
 // Applies the file filters to a row that passed the statement; true when it stays.
-bool passesFileFilters(CartSearchRow& row, const CartSearchCriteria& criteria, const StationAudioFormat& mainFormat)
+bool passesFileFilters(CartSearchRow& row, const CartSearchCriteria& criteria)
 {
     const bool noAudioNoFile = row.Length < 0 && row.FileName.isEmpty();
     if (noAudioNoFile) {
@@ -254,8 +256,8 @@ bool passesFileFilters(CartSearchRow& row, const CartSearchCriteria& criteria, c
     const AudioFacts facts = readAudioFacts(row.FileName);
     row.ActualLength = facts.readable ? facts.seconds : -1.0;
     row.FormatTag = facts.formatTag;
-    if (criteria.audioFormatMode == CartSearchCriteria::NotMainFormat) {
-        if (!facts.readable || facts.formatTag == unsigned(mainFormat.FormatTag))
+    if (criteria.audioFormatMode == CartSearchCriteria::NotCompressed) {
+        if (!facts.readable || (facts.formatTag != kTagPcm && facts.formatTag != kTagIeeeFloat))
             return false;
     }
     if (criteria.lengthErrors) {
@@ -345,7 +347,7 @@ Outcome searchCarts(const Source& source, const CartSearchCriteria& criteria, co
                     if (!statement.checkedHere.isEmpty() && !wordsFound(query, statement))
                         continue;
                     CartSearchRow row = rowFrom(query);
-                    if (criteria.hasFileFilters() && !passesFileFilters(row, criteria, source.mainFormat))
+                    if (criteria.hasFileFilters() && !passesFileFilters(row, criteria))
                         continue;
                     batch << std::move(row);
                     if (batch.size() >= limit || sinceDelivery.elapsed() >= CartSearch::BatchIntervalMs)
@@ -410,7 +412,7 @@ CartSearchCriteria CartSearchCriteria::fromSettings(const QString& settings, QSt
         }
         return value;
     };
-    if (const auto mode = number(kAudFmtMode, AllFormats, NotMainFormat, true))
+    if (const auto mode = number(kAudFmtMode, AllFormats, NotCompressed, true))
         criteria.audioFormatMode = int(*mode);
     if (const auto on = number(kLenErr, 0, 1, true))
         criteria.lengthErrors = *on != 0;
@@ -508,24 +510,22 @@ bool CartSearch::setStation(const PlayoutGeneral& general)
     }
     const StationDatabase& database = playout.database();
     if (database.isServer())
-        setStationServer(database.db().databaseName(), general.mainAudioFormat());
+        setStationServer(database.db().databaseName());
     else
-        setStationFile(database.file(), general.mainAudioFormat());
+        setStationFile(database.file());
     return true;
 }
 
-void CartSearch::setStationFile(const QString& file, const StationAudioFormat& mainFormat)
+void CartSearch::setStationFile(const QString& file)
 {
     m_file = file;
     m_connectString.clear();
-    m_mainFormat = mainFormat;
 }
 
-void CartSearch::setStationServer(const QString& connectString, const StationAudioFormat& mainFormat)
+void CartSearch::setStationServer(const QString& connectString)
 {
     m_file.clear();
     m_connectString = connectString;
-    m_mainFormat = mainFormat;
 }
 
 void CartSearch::retireFinishedWorkers()
@@ -558,7 +558,7 @@ bool CartSearch::start(const CartSearchCriteria& criteria)
 
     auto job = std::make_shared<Job>();
     m_job = job;
-    const Source source{m_file, m_connectString, m_mainFormat};
+    const Source source{m_file, m_connectString};
     // The worker reaches this object only through queued calls, which are dropped with it;
     // the destructor joins the thread before any of that happens.
     CartSearch* self = this;
@@ -633,7 +633,7 @@ int CartSearch::run(const CartSearchCriteria& criteria, const std::function<bool
     WriteDebugLine(QStringLiteral("Cart search - searching: ") + describeCriteria(criteria), brGeneral::dbmNormal,
                    brGeneral::brIndent);
     std::atomic<bool> stop{false};
-    const Source source{m_file, m_connectString, m_mainFormat};
+    const Source source{m_file, m_connectString};
     const Outcome outcome = (m_file.isEmpty() && m_connectString.isEmpty())
                                 ? Outcome{StationDatabaseError::NoDatabase,
                                           QStringLiteral("No Station Database was given to search"), false, 0}

@@ -24,12 +24,10 @@ class StationDatabase;
 // characters % _ \ and quotes in a word are plain characters.
 //
 // Filters (keys of the cart report's settings string):
-// - AudFmtMode 1: carts with audio whose coding (the WAV format tag of the file, or the
-//   tag of the codec of another kind of file: 0x50 MPEG layer 1/2, 0x55 MPEG layer 3) is
-//   not the station's main audio format's. Rate and channels are not compared: players
-//   play any, and the question the report answers is which carts are not yet in the
-//   station's coding ("not compressed" where that coding is compressed). A cart whose audio
-//   file cannot be read is left to the length filter, not listed here.
+// - AudFmtMode 1: carts that are not compressed: their audio is uncompressed PCM (the WAV
+//   format tag of the file, or of the codec of another kind of file, is 1 PCM or 3 IEEE
+//   float), whatever the station's main audio format. A cart whose audio file cannot be
+//   read is left to the length filter, not listed here.
 // - LenErr 1: carts whose stored length differs from their audio file's by more than
 //   LengthTolerance seconds (or LengthToleranceRatio of the file's length, the larger), the
 //   file's length taken from its header. A cart whose record gives it audio but whose file is
@@ -41,7 +39,7 @@ class StationDatabase;
 //   N seconds.
 struct CartSearchCriteria {
     static constexpr int AllFormats = 0;
-    static constexpr int NotMainFormat = 1;
+    static constexpr int NotCompressed = 1;
     static constexpr double LengthTolerance = 0.5;
     static constexpr double LengthToleranceRatio = 0.001;
 
@@ -56,7 +54,7 @@ struct CartSearchCriteria {
     // The words of a typed text (split at blanks), and back.
     void setText(const QString& text);
     QString text() const { return words.join(u' '); }
-    bool hasFileFilters() const { return audioFormatMode == NotMainFormat || lengthErrors; }
+    bool hasFileFilters() const { return audioFormatMode == NotCompressed || lengthErrors; }
 
     // Reads the criteria from a settings string: AudFmtMode, LenErr, OvSizeExtro, the range
     // in HDStart and HDEnd, and the words in SearchText. A value that is present but not
@@ -124,13 +122,12 @@ public:
     // Stops a running search and waits for its thread.
     ~CartSearch() override;
 
-    // The Station Database to search: the file or server that 'general' has open, and the
-    // station's main audio format as it is stored now. False (with lastError()) when it has
-    // no Station Database open.
+    // The Station Database to search: the file or server that 'general' has open. False
+    // (with lastError()) when it has no Station Database open.
     bool setStation(const PlayoutGeneral& general);
     // A Station Database file, or an ODBC connect string of a server database.
-    void setStationFile(const QString& file, const StationAudioFormat& mainFormat = {});
-    void setStationServer(const QString& connectString, const StationAudioFormat& mainFormat = {});
+    void setStationFile(const QString& file);
+    void setStationServer(const QString& connectString);
 
     // Starts a search; one already running is stopped first (stopped() is emitted for it)
     // and its rows are no longer delivered. False when no Station Database was set
@@ -172,7 +169,6 @@ private:
 
     QString m_file;
     QString m_connectString;
-    StationAudioFormat m_mainFormat;
     CartSearchCriteria m_criteria;
     std::shared_ptr<Job> m_job;
     QList<std::shared_ptr<Job>> m_retired;

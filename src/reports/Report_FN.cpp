@@ -246,57 +246,118 @@ bool DeleteReportSettings(const QString& reportsFolder, int kind, int position)
     return writeSettingsFile(path, list);
 }
 
+QString UnstorableCharacter(const QString& text)
+{
+    if (CodePage::decode(CodePage::encode(text)) == text)
+        return {};
+    // One character at a time (a pair of surrogates is one), to name the one that fails.
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, width);
+        if (CodePage::decode(CodePage::encode(character)) != character)
+            return character;
+        i += width;
+    }
+    return {};
+}
+
+QString UnstorableNameRefusal(const QString& name)
+{
+    const QString character = UnstorableCharacter(name);
+    if (character.isEmpty())
+        return {};
+    return QStringLiteral("You cannot include the '") + character
+           + QStringLiteral("' character in Report names, as the Report settings file cannot store it");
+}
+
+namespace {
+
+void refuseName(const QString& text)
+{
+    prompter().message(text, PromptButtons::Ok, PromptIcon::Exclamation);
+}
+
+// Steps 2 to 4 of the dialog, and the code page: the refusal of a typed name, or empty.
+QString nameRefusal(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("You must enter a name for this report");
+    if (name.contains(u'|'))
+        return QStringLiteral("You cannot include the '|' character in Report names");
+    if (name.startsWith(u'('))
+        return QStringLiteral("You cannot start a Report name with the '(' character");
+    return UnstorableNameRefusal(name);
+}
+
+// The position (from 0) of the set saved under 'name' (compared trimmed and without regard
+// to case), or -1.
+qsizetype findByName(const QList<SavedReport>& list, const QString& name)
+{
+    const QString wanted = name.toLower();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).Name.trimmed().toLower() == wanted)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
 QString SaveReportSettingsAs(const QString& reportsFolder, int kind, const QString& suggestedName,
                              const QString& iconKey, const QString& settings)
 {
-    const std::optional<QString> typed = prompter().input(
-        InputPrompt{QStringLiteral("What name do you want to give these Report Settings?"),
-                    QStringLiteral("Save Report Settings"), suggestedName});
-    if (!typed)
-        return {};
-
-    const QString name = typed->trimmed();
-    brGeneral::WriteDebugLine(QStringLiteral("Save Report Settings as '") + name + QStringLiteral("', kind ")
-                              + QString::number(kind));
-    auto refuse = [](const QString& text) { prompter().message(text, PromptButtons::Ok, PromptIcon::Exclamation); };
-    if (name.isEmpty()) {
-        refuse(QStringLiteral("You must enter a name for this report"));
-        return {};
-    }
-    if (name.contains(u'|')) {
-        refuse(QStringLiteral("You cannot include the '|' character in Report names"));
-        return {};
-    }
-    if (name.startsWith(u'(')) {
-        refuse(QStringLiteral("You cannot start a Report name with the '(' character"));
+    // The settings are refused before any name is asked for: no name would save them.
+    const QString unstorable = UnstorableCharacter(settings);
+    if (!unstorable.isEmpty()) {
+        refuseName(QStringLiteral("These Report Settings cannot be saved: they hold the '") + unstorable
+                   + QStringLiteral("' character, which the Report settings file cannot store"));
         return {};
     }
 
-    QList<SavedReport> list = LoadReportSettings(reportsFolder, kind);
-    const QString wanted = name.toLower();
-    for (SavedReport& r : list) {
-        if (r.Name.trimmed().toLower() != wanted)
-            continue;
-        const PromptAnswer answer = prompter().message(
-            QStringLiteral("There is already a set of Report Settings saved as '") + name + QStringLiteral("'\n\n")
-                + QStringLiteral("Do you want to overwrite them?"),
-            PromptButtons::YesNoCancel, PromptIcon::Question);
-        if (answer == PromptAnswer::Yes) {
-            r.Settings = settings;
-            SaveReportSettingsList(reportsFolder, kind, list);
-            notifyBranchesChanged();
+    QString suggestion = suggestedName;
+    for (;;) {
+        const std::optional<QString> typed = prompter().input(
+            InputPrompt{QStringLiteral("What name do you want to give these Report Settings?"),
+                        QStringLiteral("Save Report Settings"), suggestion});
+        if (!typed)
+            return {};
+
+        const QString name = typed->trimmed();
+        brGeneral::WriteDebugLine(QStringLiteral("Save Report Settings as '") + name + QStringLiteral("', kind ")
+                                  + QString::number(kind));
+        const QString refusal = nameRefusal(name);
+        if (!refusal.isEmpty()) {
+            refuseName(refusal);
             return {};
         }
-        if (answer != PromptAnswer::No)
-            return {};
-        break;  // No: a second set under the same name
-    }
 
-    list << SavedReport{name, iconKey, settings};
-    const bool saved = SaveReportSettingsList(reportsFolder, kind, list);
-    brGeneral::WriteDebugLine(saved ? QStringLiteral("Report Settings added") : QStringLiteral("Report Settings not saved"));
-    notifyBranchesChanged();
-    return saved ? name : QString();
+        QList<SavedReport> list = LoadReportSettings(reportsFolder, kind);
+        const qsizetype existing = findByName(list, name);
+        if (existing >= 0) {
+            const PromptAnswer answer = prompter().message(
+                QStringLiteral("There is already a set of Report Settings saved as '") + name + QStringLiteral("'\n\n")
+                    + QStringLiteral("Do you want to overwrite them?"),
+                PromptButtons::YesNoCancel, PromptIcon::Question);
+            if (answer == PromptAnswer::Yes) {
+                list[existing].Settings = settings;
+                SaveReportSettingsList(reportsFolder, kind, list);
+                notifyBranchesChanged();
+                return {};
+            }
+            if (answer != PromptAnswer::No)
+                return {};
+            // No: two sets of one name could not be told apart in the tree; another name is asked for.
+            suggestion = name;
+            continue;
+        }
+
+        list << SavedReport{name, iconKey, settings};
+        const bool saved = SaveReportSettingsList(reportsFolder, kind, list);
+        brGeneral::WriteDebugLine(saved ? QStringLiteral("Report Settings added")
+                                        : QStringLiteral("Report Settings not saved"));
+        notifyBranchesChanged();
+        return saved ? name : QString();
+    }
 }
 
 void setReportBranchesChanged(std::function<void()> observer)

@@ -52,9 +52,18 @@ bool SaveReportSettingsList(const QString& reportsFolder, int kind, const QList<
 // there is no such set or the file cannot be written.
 bool DeleteReportSettings(const QString& reportsFolder, int kind, int position);
 
+// The first character of 'text' that the settings files' code page cannot hold (a letter
+// that would come back as another on the next load); empty when it holds them all.
+QString UnstorableCharacter(const QString& text);
+
+// The refusal of a name the settings file cannot hold as typed, as the user is told it; empty
+// when it can.
+QString UnstorableNameRefusal(const QString& name);
+
 // The "Save Report Settings" dialog. Answers the name under which a new set was added; empty
-// when cancelled, refused, or when an existing set was overwritten. After a save the report
-// branches changed observer is called.
+// when cancelled, refused, or when an existing set was overwritten. A name that is taken
+// already asks whether to overwrite that set: No asks for another name. After a save the
+// report branches changed observer is called.
 QString SaveReportSettingsAs(const QString& reportsFolder, int kind, const QString& suggestedName,
                              const QString& iconKey, const QString& settings);
 

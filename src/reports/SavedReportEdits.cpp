@@ -35,6 +35,9 @@ bool Rename(const QString& reportsFolder, int kind, int position)
     // such a name would turn the saved set into a custom report that never runs it.
     if (name.startsWith(u'('))
         return refuse(QStringLiteral("You cannot start a Report name with the '(' character"));
+    // The settings file would bring such a name back as another on the next load.
+    if (const QString refusal = Report_FN::UnstorableNameRefusal(name); !refusal.isEmpty())
+        return refuse(refusal);
 
     brGeneral::WriteDebugLine(QStringLiteral("Renaming Report '") + entry.Name + QStringLiteral("' to '") + name +
                               u'\'');

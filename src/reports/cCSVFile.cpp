@@ -15,9 +15,8 @@ namespace {
 
 const QChar kQuote = QLatin1Char('"');
 
-// A record (one line, or several when a quoted value holds line breaks) longer than this
-// is not a text file we can use; refusing it keeps a file without line breaks from
-// filling memory.
+// A line longer than this is not a record of a text file we can use; refusing it keeps a
+// file without line breaks from filling memory.
 constexpr qint64 kMaxRecordBytes = 4 * 1024 * 1024;
 
 // Text files hold no control bytes other than tab and line breaks; any other one means
@@ -34,97 +33,76 @@ QString decodeText(const QByteArray& bytes, bool utf8)
     return utf8 ? QString::fromUtf8(bytes) : CodePage::decode(bytes);
 }
 
-// Splits one record, carried over several lines when a quoted value holds a line break.
-// A value that begins with a double quote runs to the next quote not doubled; text after
-// that quote up to the separator is kept as it is. Any other value is literal.
-class RecordSplitter {
-public:
-    explicit RecordSplitter(const QString& separator) : m_sep(separator) {}
-
-    void feed(const QString& text)
-    {
-        const qsizetype n = text.size();
-        qsizetype i = 0;
-        while (i < n) {
-            const QChar c = text.at(i);
-            if (m_inQuotes) {
-                if (c == kQuote) {
-                    if (i + 1 < n && text.at(i + 1) == kQuote) {
-                        m_current += kQuote;
-                        i += 2;
-                        continue;
-                    }
-                    m_inQuotes = false;
-                    ++i;
-                    continue;
-                }
-                m_current += c;
-                ++i;
-                continue;
-            }
-            if (m_atFieldStart && c == kQuote) {
-                m_inQuotes = true;
-                m_atFieldStart = false;
-                ++i;
-                continue;
-            }
-            if (QStringView(text).sliced(i).startsWith(m_sep)) {
-                m_fields << m_current;
-                m_current.clear();
-                m_atFieldStart = true;
-                i += m_sep.size();
-                continue;
-            }
-            m_atFieldStart = false;
-            m_current += c;
-            ++i;
-        }
-    }
-
-    // After a line: true when the record is complete; otherwise the line break belongs
-    // to a quoted value.
-    bool endLine(const QString& ending)
-    {
-        if (m_inQuotes) {
-            m_current += ending;
-            return false;
-        }
-        return true;
-    }
-
-    QStringList finish()
-    {
-        m_fields << m_current;
-        return m_fields;
-    }
-
-private:
-    QString m_sep;
-    QStringList m_fields;
-    QString m_current;
-    bool m_inQuotes = false;
-    bool m_atFieldStart = true;
-};
-
-// One line split, or false when a quoted value is not closed on it.
-bool splitLine(const QString& line, const QString& separator, QStringList& out)
+// Splits one line of a file that quotes: a value that begins with a double quote runs to
+// the next quote not doubled, and text after that quote up to the separator is kept as it
+// is; any other value is literal. False when a quoted value is not closed on the line: the
+// line then came from a program that never quotes (a value of its own began with a quote).
+bool splitQuoted(const QString& line, const QString& separator, QStringList& out)
 {
-    if (!line.contains(kQuote)) {
-        out = line.split(separator);
-        return true;
+    QStringList fields;
+    QString current;
+    bool inQuotes = false;
+    bool atFieldStart = true;
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = line.at(i);
+        if (inQuotes) {
+            if (c != kQuote) {
+                current += c;
+                ++i;
+            } else if (i + 1 < n && line.at(i + 1) == kQuote) {
+                current += kQuote;
+                i += 2;
+            } else {
+                inQuotes = false;
+                ++i;
+            }
+            continue;
+        }
+        if (atFieldStart && c == kQuote) {
+            inQuotes = true;
+            atFieldStart = false;
+            ++i;
+            continue;
+        }
+        if (QStringView(line).sliced(i).startsWith(separator)) {
+            fields << current;
+            current.clear();
+            atFieldStart = true;
+            i += separator.size();
+            continue;
+        }
+        atFieldStart = false;
+        current += c;
+        ++i;
     }
-    RecordSplitter splitter(separator);
-    splitter.feed(line);
-    if (!splitter.endLine(QString()))
+    if (inQuotes)
         return false;
-    out = splitter.finish();
+    fields << current;
+    out = fields;
     return true;
+}
+
+// One line is one record. Its quotes are honoured when they balance; a line whose quotes
+// do not balance is split at every separator, as a file that never quotes is meant to be
+// read, and never reaches into the lines after it.
+QStringList splitLine(const QString& line, const QString& separator)
+{
+    QStringList values;
+    if (line.contains(kQuote) && splitQuoted(line, separator, values))
+        return values;
+    return line.split(separator);
+}
+
+bool holdsLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
 bool needsQuotes(const QString& value, const QString& separator)
 {
-    return value.contains(separator) || value.contains(kQuote) || value.contains(QLatin1Char('\r'))
-           || value.contains(QLatin1Char('\n'));
+    return value.contains(separator) || value.contains(kQuote);
 }
 
 QString quoted(const QString& value)
@@ -159,8 +137,21 @@ QString generalDateNow()
 
 cCSVFile::cCSVFile() = default;
 
-// An abandoned write is discarded by QSaveFile: the target is never left half-written.
-cCSVFile::~cCSVFile() = default;
+// Destroying does not close the file in the sense of CloseFile (no result, nothing else
+// reset for later use), but what was written is kept, as the user of a file left open
+// expects: it is put in place now. A write that failed still leaves the old file.
+cCSVFile::~cCSVFile()
+{
+    if (m_writer && !keepWritten())
+        brGeneral::WriteDebugLine(QStringLiteral("CSV file left open could not be written: ") + m_fileName);
+}
+
+// Puts what was written in place of the target; false (the temporary file is then
+// discarded with the writer) when a write failed or the file cannot be put in place.
+bool cCSVFile::keepWritten()
+{
+    return !m_writeFailed && m_writer->commit();
+}
 
 void cCSVFile::reset()
 {
@@ -263,8 +254,7 @@ int cCSVFile::readHeader()
     for (;;) {
         const qint64 position = m_reader->pos();
         QString line;
-        QString ending;
-        const LineStatus status = nextLine(line, ending);
+        const LineStatus status = nextLine(line);
         if (status == LineStatus::End)
             break;
         if (status == LineStatus::Bad)
@@ -306,9 +296,7 @@ int cCSVFile::readHeader()
     m_fieldNames.clear();
     if (m_fieldList.isEmpty())
         return csvNoError;
-    QStringList names;
-    if (!splitLine(m_fieldList, m_separator, names))
-        return csvReadError;
+    QStringList names = splitLine(m_fieldList, m_separator);
     for (QString& name : names) {
         if (name.startsWith(kQuote))
             name.remove(kQuote);
@@ -317,37 +305,59 @@ int cCSVFile::readHeader()
     return csvNoError;
 }
 
-cCSVFile::LineStatus cCSVFile::nextLine(QString& line, QString& ending)
+// Reads one line: it ends at LF, CR LF or a CR alone, or at the end of the file. The line
+// is consumed even when it is refused (control bytes, or longer than any record), so the
+// next call goes on after it.
+cCSVFile::LineStatus cCSVFile::nextLine(QString& line)
 {
     if (!m_reader || m_reader->atEnd())
         return LineStatus::End;
-    // Read in pieces through one buffer: a line is usually short, and a file without
-    // line breaks must not be read whole.
-    constexpr qint64 kPiece = 64 * 1024;
-    char piece[kPiece];
+    // Looked at in pieces, small at first as a line is usually short, larger while a long
+    // one goes on; a file without line breaks is never read whole.
+    constexpr qint64 kFirstPiece = 512;
+    constexpr qint64 kLargestPiece = 64 * 1024;
+    qint64 pieceSize = kFirstPiece;
     QByteArray bytes;
+    bool tooLong = false;
     for (;;) {
-        const qint64 got = m_reader->readLine(piece, kPiece);
-        if (got <= 0)
-            return bytes.isEmpty() && m_reader->atEnd() ? LineStatus::End : LineStatus::Bad;
-        bytes.append(piece, got);
-        if (bytes.size() > kMaxRecordBytes)
-            return LineStatus::Bad;  // longer than any record we accept
-        if (bytes.endsWith('\n') || m_reader->atEnd())
+        const QByteArray piece = m_reader->peek(pieceSize);
+        if (piece.isEmpty()) {
+            if (!m_reader->atEnd()) {
+                // The file cannot be read on: nothing after this point is read again.
+                m_reader->seek(m_reader->size());
+                return LineStatus::Bad;
+            }
             break;
+        }
+        pieceSize = qMin(pieceSize * 2, kLargestPiece);
+        qsizetype cut = 0;
+        while (cut < piece.size() && piece.at(cut) != '\r' && piece.at(cut) != '\n')
+            ++cut;
+        if (!tooLong && bytes.size() + cut > kMaxRecordBytes)
+            tooLong = true;
+        if (!tooLong)
+            bytes.append(piece.constData(), cut);
+        if (cut == piece.size()) {
+            m_reader->skip(cut);
+            continue;
+        }
+        qsizetype breakSize = 1;
+        if (piece.at(cut) == '\r') {
+            // CR LF, split between two pieces or not, is one line break.
+            const bool lf = cut + 1 < piece.size() ? piece.at(cut + 1) == '\n'
+                                                   : m_reader->peek(cut + 2).endsWith("\r\n");
+            if (lf)
+                breakSize = 2;
+        }
+        m_reader->skip(cut + breakSize);
+        break;
     }
-    for (const char c : bytes) {
+    if (tooLong)
+        return LineStatus::Bad;  // longer than any record we accept
+    for (const char c : std::as_const(bytes)) {
         if (isBinaryByte(static_cast<unsigned char>(c)))
             return LineStatus::Bad;
     }
-    qsizetype cut = bytes.size();
-    if (cut > 0 && bytes.at(cut - 1) == '\n') {
-        --cut;
-        if (cut > 0 && bytes.at(cut - 1) == '\r')
-            --cut;
-    }
-    ending = QString::fromLatin1(bytes.mid(cut));
-    bytes.truncate(cut);
     line = decodeText(bytes, m_utf8);
     return LineStatus::Ok;
 }
@@ -356,7 +366,7 @@ int cCSVFile::CloseFile()
 {
     int result = csvNoError;
     if (m_writer) {
-        if (m_writeFailed || !m_writer->commit()) {
+        if (!keepWritten()) {
             brGeneral::WriteDebugLine(QStringLiteral("CSV file could not be written: ") + m_fileName);
             result = csvWriteError;
         }
@@ -411,7 +421,7 @@ int cCSVFile::WriteFields(const QStringList& names)
     if (names.isEmpty())
         return csvInvalidParameter;
     for (const QString& name : names) {
-        if (name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')))
+        if (holdsLineBreak(name))
             return csvInvalidParameter;
     }
     const QString list = joinValues(names);
@@ -428,7 +438,7 @@ int cCSVFile::WriteComment(const QString& key, const QString& text)
     if (m_state != csvWriting)
         return csvWrongState;
     // A key with a colon or a line break would be read back as something else.
-    if (key.contains(QLatin1Char(':')) || key.contains(QLatin1Char('\r')) || key.contains(QLatin1Char('\n')))
+    if (key.contains(QLatin1Char(':')) || holdsLineBreak(key))
         return csvInvalidParameter;
     QString flat = text;
     flat.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -440,8 +450,13 @@ int cCSVFile::WriteRecord(const QStringList& values)
 {
     if (m_state != csvWriting)
         return csvWrongState;
+    // A record is one line; a value with a line break in it could not be read back.
     if (values.isEmpty())
         return csvInvalidParameter;
+    for (const QString& value : values) {
+        if (holdsLineBreak(value))
+            return csvInvalidParameter;
+    }
     return writeLine(joinValues(values));
 }
 
@@ -449,38 +464,15 @@ int cCSVFile::ReadRecord(QStringList& values)
 {
     if (m_state != csvReading)
         return csvWrongState;
-    const qint64 start = m_reader->pos();
     QString line;
-    QString ending;
-    LineStatus status = nextLine(line, ending);
+    const LineStatus status = nextLine(line);
     if (status == LineStatus::End)
         return csvEndOfFile;
-    if (status == LineStatus::Bad) {
-        m_reader->seek(start);
-        return csvReadError;
-    }
+    if (status == LineStatus::Bad)
+        return csvReadError;  // that line is passed; the next call reads the one after it
     if (line.isEmpty())
         return csvNoError;
-
-    if (!line.contains(kQuote)) {
-        values = line.split(m_separator);
-        return csvNoError;
-    }
-    RecordSplitter splitter(m_separator);
-    qint64 size = line.size();
-    for (;;) {
-        splitter.feed(line);
-        if (splitter.endLine(ending))
-            break;
-        // A quoted value goes on past the line break; the file must close it.
-        status = nextLine(line, ending);
-        size += line.size() + ending.size();
-        if (status != LineStatus::Ok || size > kMaxRecordBytes) {
-            m_reader->seek(start);
-            return csvReadError;
-        }
-    }
-    values = splitter.finish();
+    values = splitLine(line, m_separator);
     return csvNoError;
 }
 
@@ -488,13 +480,8 @@ QString cCSVFile::ReadRawLine()
 {
     if (m_state != csvReading)
         return QString();
-    const qint64 start = m_reader->pos();
     QString line;
-    QString ending;
-    const LineStatus status = nextLine(line, ending);
-    if (status == LineStatus::Bad)
-        m_reader->seek(start);
-    return status == LineStatus::Ok ? line : QString();
+    return nextLine(line) == LineStatus::Ok ? line : QString();
 }
 
 int cCSVFile::FieldCount() const

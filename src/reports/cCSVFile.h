@@ -14,14 +14,18 @@ class QSaveFile;
 // Every operation answers a result code (0 = success) that ResultText turns into a
 // message; nothing is thrown and nothing is shown.
 //
-// Values that hold the separator, a double quote, a carriage return or a line feed are
-// written between double quotes (a quote inside doubled); all others are written as they
-// are. The reader takes a value that begins with a double quote as quoted in the same
-// way, and every other value literally, so plain files read exactly as before.
+// One line is one record; a line ends at LF, CR LF or a CR alone. Values that hold the
+// separator or a double quote are written between double quotes (a quote inside doubled);
+// all others are written as they are, and a value with a line break is refused. The reader
+// takes a value that begins with a double quote as quoted in the same way when the line's
+// quotes balance; a line whose quotes do not balance comes from a program that never
+// quotes and is split at every separator. A line that cannot be a record (control bytes,
+// or longer than any record) gives a read error once, and the next read goes on after it.
 //
-// A written file appears only when CloseFile succeeds: it is built in a temporary file
-// in the same folder and renamed over the target, so a failed or abandoned write
-// leaves no half-written file and an overwritten file intact.
+// A written file is built in a temporary file in the same folder and renamed over the
+// target when CloseFile is called, or when the instance is destroyed without it (what was
+// written is kept). A failed write leaves no half-written file and an overwritten file
+// intact.
 class cCSVFile {
 public:
     // Result codes.
@@ -81,9 +85,10 @@ public:
 
 private:
     enum class LineStatus { Ok, End, Bad };
-    LineStatus nextLine(QString& line, QString& ending);
+    LineStatus nextLine(QString& line);
     int readHeader();
     int writeLine(const QString& text);
+    bool keepWritten();
     QString joinValues(const QStringList& values) const;
     void reset();
 

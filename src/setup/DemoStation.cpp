@@ -9,12 +9,15 @@
 #include "components/ReconciliationSettings.h"
 #include "components/RereduridInterface.h"
 #include "components/SettingsProfile.h"
+#include "import/cCopyAudioFileNCT.h"
 #include "setup/SetupWizard.h"
 
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QIODevice>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtMath>
 
 #include <memory>
@@ -24,6 +27,15 @@ namespace DemoStation {
 namespace {
 
 constexpr int kFirstCart = 1001;
+
+// The station's coding: MPEG layer 2 at the rate and channels of the generated audio.
+constexpr int kTagMpeg = 0x50;
+constexpr int kSampleRate = 22050;
+constexpr int kBitRateKbps = 64;
+
+// The length of a long-extro cart and where its extro starts: 22.5 s of extro.
+constexpr double kLongExtroCartSeconds = 23.5;
+constexpr float kLongExtroStart = 1.0f;
 
 const char* const kTitles[] = {"Morning Glory", "Coastline", "Paper Lanterns", "Northern Lights", "Slow River",
                                "City of Glass", "Harbour Wind", "Quiet Engine", "Golden Hour", "Second Chance",
@@ -69,7 +81,11 @@ private:
 
 class Builder {
 public:
-    Builder(const DemoStationOptions& options, DemoStationResult& result) : m_options(options), m_result(result) {}
+    Builder(const DemoStationOptions& options, DemoStationResult& result)
+        : m_options(options), m_result(result),
+          m_now(options.now.isValid() ? options.now : QDateTime::currentDateTime())
+    {
+    }
 
     bool run()
     {
@@ -180,9 +196,11 @@ private:
             if (m_general->addComputer(i + 1, QString::fromLatin1(computers[i])) != 0)
                 return fail("The computers could not be added: " + m_playout->lastError());
         StationAudioFormat format;
-        format.SampleRate = 22050;
+        format.FormatTag = kTagMpeg;
+        format.SampleRate = kSampleRate;
         format.Channels = 1;
-        format.BitsPerSample = 16;
+        format.BitsPerSample = 0;
+        format.BitRate = kBitRateKbps * 1000;
         const QString recFile = folder("data/Reconciliation.ini");
         const ReconciliationSettings rec{folder("data/Reconciliation"), QStringLiteral("HDR"),
                                          QStringLiteral("yyyyMMdd"), QStringLiteral("HDR")};
@@ -200,35 +218,75 @@ private:
         if (!reredurid.loadProfile(m_options.profile))
             return fail(QStringLiteral("The Reredurid locations could not be read"));
         CartStore store(reredurid, *m_audio);
+        // The generated tones are encoded here before they are imported.
+        QTemporaryDir work(folder(QStringLiteral("demo-audio-XXXXXX")));
+        if (!work.isValid())
+            return fail(QStringLiteral("No folder for the demo audio could be made: ") + work.errorString());
         QRandomGenerator random(20261212);  // the same station every time
         for (int i = 0; i < m_options.carts; ++i) {
             const int cart = kFirstCart + i;
             if (i % 25 == 0)
                 progress(QStringLiteral("Making cart %1 of %2").arg(i + 1).arg(m_options.carts));
-            const bool ident = i % 5 == 0;
-            // A few carts for the cart reports to find: long extros and stored lengths that
-            // no longer match their audio.
-            const bool longExtro = !ident && i % 17 == 3;
-            const bool wrongLength = !ident && i % 23 == 7;
-            double seconds = ident ? 2.0 + random.bounded(8.0) : 6.0 + random.bounded(18.0);
-            if (longExtro)
-                seconds = 23.5;
+            const DemoCartPlan plan = demoCartPlan(i);
+            double seconds = plan.ident ? 2.0 + random.bounded(8.0) : 6.0 + random.bounded(18.0);
+            if (plan.longExtro)
+                seconds = kLongExtroCartSeconds;
             const double frequency = 220.0 * qPow(2.0, random.bounded(24) / 12.0);
-            if (store.writeAudio(cart, [&](QIODevice& out) { return writeToneWav(out, seconds, frequency); }) != 0)
-                return fail(QStringLiteral("The audio of cart %1 could not be written").arg(cart));
+            if (!makeAudio(store, cart, seconds, frequency, plan.uncompressed, work.path()))
+                return false;
             CartRecord record;
             if (store.readCart(cart, record) != 0)
                 return fail(QStringLiteral("Cart %1 could not be read back").arg(cart));
-            describe(record, ident, random);
-            if (longExtro)
-                record.Extro = 1.0f;
-            if (wrongLength)
+            describe(record, plan.ident, random);
+            if (plan.longExtro)
+                markLongExtro(record);
+            if (plan.wrongLength)
                 record.Length += 3.0f;
             if (store.writeCart(cart, record) != 0)
                 return fail(QStringLiteral("Cart %1 could not be saved").arg(cart));
             m_carts << cart;
         }
         return true;
+    }
+
+    // The cart's audio: a tone, kept as PCM or encoded in the station's coding.
+    bool makeAudio(CartStore& store, int cart, double seconds, double frequency, bool pcm, const QString& work)
+    {
+        const QString wav = work + QStringLiteral("/%1.wav").arg(cart);
+        QFile out(wav);
+        if (!out.open(QIODevice::WriteOnly) || !writeToneWav(out, seconds, frequency) || !out.flush())
+            return fail(QStringLiteral("The audio of cart %1 could not be written to %2").arg(cart).arg(wav));
+        out.close();
+        QString source = wav;
+        if (!pcm) {
+            source = work + QStringLiteral("/%1.mp2").arg(cart);
+            AudioFormatNCT format;
+            format.FormatType = AudioFormatNCT::TypeMp2;
+            format.SampleRate = kSampleRate;
+            format.Channels = 1;
+            format.BitRate = kBitRateKbps;
+            cCopyAudioFileNCT encoder;
+            if (encoder.CopyAudioFile(wav, source, format) != cCopyAudioFileNCT::NoProblem)
+                return fail(QStringLiteral("The audio of cart %1 could not be encoded: %2")
+                                .arg(cart)
+                                .arg(encoder.GetLastErrorDescription()));
+        }
+        const int result = store.importAudio(cart, source, false);
+        QFile::remove(wav);
+        if (source != wav)
+            QFile::remove(source);
+        if (result != 0)
+            return fail(QStringLiteral("The audio of cart %1 could not be imported").arg(cart));
+        return true;
+    }
+
+    // A short intro, then an extro that runs from 1 s to the end; the intro ends before
+    // the extro starts, as the editor keeps them.
+    static void markLongExtro(CartRecord& record)
+    {
+        record.IntroStart = 0.0f;
+        record.IntroEnd = qMin(record.IntroEnd, kLongExtroStart / 2);
+        record.Extro = kLongExtroStart;
     }
 
     static void describe(CartRecord& record, bool ident, QRandomGenerator& random)
@@ -249,8 +307,10 @@ private:
         record.DescriptionLine[0] = artist;
         record.Category = QStringLiteral("MUS");
         record.AudioEnding = random.bounded(2) ? CartRecord::AudioEnds : CartRecord::AudioFades;
+        // Music runs 6 s or more, so the intro (a quarter, at most 6 s) ends before the
+        // extro (the last 4 s) starts.
         record.IntroEnd = float(qMin(length / 4, 6.0));
-        record.Extro = float(qMax(0.0, length - 4));
+        record.Extro = qMax(record.IntroEnd, float(qMax(0.0, length - 4)));
         record.MusicTitle = title;
         record.Performer = artist;
         record.Composer = pick(kArtists, random);
@@ -262,12 +322,15 @@ private:
         record.Notes = "Back-announce: " + artist + " with " + title + '.';
     }
 
+    // Two months of plays, 6 am to 10 pm each day; today's stop at the moment the station
+    // is made, so that every play has ended by then.
     bool fillPlays()
     {
         if (m_carts.isEmpty())
             return true;
         QRandomGenerator random(1899);
-        const int today = DayNumber::fromDate(QDate::currentDate());
+        const int today = DayNumber::fromDate(m_now.date());
+        const double nowSeconds = m_now.time().msecsSinceStartOfDay() / 1000.0;
         for (int day = today - m_options.days + 1; day <= today; ++day) {
             progress(QStringLiteral("Playing day %1 of %2").arg(day - today + m_options.days).arg(m_options.days));
             for (int computer = 1; computer <= 3; ++computer) {
@@ -278,6 +341,8 @@ private:
                     play.DayNumber = day;
                     play.TimeOfDay = 6 * 3600 + (p * (16 * 3600.0) / plays) + random.bounded(300);
                     play.PlayedDuration = 5 + random.bounded(40.0);
+                    if (day == today && play.TimeOfDay + play.PlayedDuration > nowSeconds)
+                        break;  // the plays of this computer run in time order
                     play.ComputerNumber = computer;
                     play.User = computer == 3 ? QStringLiteral("producer") : QStringLiteral("presenter");
                     play.PlayReference = QStringLiteral("P%1-%2-%3").arg(day).arg(computer).arg(p);
@@ -290,13 +355,18 @@ private:
         return true;
     }
 
+    // The scheduled log: a dozen items, four minutes apart, from the next full hour on.
     bool finish()
     {
+        const QDateTime hour(m_now.date(), QTime(m_now.time().hour(), 0));
+        const QDateTime first = hour.addSecs(3600);
         QList<ScheduledItem> items;
-        const int today = DayNumber::fromDate(QDate::currentDate());
-        for (int i = 0; i < 12 && i < m_carts.size(); ++i)
-            items << ScheduledItem{today, 7 * 3600.0 + i * 240, m_carts.at(i), 1, QStringLiteral("Scheduled item"), 0,
+        for (int i = 0; i < 12 && i < m_carts.size(); ++i) {
+            const QDateTime at = first.addSecs(i * 240);
+            items << ScheduledItem{DayNumber::fromDate(at.date()), at.time().msecsSinceStartOfDay() / 1000.0,
+                                   m_carts.at(i), 1, QStringLiteral("Scheduled item"), 0,
                                    QStringLiteral("S%1").arg(i + 1)};
+        }
         if (m_logging->addScheduledItems(items) != 0)
             return fail("The scheduled log could not be written: " + m_playout->lastError());
         progress(QStringLiteral("Demo station ready"));
@@ -305,6 +375,7 @@ private:
 
     const DemoStationOptions& m_options;
     DemoStationResult& m_result;
+    const QDateTime m_now;
     NoComponentDialogs m_noDialogs;
     std::shared_ptr<PlayoutInterface> m_playout;
     std::unique_ptr<PlayoutGeneral> m_general;
@@ -314,6 +385,17 @@ private:
 };
 
 }  // namespace
+
+DemoCartPlan demoCartPlan(int index)
+{
+    DemoCartPlan plan;
+    plan.ident = index % 5 == 0;
+    // A few of each among the first ten carts, so that even a small station has them.
+    plan.uncompressed = index % 7 == 1;
+    plan.longExtro = !plan.ident && index % 17 == 3;
+    plan.wrongLength = !plan.ident && index % 23 == 7;
+    return plan;
+}
 
 bool writeToneWav(QIODevice& out, double seconds, double frequency, int sampleRate)
 {

@@ -289,6 +289,28 @@ TEST_F(CartSearchTest, EachBuiltInCartReportFindsTheCartsMadeForItAndNoOthers)
     EXPECT_EQ(rows[1].Description, "Cart 1005");
 }
 
+// "Show carts that are not compressed" lists what its name says, on any station: the carts
+// whose audio is uncompressed PCM, never the compressed ones.
+TEST_F(CartSearchTest, NotCompressedListsThePcmCartsWhateverTheMainFormat)
+{
+    cart(1001, toneWav("pcm.wav", 1.0));
+    cart(1002, mpegFile("mpeg.mp2", 1.0));
+    cart(1003, toneWav("pcm2.wav", 2.0));
+    record(1004, [](CartRecord& r) { r.Description = "No audio"; });
+
+    StationAudioFormat pcm;  // 44.1 kHz stereo 16-bit PCM
+    StationAudioFormat mpeg;
+    mpeg.FormatTag = kMpegTag;
+    mpeg.BitRate = 128000;
+    const std::pair<const char*, StationAudioFormat> stations[] = {{"PCM station", pcm}, {"MPEG station", mpeg}};
+    const QString notCompressed = Report_FN::BuiltInReportSettings(Report_FN::rkCartReports).at(1).Settings;
+    for (const auto& [name, format] : stations) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(general->setMainAudioFormat(format), 0);
+        EXPECT_EQ(found(CartSearchCriteria::fromSettings(notCompressed)), QList<int>({1001, 1003}));
+    }
+}
+
 TEST_F(CartSearchTest, WordsMustAllOccurWithoutRegardToCaseAndAreTakenLiterally)
 {
     addTextCarts(*audio);
@@ -316,7 +338,7 @@ TEST_F(CartSearchTest, SettingsRoundTripKeepsEveryOtherKeyAsItWasWritten)
 
     criteria.lengthErrors = true;
     criteria.longExtroSeconds = 0;
-    criteria.audioFormatMode = CartSearchCriteria::NotMainFormat;
+    criteria.audioFormatMode = CartSearchCriteria::NotCompressed;
     criteria.fromCart = 0;
     criteria.toCart = 900;
     criteria.setText("pure love");

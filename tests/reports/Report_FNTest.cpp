@@ -1,4 +1,5 @@
 #include "reports/Report_FN.h"
+#include "reports/SavedReportEdits.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -187,21 +188,38 @@ TEST_F(Report_FNTest, SaveAsRefusesBadNames)
         {"   ", "You must enter a name for this report"},
         {"Mine|yours", "You cannot include the '|' character in Report names"},
         {" (Add a new Cart Report)", "You cannot start a Report name with the '(' character"},
+        // The settings file's code page (windows-1252 here) would bring it back as "?".
+        {"\xd0\x9d\xd0\xbe\xd0\xb2\xd0\xbe\xd1\x81\xd1\x82\xd0\xb8",
+         "You cannot include the '\xd0\x9d' character in Report names, as the Report settings file cannot store it"},
+        {"Caf\xc3\xa9 \xf0\x9f\x8e\xb5",
+         "You cannot include the '\xf0\x9f\x8e\xb5' character in Report names, as the Report settings file cannot store it"},
     };
     for (const Case& c : cases) {
         prompts.clear();
-        prompts.answerInput(QString(c.typed)).answer(PromptAnswer::Ok);
+        prompts.answerInput(QString::fromUtf8(c.typed)).answer(PromptAnswer::Ok);
         EXPECT_EQ(SaveReportSettingsAs(reports(), rkCartReports, "Suggested", "hditems", R"(A="1")"), QString());
         ASSERT_EQ(prompts.records().size(), 2) << c.typed;
         EXPECT_EQ(prompts.records()[0].text, "What name do you want to give these Report Settings?");
         EXPECT_EQ(prompts.records()[0].title, "Save Report Settings");
         EXPECT_EQ(prompts.records()[0].defaultText, "Suggested");
-        EXPECT_EQ(prompts.records()[1].text, QString(c.message));
+        EXPECT_EQ(prompts.records()[1].text, QString::fromUtf8(c.message));
         EXPECT_EQ(prompts.records()[1].buttons, PromptButtons::Ok);
         EXPECT_EQ(prompts.records()[1].icon, PromptIcon::Exclamation);
     }
     prompts.answerInput(std::nullopt);
     EXPECT_EQ(SaveReportSettingsAs(reports(), rkCartReports, "Suggested", "hditems", R"(A="1")"), QString());
+
+    // Settings the file cannot hold are refused before a name is asked for.
+    prompts.clear();
+    prompts.answer(PromptAnswer::Ok);
+    EXPECT_EQ(SaveReportSettingsAs(reports(), rkCartReports, "Suggested", "hditems",
+                                   QString::fromUtf8("SearchText=\"\xd0\x9c\xd0\xb8\xd1\x80\"")),
+              QString());
+    ASSERT_EQ(prompts.records().size(), 1);
+    EXPECT_EQ(prompts.records()[0].text, QString::fromUtf8("These Report Settings cannot be saved: they hold the "
+                                                            "'\xd0\x9c' character, which the Report settings file "
+                                                            "cannot store"));
+    EXPECT_EQ(prompts.records()[0].icon, PromptIcon::Exclamation);
     EXPECT_EQ(refreshes, 0);
     EXPECT_FALSE(QFileInfo::exists(ReportSettingsPath(reports(), rkCartReports)));
 }
@@ -240,11 +258,44 @@ TEST_F(Report_FNTest, SaveAsUnderAnExistingName)
     expected[1].Settings = R"(PlayedRec="48")";
     EXPECT_EQ(LoadReportSettings(reports(), rkPlayLogReports), expected);
 
-    // No: a second set under the same name.
-    prompts.answerInput(typed).answer(PromptAnswer::No);
+    // No: another name is asked for, the name typed filled in; never a second set of one name.
+    prompts.clear();
+    prompts.answerInput(typed).answer(PromptAnswer::No).answerInput(QString("Last 30 days, every day"));
     EXPECT_EQ(SaveReportSettingsAs(reports(), rkPlayLogReports, "", "logs", R"(PlayedRec="24")"),
-              "show carts played in the last 30 DAYS");
+              "Last 30 days, every day");
+    ASSERT_EQ(prompts.records().size(), 3);
+    EXPECT_EQ(prompts.records()[1].text, question);
+    EXPECT_EQ(prompts.records()[2].text, "What name do you want to give these Report Settings?");
+    EXPECT_EQ(prompts.records()[2].defaultText, "show carts played in the last 30 DAYS");
     EXPECT_EQ(refreshes, 2);
-    expected << SavedReport{"show carts played in the last 30 DAYS", "logs", R"(PlayedRec="24")"};
+    expected << SavedReport{"Last 30 days, every day", "logs", R"(PlayedRec="24")"};
     EXPECT_EQ(LoadReportSettings(reports(), rkPlayLogReports), expected);
+
+    // No, then the same name again: asked again; No, then cancelling the name saves nothing.
+    prompts.clear();
+    prompts.answerInput(typed).answer(PromptAnswer::No).answerInput(typed).answer(PromptAnswer::No).answerInput(
+        std::nullopt);
+    EXPECT_EQ(SaveReportSettingsAs(reports(), rkPlayLogReports, "", "logs", R"(PlayedRec="8760")"), QString());
+    EXPECT_EQ(prompts.records().size(), 5);
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(LoadReportSettings(reports(), rkPlayLogReports), expected);
+}
+
+// A name the settings file's code page cannot hold would come back as another on the next
+// load; renaming refuses it as saving does.
+TEST_F(Report_FNTest, RenamingRefusesANameTheSettingsFileCannotHold)
+{
+    const QList<SavedReport> before = LoadReportSettings(reports(), rkCartReports);
+    prompts.answerInput(QString::fromUtf8("Extros \xe2\x86\x92 long")).answer(PromptAnswer::Ok);
+    EXPECT_FALSE(SavedReportEdits::Rename(reports(), rkCartReports, 3));
+    ASSERT_EQ(prompts.records().size(), 2);
+    EXPECT_EQ(prompts.records()[1].text, QString::fromUtf8("You cannot include the '\xe2\x86\x92' character in Report "
+                                                            "names, as the Report settings file cannot store it"));
+    EXPECT_EQ(prompts.records()[1].icon, PromptIcon::Exclamation);
+    EXPECT_EQ(LoadReportSettings(reports(), rkCartReports), before);
+
+    // What the code page holds is renamed, and loads back as typed.
+    prompts.answerInput(QString::fromUtf8("Extros \xe2\x80\x93 long \xe2\x82\xac"));
+    EXPECT_TRUE(SavedReportEdits::Rename(reports(), rkCartReports, 3));
+    EXPECT_EQ(names(rkCartReports).at(2), QString::fromUtf8("Extros \xe2\x80\x93 long \xe2\x82\xac"));
 }

@@ -39,14 +39,19 @@ TEST_F(cCSVFileTest, ReadsFieldNamesAndRecords)
         {"separator directive after the fields", "#Fields: a|b\r\n#Separator: |\r\nx|y\r\n", {"a", "b"}, {{"x", "y"}}},
         {"tab separator", "#Separator: \t\r\n#Fields: a\tb\r\n1\t2\r\n", {"a", "b"}, {{"1", "2"}}},
         {"LF line ends, last line unterminated", "a,b\n1,2\n3,4", {"a", "b"}, {{"1", "2"}, {"3", "4"}}},
+        {"CR line ends", "a,b\r1,2\r3,4\r", {"a", "b"}, {{"1", "2"}, {"3", "4"}}},
+        {"CR, LF and CR LF mixed", "#Fields: a\r1\n2\r\n3\r", {"a"}, {{"1"}, {"2"}, {"3"}}},
+        // The reader looks ahead 512 bytes, then 1024 more, and so on.
+        {"CR LF across the end of the first read piece", QByteArray(511, 'x') + "\r\n1\r\n", {QString(511, u'x')},
+         {{"1"}}},
+        {"CR LF across the end of the second read piece", QByteArray(1535, 'x') + "\r\n1\r\n",
+         {QString(1535, u'x')}, {{"1"}}},
         {"quoted field name", "\"Title\",\"Art,ist\"\r\nx,y\r\n", {"Title", "Art,ist"}, {{"x", "y"}}},
         {"quoted values with separators and doubled quotes", "a,b\r\n\"x,y\",\"say \"\"hi\"\"\"\r\n",
          {"a", "b"}, {{"x,y", "say \"hi\""}}},
         {"quote inside a plain value is literal", "a,b\r\nit's 5\" tall,x\"\r\n", {"a", "b"},
          {{"it's 5\" tall", "x\""}}},
         {"text after a closing quote is kept", "a,b\r\n\"Hello\" World,x\r\n", {"a", "b"}, {{"Hello World", "x"}}},
-        {"quoted value across a line break", "a,b\r\n\"one\r\ntwo\",z\r\nnext,line\r\n", {"a", "b"},
-         {{"one\r\ntwo", "z"}, {"next", "line"}}},
         {"empty fields and trailing separators", "a,b,c\r\n,,\r\n1,2,\r\n\"\",,\"\"\r\n", {"a", "b", "c"},
          {{"", "", ""}, {"1", "2", ""}, {"", "", ""}}},
         {"an empty line leaves the values unchanged", "a\r\n1\r\n\r\n2\r\n", {"a"}, {{"1"}, {"1"}, {"2"}}},
@@ -64,6 +69,49 @@ TEST_F(cCSVFileTest, ReadsFieldNamesAndRecords)
         int stopped = -1;
         EXPECT_EQ(readAllRecords(csv, stopped), c.records);
         EXPECT_EQ(stopped, cCSVFile::csvEndOfFile);
+        EXPECT_EQ(csv.CloseFile(), 0);
+    }
+}
+
+// Programs that never quote write a value that begins with a double quote as it is. A line
+// whose quotes do not balance is theirs: it is split at every separator and never takes in
+// the lines after it.
+TEST_F(cCSVFileTest, LinesWhoseQuotesDoNotBalanceAreSplitAtEverySeparator)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList fields;
+        QList<QStringList> records;
+    };
+    const Case cases[] = {
+        {"a value opening a quote it never closes", "a,b\r\n\"open,x\r\nmore,y\r\n", {"a", "b"},
+         {{"\"open", "x"}, {"more", "y"}}},
+        {"a later line's quote does not close it", "a,b\r\n\"Best of,x\r\nTune 12\",y\r\nlast,z\r\n", {"a", "b"},
+         {{"\"Best of", "x"}, {"Tune 12\"", "y"}, {"last", "z"}}},
+        {"one unclosed value makes the whole line plain", "a,b\r\n\"Heroes\" (live),\"Bowie\r\n", {"a", "b"},
+         {{"\"Heroes\" (live)", "\"Bowie"}}},
+        {"a quoted value cannot run past its line", "a,b\r\n\"one\r\ntwo\",z\r\nnext,line\r\n", {"a", "b"},
+         {{"\"one"}, {"two\"", "z"}, {"next", "line"}}},
+        {"the last line, unterminated", "a,b\r\n1,2\r\n\"x,y", {"a", "b"}, {{"1", "2"}, {"\"x", "y"}}},
+        {"CR line ends", "a,b\r\"x,y\r3,4\r", {"a", "b"}, {{"\"x", "y"}, {"3", "4"}}},
+        {"field list with an unclosed quote", "a,\"b\r\n1,2\r\n", {"a", "b"}, {{"1", "2"}}},
+        {"fields directive with an unclosed quote", "#Fields: \"a;b\r\n#Separator: ;\r\n1;2\r\n", {"a", "b"},
+         {{"1", "2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cCSVFile csv;
+        ASSERT_EQ(csv.OpenForRead(writeFile(path("in.csv"), c.bytes)), 0);
+        EXPECT_EQ(csv.FieldNames(), c.fields);
+        // A loop reading to the end of the file ends.
+        QList<QStringList> records;
+        QStringList values;
+        int code = cCSVFile::csvNoError;
+        for (int calls = 0; calls < 10 && (code = csv.ReadRecord(values)) == cCSVFile::csvNoError; ++calls)
+            records << values;
+        EXPECT_EQ(code, cCSVFile::csvEndOfFile);
+        EXPECT_EQ(records, c.records);
         EXPECT_EQ(csv.CloseFile(), 0);
     }
 }
@@ -170,6 +218,8 @@ TEST_F(cCSVFileTest, OperationsRefusedInTheWrongState)
     EXPECT_EQ(csv.ReadRawLine(), "");
     EXPECT_EQ(csv.OpenForRead(file), cCSVFile::csvAlreadyOpen);
     EXPECT_EQ(csv.WriteRecord({}), cCSVFile::csvInvalidParameter);
+    EXPECT_EQ(csv.WriteRecord({"x", "one\ntwo"}), cCSVFile::csvInvalidParameter);  // a record is one line
+    EXPECT_EQ(csv.WriteRecord({"one\rtwo"}), cCSVFile::csvInvalidParameter);
     EXPECT_EQ(csv.WriteFields({}), cCSVFile::csvInvalidParameter);
     EXPECT_EQ(csv.WriteFields({"a\nb"}), cCSVFile::csvInvalidParameter);
     EXPECT_EQ(csv.WriteComment("a:b", "t"), cCSVFile::csvInvalidParameter);
@@ -196,7 +246,7 @@ TEST_F(cCSVFileTest, WritesTheHeaderAndRecordsThatReadBack)
     EXPECT_EQ(csv.FieldIndex("art;ist"), 2);
     const QList<QStringList> records{{"Plain", QString::fromUtf8("Caf\u00e9 \u20ac")},
                                      {"a;b", "say \"hi\""},
-                                     {"one\r\ntwo", ""},
+                                     {"\"open", ""},
                                      {"\"", " \"x\" "}};
     for (const QStringList& record : records)
         EXPECT_EQ(csv.WriteRecord(record), 0);
@@ -237,18 +287,22 @@ TEST_F(cCSVFileTest, ExistingFilesAreReplacedOnlyWhenAskedAndComplete)
     EXPECT_EQ(csv.CsvState(), cCSVFile::csvClosed);
     EXPECT_EQ(readFile(file), old);
 
-    {
-        cCSVFile abandoned;
-        ASSERT_EQ(abandoned.OpenForWrite(file, true, "1"), 0);
-        EXPECT_EQ(abandoned.WriteRecord({"new"}), 0);
-    }
-    EXPECT_EQ(readFile(file), old) << "a write never closed leaves the old file";
-
     ASSERT_EQ(csv.OpenForWrite(file, true, "1"), 0);
     EXPECT_EQ(csv.WriteRecord({"new"}), 0);
     EXPECT_EQ(readFile(file), old);
     EXPECT_EQ(csv.CloseFile(), 0);
     EXPECT_EQ(readFile(file), "new\r\n");
+
+    // Destroyed without CloseFile: what was written is kept, over an old file or as a new one.
+    for (const QString& target : {file, path("new.csv")}) {
+        {
+            cCSVFile leftOpen;
+            ASSERT_EQ(leftOpen.OpenForWrite(target, true, "1"), 0);
+            EXPECT_EQ(leftOpen.WriteFields({"Title", "Artist"}), 0);
+            EXPECT_EQ(leftOpen.WriteRecord({"Song", "Singer"}), 0);
+        }
+        EXPECT_EQ(readFile(target), "#Fields: Title,Artist\r\nSong,Singer\r\n") << target.toStdString();
+    }
 
     ASSERT_TRUE(QDir().mkpath(path("folder.csv")));
     EXPECT_EQ(csv.OpenForWrite(path("folder.csv"), true, "1"), cCSVFile::csvCannotDelete);
@@ -274,7 +328,6 @@ TEST_F(cCSVFileTest, BadFilesGiveAResultCodeAndChangeNothing)
     };
     const Refused refusedAtOpen[] = {
         {"binary garbage", QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\x03\xed\xbd\n\x07", 14)},
-        {"field list with an unclosed quote", "a,\"b\r\n1,2\r\n"},
         {"one line longer than any record", QByteArray(4 * 1024 * 1024 + 10, 'x')},
     };
     for (const Refused& c : refusedAtOpen) {
@@ -284,18 +337,37 @@ TEST_F(cCSVFileTest, BadFilesGiveAResultCodeAndChangeNothing)
         EXPECT_EQ(csv.FieldCount(), 0);
     }
 
-    const Refused refusedRecords[] = {
-        {"value without its closing quote", "a,b\r\n\"open,x\r\nmore\r\n"},
-        {"binary bytes in a data line", QByteArray("a,b\r\nx\0y,z\r\n", 12)},
-        {"binary file with a text-like first line", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+    // A line that cannot be a record gives a read error once; the reading goes on after it,
+    // so a loop reading to the end of the file ends.
+    struct BadRecords {
+        const char* name;
+        QByteArray bytes;
+        QList<int> codes;
+        QList<QStringList> records;
     };
-    for (const Refused& c : refusedRecords) {
+    const BadRecords badRecords[] = {
+        {"binary bytes in a data line", QByteArray("a,b\r\nx\0y,z\r\n1,2\r\n", 17), {105, 0, 106}, {{"1", "2"}}},
+        {"binary file with a text-like first line", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {105, 105, 0, 106},
+         {{"IHDR"}}},
+        {"a data line longer than any record", "a\r\n" + QByteArray(4 * 1024 * 1024 + 10, 'x') + "\r\n2\r\n", {105, 0, 106},
+         {{"2"}}},
+    };
+    for (const BadRecords& c : badRecords) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(csv.OpenForRead(writeFile(path("bad.csv"), c.bytes)), 0);
+        QList<int> codes;
+        QList<QStringList> records;
         values = {"kept"};
-        EXPECT_EQ(csv.ReadRecord(values), cCSVFile::csvReadError);
-        EXPECT_EQ(values, QStringList{"kept"});
-        EXPECT_EQ(csv.ReadRecord(values), cCSVFile::csvReadError) << "the reader stays at the bad record";
+        for (int calls = 0; calls < 10 && (codes.isEmpty() || codes.last() != cCSVFile::csvEndOfFile); ++calls) {
+            const QStringList before = values;
+            codes << csv.ReadRecord(values);
+            if (codes.last() == cCSVFile::csvNoError)
+                records << values;
+            else
+                EXPECT_EQ(values, before) << "a failed read leaves the values";
+        }
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(records, c.records);
         csv.CloseFile();
     }
 }

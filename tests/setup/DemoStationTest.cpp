@@ -1,25 +1,66 @@
 #include "app/Havrel3_Common_FN.h"
 #include "app/HavrelComponents.h"
+#include "components/CartSearch.h"
+#include "components/CartStore.h"
+#include "components/ConfigRoot.h"
 #include "components/DayNumber.h"
 #include "components/DirectoryInterface.h"
 #include "components/Playout.h"
 #include "components/ReconciliationSettings.h"
 #include "components/SettingsProfile.h"
+#include "components/StationDatabase.h"
+#include "editor/TimingMarkers.h"
+#include "import/MultimediaAPI.h"
+#include "reports/Report_FN.h"
 #include "setup/DemoStation.h"
 #include "support/ScriptedComponentDialogs.h"
 #include "support/TestEnvironment.h"
 
 #include <QDate>
+#include <QMap>
+
+#include <cmath>
+#include <functional>
 
 namespace {
 
-class DemoStationTest : public HavrelTest {};
+class DemoStationTest : public HavrelTest {
+protected:
+    // A small demo station made at noon today, and its Station Database opened.
+    void makeSmallStation(int carts)
+    {
+        DemoStationOptions options;
+        options.carts = carts;
+        options.days = 1;
+        options.adminPassword = QStringLiteral("demo password");
+        options.now = QDateTime(QDate::currentDate(), QTime(12, 0));
+        const DemoStationResult made = DemoStation::make(options);
+        ASSERT_TRUE(made.ok) << made.error.toStdString();
+        playout = std::make_shared<PlayoutInterface>();
+        ASSERT_EQ(playout->openStationFile(PlayoutInterface::stationDatabaseFile(ConfigRoot::path() + "/data"), false),
+                  0);
+        audio = std::make_unique<PlayoutAudio>(playout);
+    }
+
+    std::shared_ptr<PlayoutInterface> playout;
+    std::unique_ptr<PlayoutAudio> audio;
+};
+
+// The WAV format tag of a RIFF file; 0 for any other file.
+unsigned riffFormatTag(const QString& file)
+{
+    MultimediaAPI::WaveFormatEx format;
+    uint32_t dataLength = 0;
+    return MultimediaAPI::ReadWaveHeader(file, format, dataLength) == 0 ? format.wFormatTag : 0;
+}
 
 TEST_F(DemoStationTest, MakesAStationTheProgramStartsOnWithTheAccountLoggedOn)
 {
     DemoStationOptions options;
     options.carts = 6;
     options.days = 2;
+    const QDateTime noon(QDate::currentDate(), QTime(12, 0));
+    options.now = noon;
     const DemoStationResult made = DemoStation::make(options);
     ASSERT_TRUE(made.ok) << made.error.toStdString();
     EXPECT_TRUE(made.passwordGenerated);
@@ -47,9 +88,21 @@ TEST_F(DemoStationTest, MakesAStationTheProgramStartsOnWithTheAccountLoggedOn)
         EXPECT_FALSE(record->Description.isEmpty());
         EXPECT_GT(audio.cartDuration(cart), 1.0);
     }
+    // Plays only in the past: yesterday's whole day, today's until the station was made.
     const int today = DayNumber::fromDate(QDate::currentDate());
-    EXPECT_EQ(components.playoutLogging->plays(today - 1, today, 1, 99999).size(), 2 * (40 + 40 + 10));
+    EXPECT_EQ(components.playoutLogging->playsOfDay(today - 1).size(), 40 + 40 + 10);
+    const QList<PlayRecord> todays = components.playoutLogging->playsOfDay(today);
+    EXPECT_GT(todays.size(), 0);
+    EXPECT_LT(todays.size(), 40 + 40 + 10);
+    for (const PlayRecord& play : todays)
+        EXPECT_LE(play.TimeOfDay + play.PlayedDuration, 12 * 3600.0) << play.PlayReference.toStdString();
     EXPECT_EQ(components.playoutLogging->playsOfDay(today - 2).size(), 0);
+    EXPECT_EQ(components.playoutLogging->plays(today + 1, today + 400, 1, 99999).size(), 0);
+    // The scheduled log lies ahead.
+    const QList<ScheduledItem> scheduled = components.playoutLogging->scheduledItems();
+    EXPECT_EQ(scheduled.size(), 6);
+    for (const ScheduledItem& item : scheduled)
+        EXPECT_GT(DayNumber::toDateTime(item.DayNumber + item.TimeOfDay / 86400.0), noon) << item.Reference.toStdString();
     EXPECT_TRUE(ReconciliationSettings::load(components.playoutGeneral->reconciliationSettingsFile()).has_value());
 
     DirectoryInterface& directory = *components.directory;
@@ -59,6 +112,80 @@ TEST_F(DemoStationTest, MakesAStationTheProgramStartsOnWithTheAccountLoggedOn)
     ASSERT_TRUE(directory.logonAsSystemUser());
     EXPECT_EQ(directory.currentUser()->loginName, made.adminLogin);
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// Every cart's markers are as the cart editor would store them; the station's coding is
+// MPEG layer 2, and its carts are a mix of that and PCM.
+TEST_F(DemoStationTest, CartsAreAMixOfCodingsWithTheirMarkersInTheEditorsOrder)
+{
+    makeSmallStation(40);
+    EXPECT_EQ(PlayoutGeneral(playout).mainAudioFormat().FormatTag, 0x50);
+    QMap<unsigned, int> codings;
+    int longExtros = 0;
+    for (const int cart : audio->cartNumbers(1, 99999)) {
+        SCOPED_TRACE(cart);
+        const std::optional<CartRecord> record = audio->cart(cart);
+        ASSERT_TRUE(record.has_value());
+        ++codings[riffFormatTag(record->FileName)];
+        CartRecord normalised = *record;
+        normaliseMarkers(normalised);
+        for (const Marker marker : AllMarkers)
+            EXPECT_EQ(markerValue(normalised, marker), markerValue(*record, marker)) << int(marker);
+        EXPECT_EQ(normalised.Start, record->Start);
+        EXPECT_EQ(normalised.End, record->End);
+        EXPECT_LE(record->IntroStart, record->IntroEnd);
+        EXPECT_LE(record->IntroEnd, record->Extro);
+        EXPECT_LE(record->HookStart, record->HookEnd);
+        EXPECT_LE(record->LoopStart, record->LoopEnd);
+        EXPECT_TRUE(loopStartRefusal(*record, record->LoopStart > 0).isEmpty());
+        EXPECT_TRUE(introOrderRefusal(*record).isEmpty());
+        if (record->End - record->Extro > 20)
+            ++longExtros;
+    }
+    EXPECT_GT(codings.value(1), 0) << "PCM carts";
+    EXPECT_GT(codings.value(0), codings.value(1)) << "most carts are MPEG files";
+    EXPECT_EQ(codings.size(), 2);
+    EXPECT_GE(longExtros, 2);
+}
+
+// Each built-in cart report finds, on a fresh demo station, at least one cart, and only
+// carts that are what the report's name says.
+TEST_F(DemoStationTest, EachBuiltInCartReportFindsWhatItsNameSays)
+{
+    makeSmallStation(10);
+    const std::function<bool(const CartRecord&)> meanings[] = {
+        // "Show carts with the wrong length"
+        [](const CartRecord& r) {
+            const std::optional<double> measured = measureAudioFile(r.FileName);
+            return !measured || std::fabs(r.Length - *measured) > CartSearchCriteria::LengthTolerance;
+        },
+        // "Show carts that are not compressed"
+        [](const CartRecord& r) { return riffFormatTag(r.FileName) == 1; },
+        // "Show carts with long Extros"
+        [](const CartRecord& r) { return r.Extro > 0 && (r.End > 0 ? r.End : r.Length) - r.Extro > 20; },
+    };
+    const QList<Report_FN::SavedReport> reports = Report_FN::BuiltInReportSettings(Report_FN::rkCartReports);
+    ASSERT_EQ(reports.size(), 3);
+    CartSearch search;
+    search.setStationFile(playout->database().file());
+    for (int i = 0; i < reports.size(); ++i) {
+        SCOPED_TRACE(reports[i].Name.toStdString());
+        QList<int> found;
+        ASSERT_EQ(search.run(CartSearchCriteria::fromSettings(reports[i].Settings),
+                             [&found](const QList<CartSearchRow>& rows) {
+                                 for (const CartSearchRow& row : rows)
+                                     found << row.CartNumber;
+                                 return true;
+                             }),
+                  0);
+        EXPECT_FALSE(found.isEmpty());
+        EXPECT_LT(found.size(), 10);
+        for (const int cart : found) {
+            const std::optional<CartRecord> record = audio->cart(cart);
+            ASSERT_TRUE(record.has_value());
+            EXPECT_TRUE(meanings[i](*record)) << cart;
+        }
+    }
 }
 
 TEST_F(DemoStationTest, AccountLogonNeedsTheProfileSettingAndAMatchingUser)

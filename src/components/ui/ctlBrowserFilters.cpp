@@ -64,7 +64,7 @@ ctlBrowserFilters::ctlBrowserFilters(QWidget* parent) : QWidget(parent)
     cmbAudioFormat = new QComboBox;
     cmbAudioFormat->setObjectName(QStringLiteral("cmbAudioFormat"));
     cmbAudioFormat->addItem(QStringLiteral("All carts"), CartSearchCriteria::AllFormats);
-    cmbAudioFormat->addItem(QStringLiteral("Carts not in the main audio format"), CartSearchCriteria::NotMainFormat);
+    cmbAudioFormat->addItem(QStringLiteral("Carts that are not compressed"), CartSearchCriteria::NotCompressed);
     chkLengthErrors = new QCheckBox(QStringLiteral("With the wrong &length"));
     chkLengthErrors->setObjectName(QStringLiteral("chkLengthErrors"));
     chkLongExtros = new QCheckBox(QStringLiteral("With an &Extro longer than"));

@@ -25,6 +25,8 @@ void connectStation(ctlBrowser& browser, frmMain& main)
     RouteBrowserRequests(browser, main);
 }
 
+// A saved report runs with its own settings; a custom one shows the report's options first
+// and runs with what the user chose there (cancelled: no window opens).
 void openCartReport(frmMain& main, const FeatureRequest& request)
 {
     if (request.action == QLatin1String("new")) {
@@ -33,6 +35,14 @@ void openCartReport(frmMain& main, const FeatureRequest& request)
             Report_FN::SaveReportSettingsAs(main.reportsFolder(), Report_FN::rkCartReports, {},
                                             Report_FN::ReportIconKey(Report_FN::rkCartReports), *settings);
         return;
+    }
+    const bool saved = request.action == QLatin1String("saved");
+    QString settings = request.settings;
+    if (!saved) {
+        const std::optional<QString> chosen = AskCartReportSettings(&main);
+        if (!chosen)
+            return;
+        settings = *chosen;
     }
     frmAudioReport* report = nullptr;
     main.openChildWindow(QStringLiteral("AudioReport"), [&main, &report] {
@@ -45,10 +55,8 @@ void openCartReport(frmMain& main, const FeatureRequest& request)
         return;
     QObject::connect(report, &QWidget::windowTitleChanged, &main,
                      [&main, report](const QString& caption) { main.UpdateWindowCaption(report->parentWidget(), caption); });
-    const bool saved = request.action == QLatin1String("saved");
-    report->setReport(saved ? request.name : kCustomReportName, saved ? request.settings : QString());
-    if (saved)
-        report->run();
+    report->setReport(saved ? request.name : kCustomReportName, settings);
+    report->run();
 }
 
 QMdiSubWindow* loadAudioBrowser(frmMain& main)

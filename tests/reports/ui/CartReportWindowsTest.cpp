@@ -71,15 +71,43 @@ TEST_F(CartReportWindowsTest, ASavedCartReportRunsAtOnceWithItsSettings)
     EXPECT_EQ(w.windows().captionOf(report.parentWidget()), report.windowTitle());
 }
 
-TEST_F(CartReportWindowsTest, ACustomReportSavedUnderANewNameJoinsTheTreeAndNamesTheWindow)
+TEST_F(CartReportWindowsTest, ACustomReportShowsItsOptionsFirstAndRunsWithThem)
 {
     frmMain& w = loggedOnWindowWithCarts(sampleCarts());
+
+    // Cancelled options: no report.
+    bool shown = false;
+    whenModalShown([&shown](QWidget* options) {
+        shown = options->objectName() == "frmAudioReportOptions";
+        click(options, "cmdCancel");
+    });
+    w.openNode(w.findNode("AUDIOREPORT"));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(windowsOf<frmAudioReport>(w).isEmpty());
+
+    whenModalShown([](QWidget* options) {
+        setText(options, "txtSearch", "morning");
+        click(options, "cmdOK");
+    });
     w.openNode(w.findNode("AUDIOREPORT"));
     ASSERT_EQ(windowsOf<frmAudioReport>(w).size(), 1);
     frmAudioReport& report = *windowsOf<frmAudioReport>(w)[0];
-    EXPECT_FALSE(report.browser->isSearching());  // a custom report waits for its search
-    report.browser->filters->txtSearch->setText("morning");
-    report.browser->search();
+    EXPECT_EQ(report.windowTitle(), "Audio Report - 'Custom Cart Report'");
+    EXPECT_EQ(report.browser->filters->txtSearch->text(), "morning");
+    ASSERT_TRUE(waitForSearch(*report.browser));
+    EXPECT_EQ(report.browser->results().rowCount(), 2);
+}
+
+TEST_F(CartReportWindowsTest, ACustomReportSavedUnderANewNameJoinsTheTreeAndNamesTheWindow)
+{
+    frmMain& w = loggedOnWindowWithCarts(sampleCarts());
+    whenModalShown([](QWidget* options) {
+        setText(options, "txtSearch", "morning");
+        click(options, "cmdOK");
+    });
+    w.openNode(w.findNode("AUDIOREPORT"));
+    ASSERT_EQ(windowsOf<frmAudioReport>(w).size(), 1);
+    frmAudioReport& report = *windowsOf<frmAudioReport>(w)[0];
     ASSERT_TRUE(waitForSearch(*report.browser));
     EXPECT_EQ(report.browser->results().rowCount(), 2);
 
