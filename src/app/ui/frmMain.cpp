@@ -46,6 +46,8 @@ using namespace brGeneral;
 
 namespace {
 const QString kHelpFile = QStringLiteral("help/index.html");
+// How often a close the system asked for looks again whether a dialog is still open.
+constexpr int kDialogAnswerCheckMs = 250;
 
 // The desktop's session manager as the closing steps use it.
 class QtSessionEnd final : public ShutdownFlow::SessionEnd {
@@ -458,9 +460,22 @@ void frmMain::closeEvent(QCloseEvent* event)
 
 bool frmMain::closeForSystem(const QString& why)
 {
-    WriteDebugLine(why);
     if (m_unloaded)
         return true;
+    if (QApplication::activeModalWidget()) {
+        // A dialog waiting for its answer may be using what the closing steps release
+        // (the log-on dialog, the Directory): the program closes once it is answered.
+        if (!m_systemCloseWaiting) {
+            m_systemCloseWaiting = true;
+            WriteDebugLine(why + QStringLiteral(", once the open dialog is answered"));
+            QTimer::singleShot(kDialogAnswerCheckMs, this, [this, why] {
+                m_systemCloseWaiting = false;
+                closeForSystem(why);
+            });
+        }
+        return false;
+    }
+    WriteDebugLine(why);
     const QScopedValueRollback<bool> system(m_systemClosing, true);
     return close();
 }

@@ -79,7 +79,7 @@ public:
     // Closes as the system asks (a termination signal, the application told to quit): no
     // quit dialog and no question about carts in the players, but a child window that
     // refuses to close (an editor whose changes the user keeps) keeps the program running.
-    // True when the program closed.
+    // While a dialog waits for an answer the close waits for it. True when closed now.
     bool closeForSystem(const QString& why);
     // SIGTERM or SIGINT arrived: closes as the system asks.
     bool closeForSignal(const QString& signalName);
@@ -236,4 +236,6 @@ private:
     bool m_systemClosing = false;
     // Set while a close is being decided or the child windows are asked.
     bool m_closing = false;
+    // Set while a close the system asked for waits for an open dialog to be answered.
+    bool m_systemCloseWaiting = false;
 };

@@ -93,10 +93,8 @@ int main(int argc, char** argv)
     // From now on SIGTERM and SIGINT close the program through its closing steps; an
     // editor whose changes the user keeps can still refuse.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, &mainWindow, [&mainWindow](const QString& name) {
-        if (mainWindow.closeForSignal(name))
-            QCoreApplication::quit();
-    });
+    // The application ends as a user's quit ends it, when the main window has closed.
+    QObject::connect(&termination, &TerminationSignals::received, &mainWindow, &frmMain::closeForSignal);
     const int result = QApplication::exec();
     setPrompter(nullptr);
     return result;

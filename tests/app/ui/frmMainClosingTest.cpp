@@ -2,7 +2,9 @@
 #include "app/TerminationSignals.h"
 #include "components/DirectoryInterface.h"
 #include "support/ui/MainWindowFixture.h"
+#include "support/ui/ModalDriver.h"
 
+#include <QDialog>
 #include <QTest>
 
 #include <csignal>
@@ -27,6 +29,28 @@ TEST_F(frmMainClosingTest, SigtermRunsTheClosingStepsWithoutQuestions)
     EXPECT_EQ(actions.mid(actions.size() - 2), (QList<int>{DirectoryAction::LogOut, DirectoryAction::ProgramClosed}));
     const QStringList log = logTexts();
     EXPECT_LT(log.indexOf("Received SIGTERM"), log.indexOf("Remove Sub classing"));
+}
+
+TEST_F(frmMainClosingTest, ASignalWhileADialogWaitsClosesOnceItIsAnswered)
+{
+    frmMain& w = loggedOnWindow();
+    TerminationSignals termination;
+    ASSERT_TRUE(termination.isInstalled());
+    QObject::connect(&termination, &TerminationSignals::received, &w, &frmMain::closeForSignal);
+
+    QDialog dialog(&w);
+    whenModalShown([&](QWidget* modal) {
+        ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return logTexts().contains("Closing because of SIGTERM, once the open dialog is answered"); }));
+        EXPECT_FALSE(w.isUnloading()) << "nothing closes under a dialog waiting for its answer";
+        modal->close();
+    });
+    dialog.exec();
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.isUnloading(); }));
+    EXPECT_TRUE(unloaded(w));
+    const QList<int> actions = historyActions();
+    EXPECT_EQ(actions.mid(actions.size() - 2), (QList<int>{DirectoryAction::LogOut, DirectoryAction::ProgramClosed}));
 }
 
 TEST_F(frmMainClosingTest, TheSignalHandlersAreGivenBackAfterwards)
