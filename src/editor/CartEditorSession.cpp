@@ -103,13 +103,17 @@ bool CartEditorSession::save(const SaveSteps& steps)
         WriteDebugLine(QStringLiteral("VelvetEdit Audio: ") + m_cartNumber + QStringLiteral(" - Cannot write to cart"));
         return stop(QStringLiteral("cannot write to the cart"));
     }
-    // 2 and 4. The markers.
-    if (steps.markerRefusal) {
-        if (const QString refusal = steps.markerRefusal(); !refusal.isEmpty()) {
-            prompter().message(refusal, PromptButtons::Ok, PromptIcon::Exclamation);
-            return stop(refusal);
-        }
-    }
+    const auto refusedByMarkers = [&stop](const std::function<QString()>& check) {
+        const QString refusal = check ? check() : QString();
+        if (refusal.isEmpty())
+            return false;
+        prompter().message(refusal, PromptButtons::Ok, PromptIcon::Exclamation);
+        stop(refusal);
+        return true;
+    };
+    // 2. The loop start.
+    if (refusedByMarkers(steps.loopRefusal))
+        return false;
     // 3. At least one description line.
     bool anyDescription = false;
     for (int line = 1; line <= 3; ++line)
@@ -121,6 +125,9 @@ bool CartEditorSession::save(const SaveSteps& steps)
             steps.focusDescriptions();
         return stop(QStringLiteral("no description"));
     }
+    // 4. The intro's order.
+    if (refusedByMarkers(steps.introRefusal))
+        return false;
     // 5. The Reredurid is told.
     m_store->aboutToSave(cart);
 

@@ -59,8 +59,10 @@ public:
     struct SaveSteps {
         bool displayDescriptions = true;
         bool loopTicked = false;
-        // Checks of the markers: the refusal text, or empty. Shown with an exclamation.
-        std::function<QString()> markerRefusal;
+        // Checks of the markers: the refusal text, or empty. Shown with an exclamation. The
+        // loop is checked before the description lines, the intro after them.
+        std::function<QString()> loopRefusal;
+        std::function<QString()> introRefusal;
         // Called when the descriptions are all blank (the window selects "General" and
         // focuses line 1).
         std::function<void()> focusDescriptions;

@@ -32,6 +32,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSplitter>
@@ -47,7 +48,21 @@ using namespace brGeneral;
 
 namespace {
 const QString kHelpFile = QStringLiteral("help/index.html");
-}
+// How often a close the system asked for looks again whether a dialog is still open.
+constexpr int kDialogAnswerCheckMs = 250;
+
+// The desktop's session manager as the closing steps use it.
+class QtSessionEnd final : public ShutdownFlow::SessionEnd {
+public:
+    explicit QtSessionEnd(QSessionManager& manager) : m_manager(manager) {}
+    bool allowsInteraction() override { return m_manager.allowsInteraction(); }
+    void release() override { m_manager.release(); }
+    void cancel() override { m_manager.cancel(); }
+
+private:
+    QSessionManager& m_manager;
+};
+}  // namespace
 
 frmMain::frmMain(ComponentDialogs& dialogs, QWidget* parent) : QMainWindow(parent), m_dialogs(dialogs)
 {
@@ -77,8 +92,16 @@ frmMain::frmMain(ComponentDialogs& dialogs, QWidget* parent) : QMainWindow(paren
 
     m_urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     m_requests.setUnavailableReporter([this](const QString& text) { statusBar()->showMessage(text, 8000); });
-    // A session that ends closes the program without questions.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { m_systemClosing = true; });
+    // Before the desktop session ends the child windows close (their questions may cancel
+    // the log-out); when it ends the application is told to quit (eventFilter).
+    connect(
+        qApp, &QGuiApplication::commitDataRequest, this,
+        [this](QSessionManager& manager) {
+            QtSessionEnd session(manager);
+            commitSessionData(session);
+        },
+        Qt::DirectConnection);
+    qApp->installEventFilter(this);
     buildMenus();
 }
 
@@ -441,10 +464,15 @@ int frmMain::screenHeight() const
 void frmMain::closeEvent(QCloseEvent* event)
 {
     using namespace ShutdownFlow;
-    if (m_quitDialogOpen) {
+    if (m_unloaded) {
+        event->accept();
+        return;
+    }
+    if (m_quitDialogOpen || m_closing) {
         event->ignore();
         return;
     }
+    const QScopedValueRollback<bool> closing(m_closing, true);
     const CloseReason reason = m_systemClosing       ? CloseReason::System
                                : event->spontaneous() ? CloseReason::User
                                                       : CloseReason::ProgramCode;
@@ -467,10 +495,92 @@ void frmMain::closeEvent(QCloseEvent* event)
         tmrLogon->start();
         return;
     case CloseDecision::Close:
+        // A child window that refuses to close (an editor whose changes the user keeps,
+        // or one still loading) keeps the whole program.
+        if (!closeChildWindows()) {
+            WriteDebugLine(QStringLiteral("A window refused to close, so the program stays"));
+            event->ignore();
+            return;
+        }
         event->accept();
         unloadProgram();
         return;
     }
+}
+
+bool frmMain::closeForSystem(const QString& why)
+{
+    if (m_unloaded)
+        return true;
+    if (QApplication::activeModalWidget()) {
+        // A dialog waiting for its answer may be using what the closing steps release
+        // (the log-on dialog, the Directory): the program closes once it is answered.
+        if (!m_systemCloseWaiting) {
+            m_systemCloseWaiting = true;
+            WriteDebugLine(why + QStringLiteral(", once the open dialog is answered"));
+            QTimer::singleShot(kDialogAnswerCheckMs, this, [this, why] {
+                m_systemCloseWaiting = false;
+                closeForSystem(why);
+            });
+        }
+        return false;
+    }
+    WriteDebugLine(why);
+    const QScopedValueRollback<bool> system(m_systemClosing, true);
+    return close();
+}
+
+bool frmMain::closeForSignal(const QString& signalName)
+{
+    return closeForSystem(QStringLiteral("Closing because of ") + signalName);
+}
+
+void frmMain::commitSessionData(ShutdownFlow::SessionEnd& session)
+{
+    WriteDebugLine(QStringLiteral("The desktop session is ending"), dbmNormal, brIndent);
+    bool agreed = true;
+    if (m_closing) {
+        agreed = false;  // a close of the program is asking its own questions
+    } else if (!m_unloaded && session.allowsInteraction()) {
+        const QScopedValueRollback<bool> closing(m_closing, true);
+        agreed = closeChildWindows();
+        session.release();
+    } else if (!m_unloaded) {
+        // Nobody may be asked now: open work keeps the session.
+        agreed = !VelvetEditWindows::AnyHoldsWork(*this);
+    }
+    if (!agreed)
+        session.cancel();
+    WriteDebugLine(agreed ? QStringLiteral("Ready for the session to end")
+                          : QStringLiteral("A window keeps its work, so the log-out is cancelled"),
+                   dbmNormal, brOutdent);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::Quit && !m_unloaded &&
+        !closeForSystem(QStringLiteral("The program was asked to quit"))) {
+        event->ignore();
+        return true;  // a window kept its work: the program goes on
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool frmMain::closeChildWindows()
+{
+    const QList<QMdiSubWindow*> children = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    QList<QPointer<QMdiSubWindow>> lastFirst;
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        lastFirst << *it;
+    for (const QPointer<QMdiSubWindow>& child : lastFirst) {
+        if (!child || child->close())
+            continue;
+        // A window that only hides when closed (the audio browser) keeps nothing back.
+        if (child->isHidden())
+            continue;
+        return false;
+    }
+    return true;
 }
 
 void frmMain::unloadProgram()

@@ -4,6 +4,7 @@
 #include "app/FeatureRequests.h"
 #include "app/Havrel3_Manager_FN.h"
 #include "app/HavrelComponents.h"
+#include "app/ShutdownFlow.h"
 #include "app/WindowRegistry.h"
 
 #include <QMainWindow>
@@ -74,6 +75,21 @@ public:
     WindowRegistry& windows() { return m_windows; }
     EditorSlots& editorSlots() { return m_editorSlots; }
     bool isLoading() const { return m_loading; }
+    // True once the program's closing steps have begun: nothing can stop them then, and
+    // the child windows close without refusing.
+    bool isUnloading() const { return m_unloaded; }
+
+    // Closes as the system asks (a termination signal, the application told to quit): no
+    // quit dialog and no question about carts in the players, but a child window that
+    // refuses to close (an editor whose changes the user keeps) keeps the program running.
+    // While a dialog waits for an answer the close waits for it. True when closed now.
+    bool closeForSystem(const QString& why);
+    // SIGTERM or SIGINT arrived: closes as the system asks.
+    bool closeForSignal(const QString& signalName);
+    // The desktop session is about to end: the child windows close, asking what they
+    // must ask when the session manager allows it; one that keeps its work cancels the
+    // log-out. Without leave to ask, open work (unsaved or loading editors) cancels it.
+    void commitSessionData(ShutdownFlow::SessionEnd& session);
     frmSplash* splash() const;
     QString reportsFolder() const;
     // The Station Database's name as users know it.
@@ -156,6 +172,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // The application's Quit (the desktop session has ended) closes as the system asks.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Layout and menus.
@@ -203,6 +221,9 @@ private:
     int screenHeight() const;
     void placeOnScreen();
     void showPlaced();
+    // Closing step 2 while it may still be refused: every child window, the last opened
+    // first. False as soon as one refuses and stays; those not reached stay open too.
+    bool closeChildWindows();
     void unloadProgram();
 
     ComponentDialogs& m_dialogs;
@@ -220,5 +241,10 @@ private:
     bool m_showMaximised = false;
     bool m_quitDialogOpen = false;
     bool m_unloaded = false;
+    // Set only while the system closes the program (see closeForSystem).
     bool m_systemClosing = false;
+    // Set while a close is being decided or the child windows are asked.
+    bool m_closing = false;
+    // Set while a close the system asked for waits for an open dialog to be answered.
+    bool m_systemCloseWaiting = false;
 };

@@ -1,4 +1,5 @@
 #include "app/DiagnosticLog.h"
+#include "app/TerminationSignals.h"
 #include "app/ui/QtPrompter.h"
 #include "app/ui/frmMain.h"
 #include "components/ConfigRoot.h"
@@ -89,6 +90,11 @@ int main(int argc, char** argv)
     mainWindow.setSetupWizard([](const QString& profile) { return frmSetupWizard().DisplaySetupWizard(profile); });
     if (!mainWindow.Load())
         return 1;
+    // From now on SIGTERM and SIGINT close the program through its closing steps; an
+    // editor whose changes the user keeps can still refuse.
+    TerminationSignals termination;
+    // The application ends as a user's quit ends it, when the main window has closed.
+    QObject::connect(&termination, &TerminationSignals::received, &mainWindow, &frmMain::closeForSignal);
     const int result = QApplication::exec();
     setPrompter(nullptr);
     return result;

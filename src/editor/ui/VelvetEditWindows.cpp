@@ -24,8 +24,12 @@ frmVelvetEdit* OpenCart(frmMain& main, int cart)
     EditorSlots& slots = main.editorSlots();
     if (const int open = slots.find(cart)) {
         auto* editor = qobject_cast<frmVelvetEdit*>(slots.editor(open));
-        if (editor)
-            main.AudioEditorActivated(editor);
+        if (!editor)
+            return nullptr;
+        main.AudioEditorActivated(editor);
+        // An editor cleared because the cart's audio would not open tries again.
+        if (editor->session().cartNumberText().isEmpty())
+            editor->OpenHDItem(cart);
         return editor;
     }
     const int slot = slots.firstFree();
@@ -43,12 +47,21 @@ frmVelvetEdit* OpenCart(frmMain& main, int cart)
     frame->setAttribute(Qt::WA_DeleteOnClose);
     main.showInWorkspace(frame, editor->size());
     main.mdiArea->setActiveSubWindow(frame);
-    if (!editor->OpenHDItem(cart)) {
+    if (editor->OpenHDItem(cart) == frmVelvetEdit::OpenResult::NotRead) {
         frame->close();
         slots.release(slot);
         return nullptr;
     }
     return editor;
+}
+
+bool AnyHoldsWork(frmMain& main)
+{
+    const EditorSlots& slots = main.editorSlots();
+    for (int slot = 1; slot <= EditorSlots::Count; ++slot)
+        if (const auto* editor = qobject_cast<const frmVelvetEdit*>(slots.editor(slot)); editor && editor->holdsWork())
+            return true;
+    return false;
 }
 
 }  // namespace VelvetEditWindows

@@ -10,5 +10,8 @@ namespace VelvetEditWindows {
 void Register(frmMain& main);
 // The editor now serving the cart; nullptr when none could open it.
 frmVelvetEdit* OpenCart(frmMain& main, int cart);
+// Whether an open editor holds work that closing it would have to ask about: unsaved
+// changes, or audio still loading or being recorded.
+bool AnyHoldsWork(frmMain& main);
 
 }  // namespace VelvetEditWindows

@@ -7,6 +7,7 @@
 #include "components/Playout.h"
 #include "components/RereduridInterface.h"
 #include "editor/CartEditorSession.h"
+#include "editor/ui/ctlEditor.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -52,6 +53,14 @@ bool frmVelvetEdit::isDirty() const { return m_session->isDirty(); }
 
 bool frmVelvetEdit::isLoading() const { return m_session->loading; }
 
+bool frmVelvetEdit::holdsWork() const
+{
+    const int state = editor->state();
+    const bool stoppable = state == ctlEditor::StateIdle || state == ctlEditor::StatePlaying ||
+                           state == ctlEditor::StateLoopPlay;
+    return isDirty() || isLoading() || !stoppable;
+}
+
 void frmVelvetEdit::SetTextEdited()
 {
     m_session->textEdited = true;
@@ -94,22 +103,23 @@ bool frmVelvetEdit::ClearDetails()
     m_session->clear();
     closeAudio();
     resetControls();
+    lblCartNumber->clear();
     ClearEdits();
     return true;
 }
 
-bool frmVelvetEdit::OpenHDItem(int cart)
+frmVelvetEdit::OpenResult frmVelvetEdit::OpenHDItem(int cart)
 {
     WriteDebugLine(QStringLiteral("Opening Cart ") + QString::number(cart), brGeneral::dbmNormal, brGeneral::brIndent);
     if (!ClearDetails()) {
         WriteDebugLine(QStringLiteral("Cancelled"), brGeneral::dbmNormal, brGeneral::brOutdent);
-        return false;
+        return OpenResult::Cancelled;
     }
     m_session->loading = true;
     if (m_session->open(cart) != 0) {
         m_session->loading = false;
         WriteDebugLine(QStringLiteral("Failed"), brGeneral::dbmNormal, brGeneral::brOutdent);
-        return false;
+        return OpenResult::NotRead;
     }
     lblCartNumber->setText(QStringLiteral(" Cart No: ") + QString::number(cart));
     updateCaption();
@@ -125,17 +135,19 @@ bool frmVelvetEdit::OpenHDItem(int cart)
         prompter().message(QStringLiteral("The audio file could not be opened because it is corrupt or in an "
                                           "unsupported format"),
                            PromptButtons::Ok, PromptIcon::Exclamation);
+        // The window stays, empty: nothing of the cart is left to be saved by mistake.
         ClearEdits();
         ClearDetails();
+        updateCaption();
         WriteDebugLine(QStringLiteral("Audio not opened"), brGeneral::dbmNormal, brGeneral::brOutdent);
-        return false;
+        return OpenResult::AudioNotOpened;
     }
     m_session->loading = false;
     ClearEdits();
     if (txtDescription[0]->isVisible())
         txtDescription[0]->setFocus();
     WriteDebugLine(QStringLiteral("Opened"), brGeneral::dbmNormal, brGeneral::brOutdent);
-    return true;
+    return OpenResult::Opened;
 }
 
 bool frmVelvetEdit::Save()
@@ -156,25 +168,32 @@ bool frmVelvetEdit::closeWindow()
 
 void frmVelvetEdit::updateCaption()
 {
-    const QString caption = m_session->caption();
+    const QString caption =
+        m_session->cartNumberText().isEmpty() ? QStringLiteral("Velvet Edit") : m_session->caption();
     setWindowTitle(caption);
     m_main.UpdateAudioEditorCaption(this, caption);
 }
 
-void frmVelvetEdit::closeEvent(QCloseEvent* event)
+bool frmVelvetEdit::mayClose()
 {
     if (m_session->loading) {
         prompter().message(QStringLiteral("You cannot close this window until it has finished loading the Audio "
                                           "Information!"),
                            PromptButtons::Ok, PromptIcon::Exclamation);
-        event->ignore();
-        return;
+        return false;
     }
-    if (!stopAudioForClosing()) {
-        event->ignore();
-        return;
-    }
-    if (!m_session->askToSave(saveSteps())) {
+    return stopAudioForClosing() && m_session->askToSave(saveSteps());
+}
+
+void frmVelvetEdit::closeEvent(QCloseEvent* event)
+{
+    if (m_main.isUnloading()) {
+        // The main window is going away and takes this window with it: the changes are
+        // still offered for saving, but nothing can keep the window.
+        editor->stop();
+        m_session->askToSave(saveSteps());
+    } else if (!mayClose()) {
+        // The main window learns of the refusal from the close event (a quit stops here).
         event->ignore();
         return;
     }

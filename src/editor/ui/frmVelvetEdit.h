@@ -36,8 +36,15 @@ public:
     void LoadSettings();
     // Asks to save when changed, then empties every field. False when the user cancels.
     bool ClearDetails();
-    // Opens a cart (Part of the opener: the slot is already taken). False when it could not.
-    bool OpenHDItem(int cartNumber);
+    // What opening a cart came to.
+    enum class OpenResult {
+        Opened,
+        Cancelled,       // the save question of the cart shown before was cancelled
+        NotRead,         // the cart could not be read (the user was told)
+        AudioNotOpened,  // the cart's audio would not open: the window was cleared and stays
+    };
+    // Opens a cart (the opener has already taken the slot).
+    OpenResult OpenHDItem(int cartNumber);
     // Saves the cart; false when refused or failed (the user was told why).
     bool Save();
 
@@ -46,6 +53,8 @@ public:
     void ClearEdits();
     bool isDirty() const;
     bool isLoading() const;
+    // Unsaved changes, or audio still loading or being recorded: closing would have to ask.
+    bool holdsWork() const;
 
     bool DisplayDescriptions() const { return m_displayDescriptions; }
     void setDisplayDescriptions(bool shown);
@@ -130,6 +139,7 @@ public:
 
     QToolBar* toolAudioEditor = nullptr;
     QAction* actPlay = nullptr;
+    QAction* actPause = nullptr;
     QWidget* pnlAudioEditorCover = nullptr;
     QLabel* lblUncoverAudio = nullptr;
     ctlEditor* editor = nullptr;
@@ -170,8 +180,6 @@ private:
     void fillMarkers();
     void resetMarkers();
     void refreshRegions();
-    // The markers' refusal at save, or empty.
-    QString markerRefusal() const;
     // Normalises the markers and packs the hardware cues into the record being saved.
     void finishMarkers(CartRecord& record) const;
     // The audio (frmVelvetEditAudio.cpp).
@@ -180,8 +188,14 @@ private:
     void closeAudio();
     std::optional<QString> saveAudio();
     bool audioEventFilter(QObject* watched, QEvent* event);
-    // Stops playing before closing; false (the user told why) when the audio is busy.
+    // The pause button's picture: "pauseblue" while paused, "pause" otherwise.
+    void showPausePicture();
+    // Stops playing before closing; false (the user told why) when the audio is busy,
+    // still loading included.
     bool stopAudioForClosing();
+    // The closing checks: still loading, busy audio, the save question. False (the user
+    // told why, or he cancelled) when the window must stay.
+    bool mayClose();
 
     // A marker box, by marker.
     QLineEdit* markerBox(Marker marker) const;

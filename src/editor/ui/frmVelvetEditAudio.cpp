@@ -29,14 +29,16 @@ qint64 framesOf(const ctlEditor& editor, double seconds)
 
 void frmVelvetEdit::connectAudio()
 {
-    const auto add = [this](const char* key, const QString& tip, const QString& theme, auto slot) {
-        QAction* action = toolAudioEditor->addAction(QIcon::fromTheme(theme), tip);
-        action->setObjectName(QString::fromLatin1(key));
+    const auto add = [this](const char* name, const QString& caption, const QString& tip, const QString& theme,
+                            auto slot) {
+        QAction* action = toolAudioEditor->addAction(QIcon::fromTheme(theme), caption);
+        action->setObjectName(QString::fromLatin1(name));
         action->setToolTip(tip);
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    actPlay = add("play", QStringLiteral("Play"), QStringLiteral("media-playback-start"), [this] { playPressed(); });
+    actPlay = add("cmdPlay", QStringLiteral("Play"), QStringLiteral("Start the playback"),
+                  QStringLiteral("media-playback-start"), [this] { playPressed(); });
     actPlay->setProperty("picture", QStringLiteral("play"));
     // The play mode shows on the Play button.
     const struct {
@@ -53,24 +55,51 @@ void frmVelvetEdit::connectAudio()
             actPlay->setProperty("picture", QString::fromLatin1(mode.picture));
             actPlay->setText(QString::fromLatin1(mode.caption));
         });
-    add("pause", QStringLiteral("Pause"), QStringLiteral("media-playback-pause"), [this] { editor->pause(); });
-    add("stop", QStringLiteral("Stop"), QStringLiteral("media-playback-stop"), [this] { editor->stop(); });
+    actPause = add("cmdPause", QStringLiteral("Pause"), QStringLiteral("Pause/resume the current playback"),
+                   QStringLiteral("media-playback-pause"), [this] {
+                       editor->pause();
+                       showPausePicture();
+                   });
+    showPausePicture();
+    add("cmdStop", QStringLiteral("Stop"), QStringLiteral("Stops the playback"), QStringLiteral("media-playback-stop"),
+        [this] { editor->stop(); });
     toolAudioEditor->addSeparator();
-    add("start", QStringLiteral("Go to the Start"), QStringLiteral("media-skip-backward"),
-        [this] { editor->setPosition(0); editor->scrollToStart(); });
-    add("end", QStringLiteral("Go to the End"), QStringLiteral("media-skip-forward"),
-        [this] { editor->setPosition(editor->length()); editor->scrollToEnd(); });
+    add("cmdRewind", QStringLiteral("Rewind"), QStringLiteral("Scroll to the beginning of the file."),
+        QStringLiteral("media-skip-backward"), [this] {
+            editor->setPosition(0);
+            editor->scrollToStart();
+        });
+    add("cmdFastForward", QStringLiteral("Fast Forward"), QStringLiteral("Scroll to the end of the file."),
+        QStringLiteral("media-skip-forward"), [this] {
+            editor->setPosition(editor->length());
+            editor->scrollToEnd();
+        });
     toolAudioEditor->addSeparator();
-    add("zoomin", QStringLiteral("Zoom In"), QStringLiteral("zoom-in"), [this] { editor->zoomIn(); });
-    add("zoomout", QStringLiteral("Zoom Out"), QStringLiteral("zoom-out"), [this] { editor->zoomOut(); });
-    add("zoomfull", QStringLiteral("Zoom to show all the Audio"), QStringLiteral("zoom-fit-best"),
-        [this] { editor->zoomFull(); });
-    add("zoomselection", QStringLiteral("Zoom to the Selection"), QStringLiteral("zoom-select"),
-        [this] { editor->zoomSelection(); });
+    add("cmdZoomIn", QStringLiteral("Zoom In"), QStringLiteral("Zoom-In"), QStringLiteral("zoom-in"),
+        [this] { editor->zoomIn(); });
+    add("cmdZoomOut", QStringLiteral("Zoom Out"), QStringLiteral("Zoom-Out"), QStringLiteral("zoom-out"),
+        [this] { editor->zoomOut(); });
+    add("cmdZoomFull", QStringLiteral("Zoom Full"), QStringLiteral("Show the entire audio file"),
+        QStringLiteral("zoom-fit-best"), [this] { editor->zoomFull(); });
+    add("cmdZoomSelection", QStringLiteral("Zoom Selection"), QStringLiteral("Zoom To show the entire Selection"),
+        QStringLiteral("zoom-select"), [this] { editor->zoomSelection(); });
+    add("cmdZoomSelectionStart", QStringLiteral("Zoom Selection Start"), QStringLiteral("Zoom in to Start of Selection"),
+        QStringLiteral("go-first"), [this] { editor->zoomSelectionStart(); });
+    add("cmdZoomSelectionEnd", QStringLiteral("Zoom Selection End"), QStringLiteral("Zoom-in to End of Selection"),
+        QStringLiteral("go-last"), [this] { editor->zoomSelectionEnd(); });
 
     connect(editor, &ctlEditor::positionChanged, this,
             [this](qint64 frames) { showPosition(double(editor->samplesToMs(frames)) / 1000.0); });
-    connect(editor, &ctlEditor::stateChanged, this, [this] { updateMarkButtons(); });
+    connect(editor, &ctlEditor::stateChanged, this, [this] {
+        updateMarkButtons();
+        showPausePicture();
+    });
+}
+
+void frmVelvetEdit::showPausePicture()
+{
+    // Blue while the playback waits to be resumed.
+    actPause->setProperty("picture", editor->isPaused() ? QStringLiteral("pauseblue") : QStringLiteral("pause"));
 }
 
 void frmVelvetEdit::playPressed()
@@ -130,7 +159,7 @@ bool frmVelvetEdit::stopAudioForClosing()
     if (editor->state() == ctlEditor::StatePlaying || editor->state() == ctlEditor::StateLoopPlay)
         editor->stop();
     const int state = editor->state();
-    if (state == ctlEditor::StateIdle || state == ctlEditor::StateLoading)
+    if (state == ctlEditor::StateIdle)
         return true;
     prompter().message(state == ctlEditor::StateRecording
                            ? QStringLiteral("You cannot close this window while audio is being recorded!")

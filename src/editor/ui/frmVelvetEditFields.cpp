@@ -2,6 +2,7 @@
 #include "editor/ui/frmVelvetEdit.h"
 
 #include "app/Prompter.h"
+#include "editor/AngleBrackets.h"
 #include "editor/CopyrightCodes.h"
 #include "editor/RtfText.h"
 
@@ -17,16 +18,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextCursor>
+
+#include <algorithm>
 
 namespace {
 
-// The boxes whose text goes to the web and to receivers: "<" and ">" cannot be typed.
-bool isAngleBracket(const QKeyEvent* key)
+bool isAngleBracketKey(const QKeyEvent* key)
 {
     return key->text() == QLatin1String("<") || key->text() == QLatin1String(">");
 }
-
-QString withoutAngleBrackets(QString text) { return text.remove(u'<').remove(u'>'); }
 
 }  // namespace
 
@@ -44,13 +45,23 @@ void frmVelvetEdit::connectFieldHandlers()
         });
         txtDescription[i]->installEventFilter(this);
     }
+    // The web and receiver boxes: "<" and ">" typed or pasted there are left out of the
+    // user's edit; text loaded with them keeps them.
     const auto bindLine = [this, edited](QLineEdit* box, QString CartRecord::*field, bool noAngles) {
+        if (noAngles)
+            box->installEventFilter(this);
         connect(box, &QLineEdit::textChanged, this, [this, box, field, edited, noAngles](const QString& text) {
-            if (noAngles && (text.contains(u'<') || text.contains(u'>'))) {
-                box->setText(withoutAngleBrackets(text));  // pasted text
-                return;
+            QString& stored = m_session->record().*field;
+            if (noAngles && edited()) {
+                const QString allowed = AngleBrackets::removeFromInserted(stored, text);
+                if (allowed != text) {
+                    const int cursor = box->cursorPosition() - int(text.size() - allowed.size());
+                    box->setText(allowed);  // stored by the change this makes
+                    box->setCursorPosition(std::max(0, cursor));
+                    return;
+                }
             }
-            m_session->record().*field = text;
+            stored = text;
             if (edited())
                 SetTextEdited();
         });
@@ -72,11 +83,19 @@ void frmVelvetEdit::connectFieldHandlers()
         box->installEventFilter(this);
         connect(box, &QPlainTextEdit::textChanged, this, [this, box, field, edited] {
             const QString text = box->toPlainText();
-            if (text.contains(u'<') || text.contains(u'>')) {
-                box->setPlainText(withoutAngleBrackets(text));
-                return;
+            QString& stored = m_session->record().*field;
+            if (edited()) {
+                const QString allowed = AngleBrackets::removeFromInserted(stored, text);
+                if (allowed != text) {
+                    const int cursor = box->textCursor().position() - int(text.size() - allowed.size());
+                    box->setPlainText(allowed);  // stored by the change this makes
+                    QTextCursor at = box->textCursor();
+                    at.setPosition(std::clamp(cursor, 0, int(allowed.size())));
+                    box->setTextCursor(at);
+                    return;
+                }
             }
-            m_session->record().*field = text;
+            stored = text;
             if (edited())
                 SetTextEdited();
         });
@@ -236,7 +255,9 @@ bool frmVelvetEdit::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((watched == txtNotes || watched == txtDAB || watched == txtWebNotes) && isAngleBracket(key))
+        const bool webText = watched == txtNotes || watched == txtDAB || watched == txtWebNotes ||
+                             watched == txtArtistWebLink || watched == txtOnlineStoreRef;
+        if (webText && isAngleBracketKey(key))
             return true;
         if (key->key() == Qt::Key_Escape)
             for (QLineEdit* box : txtDescription)
@@ -253,7 +274,8 @@ CartEditorSession::SaveSteps frmVelvetEdit::saveSteps()
     CartEditorSession::SaveSteps steps;
     steps.displayDescriptions = m_displayDescriptions;
     steps.loopTicked = chkLoop->isChecked();
-    steps.markerRefusal = [this] { return markerRefusal(); };
+    steps.loopRefusal = [this] { return loopStartRefusal(m_session->record(), chkLoop->isChecked()); };
+    steps.introRefusal = [this] { return introOrderRefusal(m_session->record()); };
     steps.focusDescriptions = [this] {
         tbsCartDetails->setCurrentIndex(0);
         if (txtDescription[0]->isVisible())

@@ -59,10 +59,11 @@ void frmVelvetEdit::buildLayout()
     toolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     actSave = toolMain->addAction(QIcon::fromTheme(QStringLiteral("document-save")), QStringLiteral("Save"));
     actSave->setObjectName(QStringLiteral("save"));
-    actSave->setToolTip(QStringLiteral("Save this Cart"));
+    actSave->setToolTip(QStringLiteral("Save"));
     actSave->setEnabled(false);
     actDescriptions = toolMain->addAction(QStringLiteral("Descriptions"));
     actDescriptions->setObjectName(QStringLiteral("descriptions"));
+    actDescriptions->setToolTip(QStringLiteral("Display the Cart Descriptions"));
     actDescriptions->setCheckable(true);
     actDescriptions->setChecked(true);
     toolMain->addSeparator();

@@ -223,14 +223,6 @@ void frmVelvetEdit::refreshRegions()
         editor->setRegion(region.name, region.start, region.end);
 }
 
-QString frmVelvetEdit::markerRefusal() const
-{
-    const CartRecord& record = m_session->record();
-    if (QString refusal = loopStartRefusal(record, chkLoop->isChecked()); !refusal.isEmpty())
-        return refusal;
-    return introOrderRefusal(record);
-}
-
 void frmVelvetEdit::finishMarkers(CartRecord& record) const
 {
     normaliseMarkers(record);

@@ -1,4 +1,7 @@
+#include "app/ShutdownFlow.h"
+#include "app/TerminationSignals.h"
 #include "components/CartRecord.h"
+#include "components/DirectoryInterface.h"
 #include "components/CartStore.h"
 #include "components/CartStoreTestFiles.h"
 #include "components/Playout.h"
@@ -24,6 +27,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -71,7 +77,43 @@ protected:
     {
         return w.components().playoutAudio->cart(cart).value_or(CartRecord{});
     }
+    // The cart as the Station Database holds it, read apart from the window (which may
+    // have released its components).
+    CartRecord storedOnStation(int cart)
+    {
+        auto playout = std::make_shared<PlayoutInterface>();
+        EXPECT_EQ(playout->openStationFile(PlayoutInterface::stationDatabaseFile(station.dataLocation), true), 0);
+        const CartRecord record = PlayoutAudio(playout).cart(cart).value_or(CartRecord{});
+        playout->closeStationDatabase();
+        return record;
+    }
+    static void waitForAudio(frmVelvetEdit* editor)
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [editor] { return editor->editor->state() == ctlEditor::StateIdle && editor->editor->length() > 0; }, 20000));
+    }
+    // Closes the main window as the user's quit does, choosing Quit in the quit dialog.
+    static bool quit(frmMain& w)
+    {
+        whenModalShown([](QWidget* quitDialog) { QTest::keyClick(quitDialog, Qt::Key_Q); });
+        return w.close();
+    }
 };
+
+// The desktop's session manager, as a test plays it.
+class ScriptedSessionEnd : public ShutdownFlow::SessionEnd {
+public:
+    bool interactionAllowed = true;
+    int releases = 0;
+    int cancels = 0;
+    bool allowsInteraction() override { return interactionAllowed; }
+    void release() override { ++releases; }
+    void cancel() override { ++cancels; }
+};
+
+const QString kSaveCart101 = QStringLiteral("Do you want to save the changes you made to Cart 101?");
+// The last events of the Directory history when the program has closed in order.
+const QList<int> kClosingSteps = {DirectoryAction::LogOut, DirectoryAction::ProgramClosed};
 
 TEST_F(frmVelvetEditTest, ACartOpensOnceAndASixthEditorIsRefused)
 {
@@ -231,6 +273,7 @@ TEST_F(frmVelvetEditTest, ClosingADirtyEditorAsksAndNoDiscardsCancelKeeps)
     frmMain& w = stationWithCarts();
     frmVelvetEdit* editor = open(w, 105);
     ASSERT_NE(editor, nullptr);
+    waitForAudio(editor);
     QPointer<QWidget> frame = editor->parentWidget();
     editor->txtDescription[0]->setText("Changed title");
 
@@ -431,6 +474,359 @@ TEST_F(frmVelvetEditTest, EditedAudioAndTheRecordAreSavedTogetherOrNotAtAll)
     EXPECT_NEAR(after.Length, 50.0f, 0.01f);
     EXPECT_NE(readFile(after.FileName), oldAudio);
     EXPECT_FALSE(editor->isDirty());
+}
+
+TEST_F(frmVelvetEditTest, AQuitStopsWhereAnEditorKeepsItsChangesAndGoesOnWhenSaved)
+{
+    frmMain& w = stationWithCarts();
+    frmVelvetEdit* editor = open(w, 101);
+    ASSERT_NE(editor, nullptr);
+    frmVelvetEdit* later = open(w, 102);  // opened last, so closed first
+    ASSERT_NE(later, nullptr);
+    waitForAudio(editor);
+    waitForAudio(later);
+    editor->txtDescription[0]->setText("Changed title");
+
+    // Cancel at the save question: the program stays, the edits with it.
+    prompts.answer(PromptAnswer::Cancel);
+    EXPECT_FALSE(quit(w));
+    EXPECT_EQ(prompts.texts(), QStringList{kSaveCart101});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isUnloading());
+    ASSERT_NE(w.components().directory, nullptr);
+    EXPECT_TRUE(w.components().directory->currentUser().has_value());
+    EXPECT_EQ(w.editorSlots().usedCount(), 1);
+    EXPECT_EQ(editor->txtDescription[0]->text(), "Changed title");
+    EXPECT_TRUE(editor->isDirty());
+
+    // Yes with a save that is refused: the same.
+    editor->chkLoop->setChecked(true);
+    editor->mtxtLoopEnd->setText("00:00:30.00");
+    editor->mtxtLoopStart->setText("00:00:04.49");
+    prompts.clear();
+    prompts.answer(PromptAnswer::Yes).answer(PromptAnswer::Ok);
+    EXPECT_FALSE(quit(w));
+    EXPECT_EQ(prompts.texts(),
+              QStringList({kSaveCart101, "You cannot set a LoopStart earlier than 4.5 seconds"}));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(editor->isDirty());
+    EXPECT_EQ(stored(w, 101).Description, "Cart title 101");
+
+    // Yes with a save that goes through: saved, and the program closes in order.
+    editor->mtxtLoopStart->setText("00:00:05.00");
+    prompts.clear();
+    prompts.answer(PromptAnswer::Yes);
+    EXPECT_TRUE(quit(w));
+    EXPECT_EQ(prompts.texts(), QStringList{kSaveCart101});
+    EXPECT_TRUE(unloaded(w));
+    EXPECT_EQ(storedOnStation(101).Description, "Changed title");
+    EXPECT_FLOAT_EQ(storedOnStation(101).LoopStart, 5.0f);
+    const QList<int> actions = historyActions();
+    EXPECT_EQ(actions.mid(actions.size() - 2), kClosingSteps);
+}
+
+TEST_F(frmVelvetEditTest, AnEditorStillLoadingItsAudioStopsTheQuit)
+{
+    frmMain& w = stationWithCarts();
+    frmVelvetEdit* editor = open(w, 103);
+    ASSERT_NE(editor, nullptr);
+    // No event has run since it opened: the waveform is still being loaded.
+    ASSERT_EQ(editor->editor->state(), ctlEditor::StateLoading);
+    w.components().directory->logUserOut();  // nobody to ask whether to log out or quit
+
+    prompts.answer(PromptAnswer::Ok);
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(prompts.texts(),
+              QStringList{"You cannot close this window until the Wave display has finished its current action"});
+    EXPECT_EQ(prompts.records()[0].icon, PromptIcon::Exclamation);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.editorSlots().usedCount(), 1);
+
+    // Once loaded, the quit goes through.
+    waitForAudio(editor);
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(unloaded(w));
+}
+
+TEST_F(frmVelvetEditTest, TerminationSignalsCloseThroughTheEditorsQuestions)
+{
+    frmMain& w = stationWithCarts();
+    frmVelvetEdit* editor = open(w, 104);
+    ASSERT_NE(editor, nullptr);
+    waitForAudio(editor);
+    editor->txtDescription[0]->setText("Changed before the signal");
+    TerminationSignals termination;
+    ASSERT_TRUE(termination.isInstalled());
+    QObject::connect(&termination, &TerminationSignals::received, &w, &frmMain::closeForSignal);
+
+    // SIGTERM: no quit dialog, but the editor's question; Cancel keeps everything.
+    prompts.answer(PromptAnswer::Cancel);
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !prompts.records().isEmpty(); }));
+    EXPECT_EQ(prompts.texts(), QStringList{"Do you want to save the changes you made to Cart 104?"});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(editor->isDirty());
+
+    // SIGINT, and Yes: saved, then the closing steps (the user logged out, the history closed).
+    prompts.answer(PromptAnswer::Yes);
+    ASSERT_EQ(::kill(::getpid(), SIGINT), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.isUnloading(); }));
+    EXPECT_TRUE(unloaded(w));
+    EXPECT_EQ(prompts.records().size(), 2);
+    EXPECT_EQ(storedOnStation(104).Description, "Changed before the signal");
+    const QList<int> actions = historyActions();
+    EXPECT_EQ(actions.mid(actions.size() - 2), kClosingSteps);
+    EXPECT_TRUE(logTexts().contains("Closing because of SIGINT"));
+}
+
+TEST_F(frmVelvetEditTest, TheApplicationsQuitAsksTheEditorsAndARefusalKeepsItRunning)
+{
+    frmMain& w = stationWithCarts();
+    frmVelvetEdit* editor = open(w, 101);
+    ASSERT_NE(editor, nullptr);
+    waitForAudio(editor);
+    editor->txtDescription[0]->setText("Changed title");
+
+    // The desktop session has ended and the application is told to quit: no quit dialog,
+    // the editor's question, and Cancel keeps the program running.
+    prompts.answer(PromptAnswer::Cancel);
+    QEvent quitEvent(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quitEvent);
+    EXPECT_FALSE(quitEvent.isAccepted());
+    EXPECT_EQ(prompts.texts(), QStringList{kSaveCart101});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(editor->isDirty());
+    prompts.answer(PromptAnswer::No);  // the save question when the window is destroyed
+}
+
+TEST_F(frmVelvetEditTest, ALogOutCancelledForAnEditorLeavesTheNextCloseQuestioned)
+{
+    frmMain& w = stationWithCarts();
+    frmVelvetEdit* editor = open(w, 101);
+    ASSERT_NE(editor, nullptr);
+    waitForAudio(editor);
+    editor->txtDescription[0]->setText("Changed title");
+
+    // The session manager lets the program ask: Cancel at the save question cancels the log-out.
+    ScriptedSessionEnd session;
+    prompts.answer(PromptAnswer::Cancel);
+    w.commitSessionData(session);
+    EXPECT_EQ(session.cancels, 1);
+    EXPECT_EQ(session.releases, 1);
+    EXPECT_EQ(prompts.texts(), QStringList{kSaveCart101});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(editor->isDirty());
+
+    // Without leave to ask, the unsaved editor cancels it by itself.
+    session.interactionAllowed = false;
+    w.commitSessionData(session);
+    EXPECT_EQ(session.cancels, 2);
+    EXPECT_EQ(prompts.records().size(), 1);
+
+    // The user's close afterwards is questioned again: the quit dialog, cancelled here.
+    whenModalShown([](QWidget* quitDialog) { QTest::keyClick(quitDialog, Qt::Key_Escape); });
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(prompts.records().size(), 1);
+
+    // A log-out the user lets go closes the editors at once and cancels nothing; should the
+    // session go on after all, the user's close is still questioned.
+    session.interactionAllowed = true;
+    prompts.answer(PromptAnswer::No);
+    w.commitSessionData(session);
+    EXPECT_EQ(session.cancels, 2);
+    EXPECT_EQ(w.editorSlots().usedCount(), 0);
+    EXPECT_EQ(storedOnStation(101).Description, "Cart title 101");
+    whenModalShown([](QWidget* quitDialog) { QTest::keyClick(quitDialog, Qt::Key_Escape); });
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(frmVelvetEditTest, SaveRefusalsComeLoopFirstThenDescriptionsThenIntro)
+{
+    frmMain& w = stationWithCarts();
+    frmVelvetEdit* editor = open(w, 106);
+    ASSERT_NE(editor, nullptr);
+    editor->chkLoop->setChecked(true);
+    editor->mtxtLoopEnd->setText("00:00:30.00");
+    editor->mtxtLoopStart->setText("00:00:04.49");
+    for (QLineEdit* line : editor->txtDescription)
+        line->clear();
+    // An intro stored out of order (by another program): the boxes would not allow it.
+    editor->session().record().IntroStart = 30.0f;
+    editor->session().record().IntroEnd = 10.0f;
+
+    const struct {
+        std::function<void()> mend;  // what the user puts right before saving again
+        const char* refusal;
+        PromptIcon icon;
+    } steps[] = {
+        {[] {}, "You cannot set a LoopStart earlier than 4.5 seconds", PromptIcon::Exclamation},
+        {[editor] { editor->mtxtLoopStart->setText("00:00:05.00"); }, "You must fill at least one description line",
+         PromptIcon::Information},
+        {[editor] { editor->txtDescription[0]->setText("Title"); }, "Your Intro Start cannot be greater than the Intro End",
+         PromptIcon::Exclamation},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.refusal);
+        step.mend();
+        prompts.clear();
+        prompts.answer(PromptAnswer::Ok);
+        EXPECT_FALSE(editor->Save());
+        ASSERT_EQ(prompts.records().size(), 1);
+        EXPECT_EQ(prompts.records()[0].text, step.refusal);
+        EXPECT_EQ(prompts.records()[0].icon, step.icon);
+        EXPECT_EQ(stored(w, 106).Description, "Cart title 106");
+    }
+    editor->mtxtIntroEnd->setText("00:00:40.00");
+    EXPECT_TRUE(editor->Save());
+    EXPECT_EQ(stored(w, 106).Description, "Title");
+}
+
+TEST_F(frmVelvetEditTest, AngleBracketsLoadedAreKeptAndTypedOrPastedOnesLeftOut)
+{
+    frmMain& w = stationWithCarts();
+    CartStore store(*w.components().reredurid, *w.components().playoutAudio);
+    CartRecord r;
+    ASSERT_EQ(store.readCart(101, r), 0);
+    r.Notes = "<b>Loud</b>";
+    r.DabText = "Now: <live>";
+    r.WebNotes = "a < b";
+    r.ArtistWebLink = "<https://band.example>";
+    r.OnlineStoreRef = "ref>1";
+    ASSERT_EQ(store.writeCart(101, r), 0);
+    frmVelvetEdit* editor = open(w, 101);
+    ASSERT_NE(editor, nullptr);
+
+    const struct {
+        QWidget* box;
+        QString CartRecord::*field;
+        QString loaded;
+    } boxes[] = {
+        {editor->txtNotes, &CartRecord::Notes, "<b>Loud</b>"},
+        {editor->txtDAB, &CartRecord::DabText, "Now: <live>"},
+        {editor->txtWebNotes, &CartRecord::WebNotes, "a < b"},
+        {editor->txtArtistWebLink, &CartRecord::ArtistWebLink, "<https://band.example>"},
+        {editor->txtOnlineStoreRef, &CartRecord::OnlineStoreRef, "ref>1"},
+    };
+    const auto textOf = [](QWidget* box) {
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(box))
+            return plain->toPlainText();
+        return qobject_cast<QLineEdit*>(box)->text();
+    };
+    for (const auto& b : boxes)
+        EXPECT_EQ(textOf(b.box), b.loaded) << b.box->objectName().toStdString();
+    EXPECT_FALSE(editor->isDirty());
+
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.box->objectName().toStdString());
+        editor->tbsCartDetails->setCurrentWidget(b.box->parentWidget());
+        b.box->setFocus();
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(b.box)) {
+            plain->moveCursor(QTextCursor::End);
+            QTest::keyClicks(plain, " x<y>");
+            plain->insertPlainText("<z>");  // as a paste or a drop inserts it
+        } else {
+            auto* line = qobject_cast<QLineEdit*>(b.box);
+            line->end(false);
+            QTest::keyClicks(line, " x<y>");
+            line->insert("<z>");
+        }
+        EXPECT_EQ(textOf(b.box), b.loaded + " xyz");
+    }
+    ASSERT_TRUE(editor->Save());
+    const CartRecord saved = stored(w, 101);
+    for (const auto& b : boxes)
+        EXPECT_EQ(saved.*b.field, b.loaded + " xyz") << b.box->objectName().toStdString();
+}
+
+TEST_F(frmVelvetEditTest, TransportAndZoomButtonsCarryTheirTipsAndTheZoomsToTheSelectionsEdges)
+{
+    frmMain& w = stationWithCarts();
+    frmVelvetEdit* editor = open(w, 101);
+    ASSERT_NE(editor, nullptr);
+    waitForAudio(editor);
+
+    const struct {
+        const char* name;
+        const char* tip;
+    } buttons[] = {
+        {"cmdPlay", "Start the playback"},
+        {"cmdPause", "Pause/resume the current playback"},
+        {"cmdStop", "Stops the playback"},
+        {"cmdRewind", "Scroll to the beginning of the file."},
+        {"cmdFastForward", "Scroll to the end of the file."},
+        {"cmdZoomIn", "Zoom-In"},
+        {"cmdZoomOut", "Zoom-Out"},
+        {"cmdZoomFull", "Show the entire audio file"},
+        {"cmdZoomSelection", "Zoom To show the entire Selection"},
+        {"cmdZoomSelectionStart", "Zoom in to Start of Selection"},
+        {"cmdZoomSelectionEnd", "Zoom-in to End of Selection"},
+        {"save", "Save"},
+        {"descriptions", "Display the Cart Descriptions"},
+    };
+    for (const auto& b : buttons) {
+        const auto* action = editor->findChild<QAction*>(b.name);
+        ASSERT_NE(action, nullptr) << b.name;
+        EXPECT_EQ(action->toolTip(), b.tip) << b.name;
+    }
+
+    // The selection's edges, each shown close up.
+    ctlEditor& wave = *editor->editor;
+    const int rate = wave.sampleRate();
+    const double wholeView = wave.framesPerPixel();
+    wave.setSelection(10 * rate, 40 * rate);
+    for (const auto& [name, edge] : {std::pair{"cmdZoomSelectionStart", 10 * rate}, std::pair{"cmdZoomSelectionEnd", 40 * rate}}) {
+        SCOPED_TRACE(name);
+        editor->findChild<QAction*>(name)->trigger();
+        EXPECT_LT(wave.framesPerPixel(), wholeView);
+        const qint64 shown = qint64(wave.framesPerPixel() * wave.width());
+        EXPECT_LE(wave.viewStart(), edge);
+        EXPECT_GT(wave.viewStart() + shown, edge);
+        wave.zoomFull();
+    }
+
+    // The pause picture turns blue while paused.
+    QAction* pause = editor->findChild<QAction*>("cmdPause");
+    EXPECT_EQ(pause->property("picture").toString(), "pause");
+    wave.setSelection(0, 0);
+    wave.play();
+    pause->trigger();
+    EXPECT_TRUE(wave.isPaused());
+    EXPECT_EQ(pause->property("picture").toString(), "pauseblue");
+    pause->trigger();
+    EXPECT_FALSE(wave.isPaused());
+    EXPECT_EQ(pause->property("picture").toString(), "pause");
+    pause->trigger();
+    editor->findChild<QAction*>("cmdStop")->trigger();
+    EXPECT_EQ(pause->property("picture").toString(), "pause");
+}
+
+TEST_F(frmVelvetEditTest, AudioThatWillNotOpenClearsTheWindowAndKeepsIt)
+{
+    frmMain& w = stationWithCarts();
+    const QString audio = stored(w, 102).FileName;
+    ASSERT_FALSE(audio.isEmpty());
+    const QByteArray good = readFile(audio);
+    writeFile(audio, QByteArray("this is not audio at all, only words").repeated(50));
+
+    prompts.answer(PromptAnswer::Ok).answer(PromptAnswer::Ok);  // the waveform's report, then the window's
+    frmVelvetEdit* editor = open(w, 102);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(prompts.texts().constLast(),
+              "The audio file could not be opened because it is corrupt or in an unsupported format");
+    EXPECT_TRUE(editor->parentWidget()->isVisible());
+    EXPECT_EQ(w.editorSlots().usedCount(), 1);
+    EXPECT_EQ(editor->windowTitle(), "Velvet Edit");
+    EXPECT_TRUE(editor->txtDescription[0]->text().isEmpty());
+    EXPECT_TRUE(editor->lblCartNumber->text().isEmpty());
+    EXPECT_FALSE(editor->isDirty());
+
+    // With its audio mended the cart opens in the same window.
+    writeFile(audio, good);
+    EXPECT_EQ(open(w, 102), editor);
+    EXPECT_EQ(editor->windowTitle(), "Cart 102 - Cart title 102");
+    EXPECT_EQ(editor->txtDescription[0]->text(), "Cart title 102");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/ui/MainWindowFixture.h"
 
 #include "app/ui/frmSplash.h"
+#include "components/DirectoryInterface.h"
 #include "components/GeneralLibrary.h"
 
 #include <QAction>
@@ -55,4 +56,32 @@ frmMain& MainWindowTest::loggedOnWindow(const QString& commandLine)
     EXPECT_TRUE(w.Load());
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.mnuLogin->text().startsWith("(Logged in as"); }));
     return w;
+}
+
+QList<int> MainWindowTest::historyActions()
+{
+    ScriptedComponentDialogs quiet;
+    DirectoryInterface directory(quiet);
+    directory.setProfileName(station.profile);
+    QList<int> actions;
+    if (!directory.openDefaultDirectory(false)) {
+        ADD_FAILURE() << "the station's Directory did not open";
+        return actions;
+    }
+    const std::optional<DirectoryUser> admin = directory.authenticate(station.adminLogin, station.adminPassword);
+    QList<DirectoryHistoryEvent> events;
+    if (!admin || !directory.logonAs(*admin) || !directory.history({}, events))
+        ADD_FAILURE() << "the history could not be read: " << directory.lastError().toStdString();
+    // The reader's own log-on is the last event: it is not the window's.
+    if (!events.isEmpty() && events.constLast().actionCode == DirectoryAction::LogIn)
+        events.removeLast();
+    for (const DirectoryHistoryEvent& event : events)
+        actions << event.actionCode;
+    directory.close();
+    return actions;
+}
+
+bool MainWindowTest::unloaded(frmMain& w)
+{
+    return !w.isVisible() && w.isUnloading() && w.components().directory == nullptr;
 }

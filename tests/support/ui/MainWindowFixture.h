@@ -24,6 +24,11 @@ protected:
     frmMain& loggedOnWindow(const QString& commandLine = {});
     // The same on a station whose Station Database holds these carts.
     frmMain& loggedOnWindowWithCarts(const QList<CartRecord>& carts);
+    // The actions of the station's Directory history, oldest first, read through a
+    // Directory of the test's own (after the window has closed its own).
+    QList<int> historyActions();
+    // The main window closed through all its closing steps: hidden, its components released.
+    static bool unloaded(frmMain& w);
 
     ScriptedComponentDialogs dialogs;
     ReadyStation station;
