@@ -1,5 +1,6 @@
 #include "app/MainWindowPlacement.h"
 
+#include "components/GeneralLibrary.h"
 #include "components/Registry.h"
 
 #include <QStringList>
@@ -17,16 +18,10 @@ QString toText(const MainWindowPlacement& placement)
 
 std::optional<MainWindowPlacement> fromText(const QString& text)
 {
-    const QStringList parts = text.split(',');
-    if (parts.size() != 5)
+    const std::optional<QList<int>> read = brGeneral::CommaSeparatedIntegers(text, 5);
+    if (!read)
         return std::nullopt;
-    int values[5];
-    for (int i = 0; i < 5; ++i) {
-        bool ok = false;
-        values[i] = parts[i].trimmed().toInt(&ok);
-        if (!ok)
-            return std::nullopt;
-    }
+    const QList<int>& values = *read;
     if (values[2] <= 0 || values[3] <= 0 || (values[4] != 0 && values[4] != 1))
         return std::nullopt;
     return MainWindowPlacement{QRect(values[0], values[1], values[2], values[3]), values[4] == 1};

@@ -353,7 +353,11 @@ QString CartStore::stageCopy(const QString& source, const QString& folder, QStri
 
 int CartStore::stageAudio(int cart, const QString& source, const CartRecord* current, Staged& staged) const
 {
-    const QString destination = ownAudioPath(cart, plainSuffix(source, QStringLiteral("wav")), current);
+    return stageFor(source, ownAudioPath(cart, plainSuffix(source, QStringLiteral("wav")), current), staged);
+}
+
+int CartStore::stageFor(const QString& source, const QString& destination, Staged& staged) const
+{
     if (destination.isEmpty())
         return fail(CartStoreError::NoAudioLocation, QStringLiteral("The Reredurid has no audio location"));
     const QString folder = QFileInfo(destination).absolutePath();
@@ -620,16 +624,10 @@ int CartStore::addPicture(int cart, const QString& file)
     if (current.Pictures.size() >= maxPictures())
         return fail(CartStoreError::TooManyPictures, tooMany());
     const QString destination = newPicturePath(cart, current, plainSuffix(file, QStringLiteral("jpg")));
-    if (destination.isEmpty())
-        return fail(CartStoreError::NoAudioLocation, QStringLiteral("The Reredurid has no audio location"));
-    const QString folder = QFileInfo(destination).absolutePath();
-    if (!FileUtility::createFolderPath(folder))
-        return fail(CartStoreError::NoAudioLocation, QStringLiteral("The audio location '%1' cannot be used").arg(folder));
-    QString error;
-    const QString temp = stageCopy(file, folder, error);
-    if (temp.isEmpty())
-        return fail(CartStoreError::AudioWriteFailed, error);
-    return commit(cart, {{temp, destination}}, [&](CartRecord& record, bool, Change& change) {
+    Staged picture;
+    if (const int code = stageFor(file, destination, picture))
+        return code;
+    return commit(cart, {picture}, [&](CartRecord& record, bool, Change& change) {
         if (record.Pictures.size() >= maxPictures())
             return change.refuse(CartStoreError::TooManyPictures, tooMany());
         record.Pictures << destination;

@@ -168,6 +168,9 @@ private:
     // A copy of 'source' staged beside where the cart's own audio goes (its kind of file
     // kept). 0 or an error code.
     int stageAudio(int cart, const QString& source, const CartRecord* current, Staged& staged) const;
+    // A copy of 'source' staged in the folder of 'destination' (made when missing), to be
+    // put there by commit(). 0 or an error code.
+    int stageFor(const QString& source, const QString& destination, Staged& staged) const;
 
     // The record side, through the playout Audio view.
     std::optional<CartRecord> fetchRecord(int cart, QString& error) const;

@@ -125,4 +125,20 @@ QString CommandLineFromArguments(const QStringList& arguments)
     return parts.join(' ');
 }
 
+std::optional<QList<int>> CommaSeparatedIntegers(const QString& text, int count)
+{
+    const QStringList parts = text.split(u',');
+    if (parts.size() != count)
+        return std::nullopt;
+    QList<int> values;
+    values.reserve(count);
+    for (const QString& part : parts) {
+        bool ok = false;
+        values << part.trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    return values;
+}
+
 }  // namespace brGeneral

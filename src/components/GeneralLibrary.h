@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class QLockFile;
 
@@ -78,6 +80,10 @@ QString GetSwitchValue(const QString& options, const QString& switchName,
 
 // Pads text with spaces to a width (on the left when alignRight), never cutting it.
 QString PadText(const QString& text, int width, bool alignRight = false);
+
+// Exactly 'count' whole numbers separated by commas (blanks around each allowed), as
+// settings keep small records ("1,44100,2,16,0"); absent for anything else.
+std::optional<QList<int>> CommaSeparatedIntegers(const QString& text, int count);
 
 // Joins program arguments into one command line; an argument holding a space is
 // written as /NAME="value" (or wholly quoted) so that GetSwitchValue reads it back whole.

@@ -3,6 +3,7 @@
 #include "app/DiagnosticLog.h"
 #include "components/DayNumber.h"
 #include "components/FileUtility.h"
+#include "components/GeneralLibrary.h"
 #include "components/HavrelLibrary.h"
 #include "components/ServerLocation.h"
 #include "components/StationDatabase.h"
@@ -209,17 +210,10 @@ QString StationAudioFormat::toText() const
 
 std::optional<StationAudioFormat> StationAudioFormat::fromText(const QString& text)
 {
-    const QStringList parts = text.split(',');
-    if (parts.size() != 5)
+    const std::optional<QList<int>> values = brGeneral::CommaSeparatedIntegers(text, 5);
+    if (!values)
         return std::nullopt;
-    int values[5];
-    for (int i = 0; i < 5; ++i) {
-        bool ok = false;
-        values[i] = parts[i].trimmed().toInt(&ok);
-        if (!ok)
-            return std::nullopt;
-    }
-    const StationAudioFormat format{values[0], values[1], values[2], values[3], values[4]};
+    const StationAudioFormat format{values->at(0), values->at(1), values->at(2), values->at(3), values->at(4)};
     if (!format.isValid())
         return std::nullopt;
     return format;
