@@ -348,6 +348,22 @@ protected:
     std::shared_ptr<PlayoutInterface> playout = std::make_shared<PlayoutInterface>();
 };
 
+TEST_F(StationChangeFeedTest, AVersionThreeFileGetsTheChangeTableWhenOpened)
+{
+    {
+        QSqlQuery q(playout->database().db());
+        for (const char* sql : {"DROP TABLE \"Changes\"", "UPDATE \"SchemaVersion\" SET \"Version\" = 3"})
+            ASSERT_TRUE(q.exec(sql)) << sql;
+    }
+    playout->closeStationDatabase();
+    ASSERT_EQ(playout->openStationFile(path("Havrel3.mdb"), false), 0) << playout->lastError().toStdString();
+    EXPECT_EQ(playout->database().schemaVersion(), 4);
+    Heard heard(playout->changes());
+    ASSERT_EQ(PlayoutAudio(playout).writeCart(sampleCart(910)), 0) << playout->lastError().toStdString();
+    EXPECT_EQ(heard.take(), QStringList({"added 910"}));
+    EXPECT_EQ(storedChanges(playout->database()), 1);
+}
+
 TEST_F(StationChangeFeedTest, AChangeThatCannotBeRecordedIsNotMade)
 {
     Heard heard(playout->changes());
