@@ -273,6 +273,19 @@ bool passesFileFilters(CartSearchRow& row, const CartSearchCriteria& criteria, c
     return true;
 }
 
+// The statement that reads the rows of 'count' carts, their numbers bound.
+QString rowsOfCartsSql(qsizetype count)
+{
+    QStringList columns;
+    for (const QString& c : rowColumns())
+        columns << q(c);
+    const QStringList marks(count, QStringLiteral("?"));
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+           q(QStringLiteral("Carts")) + QStringLiteral(" WHERE ") + q(QStringLiteral("CartNumber")) +
+           QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY ") +
+           q(QStringLiteral("CartNumber"));
+}
+
 // The file facts the filters show, read afresh for a row listed again.
 void readFileFacts(CartSearchRow& row)
 {
@@ -677,21 +690,15 @@ int CartSearch::readRows(const QList<int>& carts, QList<CartSearchRow>& rows)
     };
     const QSqlDatabase db = QSqlDatabase::database(m_stationConnection, false);
     if (m_stationConnection.isEmpty() || !db.isOpen())
-        return failed(StationDatabaseError::NoDatabase, QStringLiteral("No Station Database is open to read carts from"));
-    QStringList columns;
-    for (const QString& c : rowColumns())
-        columns << q(c);
+        return failed(StationDatabaseError::NoDatabase,
+                      QStringLiteral("No Station Database is open to read carts from"));
     // A statement has only so many values: the carts go in parts.
     constexpr qsizetype kPart = 500;
     for (qsizetype from = 0; from < carts.size(); from += kPart) {
         const QList<int> part = carts.mid(from, kPart);
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        QStringList marks(part.size(), QStringLiteral("?"));
-        bool ok = query.prepare(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                                q(QStringLiteral("Carts")) + QStringLiteral(" WHERE ") + q(QStringLiteral("CartNumber")) +
-                                QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY ") +
-                                q(QStringLiteral("CartNumber")));
+        bool ok = query.prepare(rowsOfCartsSql(part.size()));
         for (qsizetype i = 0; ok && i < part.size(); ++i)
             query.bindValue(int(i), part[i]);
         ok = ok && query.exec();

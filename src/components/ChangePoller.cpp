@@ -33,7 +33,8 @@ void ChangePoller::pollNow()
         brGeneral::WriteDebugLine(QStringLiteral("Change notifications: the changes of the %1 cannot be read: %2")
                                       .arg(m_name, poll.error));
     else if (!poll.failed() && !poll.busy && m_failing)
-        brGeneral::WriteDebugLine(QStringLiteral("Change notifications: the changes of the %1 are read again").arg(m_name));
+        brGeneral::WriteDebugLine(
+            QStringLiteral("Change notifications: the changes of the %1 are read again").arg(m_name));
     if (!poll.busy)
         m_failing = poll.failed();
     if (m_running)

@@ -225,7 +225,9 @@ bool ensureServerDatabase(const QString& serverConnect, const QString& name, QSt
 }  // namespace
 
 DirectoryInterface::DirectoryInterface(ComponentDialogs& dialogs, QObject* parent)
-    : QObject(parent), m_dialogs(dialogs), m_connection("directory-" + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+    : QObject(parent),
+      m_dialogs(dialogs),
+      m_connection("directory-" + QUuid::createUuid().toString(QUuid::WithoutBraces)),
       m_changes(new DirectoryChanges(m_connection, this))
 {
 }

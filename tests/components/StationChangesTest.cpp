@@ -42,7 +42,9 @@ public:
     explicit Heard(StationChanges& changes)
     {
         const auto note = [this](const char* what) {
-            return [this, what](const QList<int>& carts) { m_heard << QString::fromLatin1(what) + ' ' + cartList(carts); };
+            return [this, what](const QList<int>& carts) {
+                m_heard << QString::fromLatin1(what) + ' ' + cartList(carts);
+            };
         };
         QObject::connect(&changes, &StationChanges::cartsAdded, &m_context, note("added"), Qt::DirectConnection);
         QObject::connect(&changes, &StationChanges::cartsChanged, &m_context, note("changed"), Qt::DirectConnection);
@@ -124,7 +126,8 @@ protected:
 
     int open(PlayoutInterface& playout) const
     {
-        return server.isEmpty() ? playout.openStationFile(path("Havrel3.mdb"), true) : playout.openStationServer(connect);
+        return server.isEmpty() ? playout.openStationFile(path("Havrel3.mdb"), true)
+                                : playout.openStationServer(connect);
     }
 
     // A workstation's own connection to the station.
