@@ -5,6 +5,7 @@
 #include <memory>
 
 class AudioSettings;
+class ChangePoller;
 class DirectoryInterface;
 class HavrelLibrary;
 class PlayoutAudio;
@@ -28,8 +29,15 @@ struct HavrelComponents {
     std::unique_ptr<PlayoutAudio> playoutAudio;
     std::unique_ptr<PlayoutLogging> playoutLogging;
     QString profileName;
+    // Bring the changes other workstations make to the Station Database and the Directory
+    // (see watchChanges).
+    std::unique_ptr<ChangePoller> stationChanges;
+    std::unique_ptr<ChangePoller> directoryChanges;
 
-    // Releases whatever exists: the Reredurid, then the Directory, Audio Settings and the
-    // playout views (Audio, Logging, General), then the Havrel library.
+    // Starts polling the changes of the Station Database and the Directory, on the calling
+    // thread (the main window's), whichever of them exist.
+    void watchChanges();
+    // Releases whatever exists: the change pollers, the Reredurid, then the Directory, Audio
+    // Settings and the playout views (Audio, Logging, General), then the Havrel library.
     void release();
 };

@@ -183,6 +183,34 @@ void CartResultsModel::append(const QList<CartSearchRow>& rows)
     reorder([this, middle, order] { std::inplace_merge(m_rows.begin(), m_rows.begin() + middle, m_rows.end(), order); });
 }
 
+void CartResultsModel::updateRows(const QList<CartSearchRow>& rows)
+{
+    bool updated = false;
+    for (const CartSearchRow& row : rows) {
+        const int at = rowOf(row.CartNumber);
+        if (at < 0)
+            continue;
+        m_rows[at] = row;
+        updated = true;
+        Q_EMIT dataChanged(index(at, 0), index(at, ColumnCount - 1));
+    }
+    // The cart number never changes; any other column the list is sorted by may have.
+    if (updated && !sortedByCartNumber())
+        reorder([this] { sortRows(); });
+}
+
+void CartResultsModel::removeCarts(const QList<int>& carts)
+{
+    for (const int cart : carts) {
+        const int at = rowOf(cart);
+        if (at < 0)
+            continue;
+        beginRemoveRows({}, at, at);
+        m_rows.removeAt(at);
+        endRemoveRows();
+    }
+}
+
 int CartResultsModel::cartAt(int row) const
 {
     return row >= 0 && row < m_rows.size() ? m_rows[row].CartNumber : 0;

@@ -43,6 +43,11 @@ public:
     // Appends rows; while a sort other than by ascending cart number is set, the whole list
     // is kept in that order.
     void append(const QList<CartSearchRow>& rows);
+    // Rows of listed carts read again: each takes the place of its cart's row (a cart not
+    // listed is not added), and the list keeps its order with selections on their carts.
+    void updateRows(const QList<CartSearchRow>& rows);
+    // Takes the carts off the list (those not listed are passed over).
+    void removeCarts(const QList<int>& carts);
 
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }

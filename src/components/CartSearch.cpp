@@ -275,6 +275,29 @@ bool passesFileFilters(CartSearchRow& row, const CartSearchCriteria& criteria)
     return true;
 }
 
+// The statement that reads the rows of 'count' carts, their numbers bound.
+QString rowsOfCartsSql(qsizetype count)
+{
+    QStringList columns;
+    for (const QString& c : rowColumns())
+        columns << q(c);
+    const QStringList marks(count, QStringLiteral("?"));
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+           q(QStringLiteral("Carts")) + QStringLiteral(" WHERE ") + q(QStringLiteral("CartNumber")) +
+           QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY ") +
+           q(QStringLiteral("CartNumber"));
+}
+
+// The file facts the filters show, read afresh for a row listed again.
+void readFileFacts(CartSearchRow& row)
+{
+    if (row.Length < 0 && row.FileName.isEmpty())
+        return;
+    const AudioFacts facts = readAudioFacts(row.FileName);
+    row.ActualLength = facts.readable ? facts.seconds : -1.0;
+    row.FormatTag = facts.formatTag;
+}
+
 struct Outcome {
     int code = 0;
     QString description;
@@ -513,17 +536,20 @@ bool CartSearch::setStation(const PlayoutGeneral& general)
         setStationServer(database.db().databaseName());
     else
         setStationFile(database.file());
+    m_stationConnection = database.connectionName();
     return true;
 }
 
 void CartSearch::setStationFile(const QString& file)
 {
+    m_stationConnection.clear();
     m_file = file;
     m_connectString.clear();
 }
 
 void CartSearch::setStationServer(const QString& connectString)
 {
+    m_stationConnection.clear();
     m_file.clear();
     m_connectString = connectString;
 }
@@ -652,4 +678,39 @@ int CartSearch::run(const CartSearchCriteria& criteria, const std::function<bool
                                 : QStringLiteral("Cart search - %1 carts found").arg(outcome.delivered),
                    brGeneral::dbmNormal, brGeneral::brOutdent);
     return outcome.code;
+}
+
+int CartSearch::readRows(const QList<int>& carts, QList<CartSearchRow>& rows)
+{
+    rows.clear();
+    const auto failed = [this](int code, const QString& description) {
+        m_lastError = description;
+        WriteDebugLine(QStringLiteral("Cart search - ") + description);
+        return code;
+    };
+    const QSqlDatabase db = QSqlDatabase::database(m_stationConnection, false);
+    if (m_stationConnection.isEmpty() || !db.isOpen())
+        return failed(StationDatabaseError::NoDatabase,
+                      QStringLiteral("No Station Database is open to read carts from"));
+    // A statement has only so many values: the carts go in parts.
+    constexpr qsizetype kPart = 500;
+    for (qsizetype from = 0; from < carts.size(); from += kPart) {
+        const QList<int> part = carts.mid(from, kPart);
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        bool ok = query.prepare(rowsOfCartsSql(part.size()));
+        for (qsizetype i = 0; ok && i < part.size(); ++i)
+            query.bindValue(int(i), part[i]);
+        ok = ok && query.exec();
+        while (ok && query.next()) {
+            CartSearchRow row = rowFrom(query);
+            if (m_criteria.hasFileFilters())
+                readFileFacts(row);
+            rows << std::move(row);
+        }
+        if (!ok || query.lastError().isValid())
+            return failed(StationDatabaseError::QueryFailed,
+                          QStringLiteral("The carts could not be read again: ") + sqlErrorText(query.lastError()));
+    }
+    return 0;
 }

@@ -123,7 +123,8 @@ public:
     ~CartSearch() override;
 
     // The Station Database to search: the file or server that 'general' has open. False
-    // (with lastError()) when it has no Station Database open.
+    // (with lastError()) when it has no Station Database open. Its connection also serves
+    // readRows().
     bool setStation(const PlayoutGeneral& general);
     // A Station Database file, or an ODBC connect string of a server database.
     void setStationFile(const QString& file);
@@ -148,6 +149,14 @@ public:
     int run(const CartSearchCriteria& criteria, const std::function<bool(const QList<CartSearchRow>&)>& rows,
             int* found = nullptr);
 
+    // The rows of carts already listed, read again when they have changed: on the calling
+    // thread, through the connection of the Station Database given to setStation(), which
+    // lives on that thread. The criteria of the last search are not applied again (a listed
+    // cart stays listed), but the file facts its filters show are read afresh. Carts without
+    // a record are left out. 0 or a StationDatabaseError code (written to the diagnostic
+    // log, and to lastError()).
+    int readRows(const QList<int>& carts, QList<CartSearchRow>& rows);
+
     QString lastError() const { return m_lastError; }
 
 Q_SIGNALS:
@@ -169,6 +178,7 @@ private:
 
     QString m_file;
     QString m_connectString;
+    QString m_stationConnection;
     CartSearchCriteria m_criteria;
     std::shared_ptr<Job> m_job;
     QList<std::shared_ptr<Job>> m_retired;

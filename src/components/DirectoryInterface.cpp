@@ -3,6 +3,7 @@
 #include "app/DiagnosticLog.h"
 #include "app/Prompter.h"
 #include "components/ComponentDialogs.h"
+#include "components/DirectoryChanges.h"
 #include "components/DirectorySchema.h"
 #include "components/FileUtility.h"
 #include "components/PasswordHash.h"
@@ -224,7 +225,10 @@ bool ensureServerDatabase(const QString& serverConnect, const QString& name, QSt
 }  // namespace
 
 DirectoryInterface::DirectoryInterface(ComponentDialogs& dialogs, QObject* parent)
-    : QObject(parent), m_dialogs(dialogs), m_connection("directory-" + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    : QObject(parent),
+      m_dialogs(dialogs),
+      m_connection("directory-" + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_changes(new DirectoryChanges(m_connection, this))
 {
 }
 
@@ -396,6 +400,10 @@ bool DirectoryInterface::finishOpen(bool interactive)
         close();
         return false;
     }
+    // The changes stored before the open are history; a failure here is retried by the
+    // first poll.
+    if (!m_changes->startFromLatest(&error))
+        brGeneral::WriteDebugLine("Directory: " + error);
     if (userCount() > 0)
         return true;
     if (!interactive || !createFirstAdministrator()) {
@@ -506,7 +514,7 @@ bool DirectoryInterface::keepsAnAdministrator(int changedUserId, unsigned newRig
 
 // --- users ----------------------------------------------------------------------------
 
-bool DirectoryInterface::insertUser(DirectoryUser& user, const QString& hash)
+bool DirectoryInterface::insertUser(DirectoryTransaction& transaction, DirectoryUser& user, const QString& hash)
 {
     const QSqlDatabase database = db();
     const int id = int(nextId(database, QStringLiteral("Contacts"), QStringLiteral("ContactID")));
@@ -521,6 +529,8 @@ bool DirectoryInterface::insertUser(DirectoryUser& user, const QString& hash)
              {id, user.loginName, loginKey(user.loginName), hash, user.rights, user.firstCart, user.lastCart}, error))
         return fail(error.isEmpty() ? QStringLiteral("No new identifier could be given") : error);
     user.id = id;
+    transaction.publish(DirectoryChanges::contacts(), id);
+    transaction.publish(DirectoryChanges::users(), id);
     return true;
 }
 
@@ -540,7 +550,7 @@ bool DirectoryInterface::addUser(DirectoryUser& user, const QString& password)
     if (hash.isEmpty())
         return fail(QStringLiteral("The password could not be protected"));
 
-    DirectoryTransaction transaction(db());
+    DirectoryTransaction transaction(db(), m_changes);
     if (!transaction.started())
         return fail(transaction.error());
     // Only the first administrator of an empty Directory is added without a logged-on
@@ -549,8 +559,8 @@ bool DirectoryInterface::addUser(DirectoryUser& user, const QString& password)
         return false;
     if (userIdOfLogin(db(), user.loginName, 0) != 0)
         return fail("The Login Name '" + user.loginName + "' is already used in the Directory");
-    if (!insertUser(user, hash) ||
-        !writeDirectoryEvent(DirectoryAction::UserSaved, "Added user '" + user.loginName + "'", true))
+    if (!insertUser(transaction, user, hash) ||
+        !writeDirectoryEvent(transaction, DirectoryAction::UserSaved, "Added user '" + user.loginName + "'", true))
         return false;
     if (!transaction.commit())
         return fail(transaction.error());
@@ -566,7 +576,7 @@ bool DirectoryInterface::saveUser(const DirectoryUser& user)
         return fail(QStringLiteral("You must enter a login name."));
     if (const QString problem = editAreaProblem(user); !problem.isEmpty())
         return fail(problem);
-    DirectoryTransaction transaction(db());
+    DirectoryTransaction transaction(db(), m_changes);
     if (!transaction.started())
         return fail(transaction.error());
     if (!userById(user.id))
@@ -583,7 +593,9 @@ bool DirectoryInterface::saveUser(const DirectoryUser& user)
              {login, loginKey(login), user.rights, user.firstCart, user.lastCart, user.id}, error) ||
         !run(q, QStringLiteral("UPDATE Contacts SET FullName = ? WHERE ContactID = ?"), {user.fullName, user.id}, error))
         return fail(error);
-    if (!writeDirectoryEvent(DirectoryAction::UserSaved, "Changed user '" + login + "'", true))
+    transaction.publish(DirectoryChanges::users(), user.id);
+    transaction.publish(DirectoryChanges::contacts(), user.id);
+    if (!writeDirectoryEvent(transaction, DirectoryAction::UserSaved, "Changed user '" + login + "'", true))
         return false;
     return transaction.commit() || fail(transaction.error());
 }
@@ -600,13 +612,15 @@ bool DirectoryInterface::resetPassword(const QString& loginName, const QString& 
     const QString hash = PasswordHash::hash(newPassword);
     if (hash.isEmpty())
         return fail(QStringLiteral("The password could not be protected"));
-    DirectoryTransaction transaction(db());
+    DirectoryTransaction transaction(db(), m_changes);
     QSqlQuery q(db());
     QString error;
     if (!transaction.started() ||
         !run(q, QStringLiteral("UPDATE Users SET PasswordHash = ? WHERE UserID = ?"), {hash, user->id}, error))
         return fail(transaction.started() ? error : transaction.error());
-    if (!writeDirectoryEvent(DirectoryAction::PasswordReset, "Password reset for '" + user->loginName + "'", true))
+    transaction.publish(DirectoryChanges::users(), user->id);
+    if (!writeDirectoryEvent(transaction, DirectoryAction::PasswordReset,
+                             "Password reset for '" + user->loginName + "'", true))
         return false;
     return transaction.commit() || fail(transaction.error());
 }
@@ -623,13 +637,15 @@ bool DirectoryInterface::changePassword(const QString& oldPassword, const QStrin
     const QString hash = PasswordHash::hash(newPassword);
     if (hash.isEmpty())
         return fail(QStringLiteral("The password could not be protected"));
-    DirectoryTransaction transaction(db());
+    DirectoryTransaction transaction(db(), m_changes);
     QSqlQuery q(db());
     QString error;
     if (!transaction.started() ||
         !run(q, QStringLiteral("UPDATE Users SET PasswordHash = ? WHERE UserID = ?"), {hash, me.id}, error))
         return fail(transaction.started() ? error : transaction.error());
-    if (!writeDirectoryEvent(DirectoryAction::PasswordChanged, "Password changed by '" + me.loginName + "'", true))
+    transaction.publish(DirectoryChanges::users(), me.id);
+    if (!writeDirectoryEvent(transaction, DirectoryAction::PasswordChanged,
+                             "Password changed by '" + me.loginName + "'", true))
         return false;
     return transaction.commit() || fail(transaction.error());
 }
@@ -776,7 +792,7 @@ bool DirectoryInterface::saveContact(DirectoryContact& contact)
 {
     if (!requireLogon(QStringLiteral("save any Contacts")))
         return false;
-    DirectoryTransaction transaction(db());
+    DirectoryTransaction transaction(db(), m_changes);
     if (!transaction.started())
         return fail(transaction.error());
     const DirectoryUser me = *storedCurrentUser();
@@ -829,6 +845,7 @@ bool DirectoryInterface::saveContact(DirectoryContact& contact)
                      fields, error);
     if (!written)
         return fail(error);
+    transaction.publish(DirectoryChanges::contacts(), id);
     if (!login.isEmpty() && login != storedLogin) {
         // A new user has no password: he logs on once an administrator has reset one.
         const bool userWritten =
@@ -839,8 +856,9 @@ bool DirectoryInterface::saveContact(DirectoryContact& contact)
                       {login, loginKey(login), id}, error);
         if (!userWritten)
             return fail(error);
+        transaction.publish(DirectoryChanges::users(), id);
     }
-    if (!writeDirectoryEvent(DirectoryAction::ContactSaved, contact.fullName, true))
+    if (!writeDirectoryEvent(transaction, DirectoryAction::ContactSaved, contact.fullName, true))
         return false;
     if (!transaction.commit())
         return fail(transaction.error());
@@ -853,7 +871,7 @@ bool DirectoryInterface::deleteContact(int id)
 {
     if (!requireLogon(QStringLiteral("delete any Contacts")))
         return false;
-    DirectoryTransaction transaction(db());
+    DirectoryTransaction transaction(db(), m_changes);
     if (!transaction.started())
         return fail(transaction.error());
     const DirectoryUser me = *storedCurrentUser();
@@ -875,10 +893,12 @@ bool DirectoryInterface::deleteContact(int id)
         if (!run(q, QStringLiteral("DELETE FROM Users WHERE UserID = ?"), {id}, error) ||
             !run(q, QStringLiteral("DELETE FROM Contacts WHERE OwnerID = ?"), {id}, error))
             return fail(error);
+        transaction.publish(DirectoryChanges::users(), id);
     }
     if (!run(q, QStringLiteral("DELETE FROM Contacts WHERE ContactID = ?"), {id}, error))
         return fail(error);
-    if (!writeDirectoryEvent(DirectoryAction::ContactDeleted, stored->fullName, true))
+    transaction.publish(DirectoryChanges::contacts(), id);
+    if (!writeDirectoryEvent(transaction, DirectoryAction::ContactDeleted, stored->fullName, true))
         return false;
     return transaction.commit() || fail(transaction.error());
 }
@@ -903,7 +923,7 @@ bool DirectoryInterface::saveWebsite(DirectoryWebsite& website)
         return false;
     if (website.address.trimmed().isEmpty())
         return fail(QStringLiteral("A Website must have an address"));
-    DirectoryTransaction transaction(db());
+    DirectoryTransaction transaction(db(), m_changes);
     if (!transaction.started())
         return fail(transaction.error());
     QSqlQuery q(db());
@@ -932,7 +952,8 @@ bool DirectoryInterface::saveWebsite(DirectoryWebsite& website)
                      fields, error);
     if (!written)
         return fail(error);
-    if (!writeDirectoryEvent(DirectoryAction::WebsiteSaved, website.address.trimmed(), true))
+    transaction.publish(DirectoryChanges::websites(), id);
+    if (!writeDirectoryEvent(transaction, DirectoryAction::WebsiteSaved, website.address.trimmed(), true))
         return false;
     if (!transaction.commit())
         return fail(transaction.error());
@@ -945,7 +966,7 @@ bool DirectoryInterface::deleteWebsite(int id)
 {
     if (!requireLogon(QStringLiteral("delete any Websites")) || !requireRight(RightSaveContacts, kNoContactRight))
         return false;
-    DirectoryTransaction transaction(db());
+    DirectoryTransaction transaction(db(), m_changes);
     QSqlQuery q(db());
     QString error;
     if (!transaction.started())
@@ -955,7 +976,8 @@ bool DirectoryInterface::deleteWebsite(int id)
     const QString address = q.value(0).toString();
     if (!run(q, QStringLiteral("DELETE FROM Websites WHERE WebsiteID = ?"), {id}, error))
         return fail(error);
-    if (!writeDirectoryEvent(DirectoryAction::WebsiteDeleted, address, true))
+    transaction.publish(DirectoryChanges::websites(), id);
+    if (!writeDirectoryEvent(transaction, DirectoryAction::WebsiteDeleted, address, true))
         return false;
     return transaction.commit() || fail(transaction.error());
 }
@@ -968,7 +990,7 @@ bool DirectoryInterface::addVisitedWebsite(const QString& address, const QString
     if (where.isEmpty())
         return fail(QStringLiteral("A Website must have an address"));
     const qint64 now = (m_clock ? m_clock() : QDateTime::currentDateTime()).toMSecsSinceEpoch();
-    DirectoryTransaction transaction(db());
+    DirectoryTransaction transaction(db(), m_changes);
     if (!transaction.started())
         return fail(transaction.error());
     QSqlQuery q(db());
@@ -976,15 +998,16 @@ bool DirectoryInterface::addVisitedWebsite(const QString& address, const QString
     if (!run(q, QStringLiteral("SELECT WebsiteID, Title FROM Websites WHERE Address = ?"), {where}, error))
         return fail(error);
     bool written = false;
+    int id = 0;
     if (q.next()) {
-        const int id = q.value(0).toInt();
+        id = q.value(0).toInt();
         const QString keptTitle = title.isEmpty() ? q.value(1).toString() : title;
         written = run(q,
                       QStringLiteral("UPDATE Websites SET Title = ?, LastVisited = ?, VisitCount = VisitCount + 1"
                                      " WHERE WebsiteID = ?"),
                       {keptTitle, now, id}, error);
     } else {
-        const int id = int(nextId(db(), QStringLiteral("Websites"), QStringLiteral("WebsiteID")));
+        id = int(nextId(db(), QStringLiteral("Websites"), QStringLiteral("WebsiteID")));
         if (id <= 0)
             return fail(kNoWebsiteId);
         written = run(q,
@@ -994,6 +1017,7 @@ bool DirectoryInterface::addVisitedWebsite(const QString& address, const QString
     }
     if (!written)
         return fail(error);
+    transaction.publish(DirectoryChanges::websites(), id);
     return transaction.commit() || fail(transaction.error());
 }
 
@@ -1004,16 +1028,17 @@ bool DirectoryInterface::writeEvent(int application, int actionCode, const QStri
 {
     if (!isOpen())
         return fail(kNotOpen);
-    DirectoryTransaction transaction(db());
+    DirectoryTransaction transaction(db(), m_changes);
     if (!transaction.started())
         return fail(transaction.error());
-    if (!writeEventInTransaction(application, actionCode, notes, success, systemEvent, loginName))
+    if (!writeEventInTransaction(transaction, application, actionCode, notes, success, systemEvent, loginName))
         return false;
     return transaction.commit() || fail(transaction.error());
 }
 
-bool DirectoryInterface::writeEventInTransaction(int application, int actionCode, const QString& notes, bool success,
-                                                 bool systemEvent, const QString& loginName, const QString& actionText)
+bool DirectoryInterface::writeEventInTransaction(DirectoryTransaction& transaction, int application, int actionCode,
+                                                 const QString& notes, bool success, bool systemEvent,
+                                                 const QString& loginName, const QString& actionText)
 {
     const QSqlDatabase database = db();
     const qint64 id = nextId(database, QStringLiteral("History"), QStringLiteral("EventID"));
@@ -1029,12 +1054,14 @@ bool DirectoryInterface::writeEventInTransaction(int application, int actionCode
               notes, QSysInfo::machineHostName(), windowsLogin(), success ? 1 : 0},
              error))
         return fail(error.isEmpty() ? QStringLiteral("No new identifier could be given") : error);
+    transaction.publish(DirectoryChanges::history(), id);
     return true;
 }
 
-bool DirectoryInterface::writeDirectoryEvent(int actionCode, const QString& notes, bool success)
+bool DirectoryInterface::writeDirectoryEvent(DirectoryTransaction& transaction, int actionCode, const QString& notes,
+                                             bool success)
 {
-    return writeEventInTransaction(DirectoryApplication::Directory, actionCode, notes, success, false,
+    return writeEventInTransaction(transaction, DirectoryApplication::Directory, actionCode, notes, success, false,
                                    m_currentUser ? m_currentUser->loginName : QString());
 }
 
@@ -1064,10 +1091,10 @@ bool DirectoryInterface::writeHistory(int actionCode, const QString& actionText,
 {
     if (!isOpen())
         return fail(kNotOpen);
-    DirectoryTransaction transaction(db());
+    DirectoryTransaction transaction(db(), m_changes);
     if (!transaction.started())
         return fail(transaction.error());
-    if (!writeEventInTransaction(m_application, actionCode, notes, success, systemEvent,
+    if (!writeEventInTransaction(transaction, m_application, actionCode, notes, success, systemEvent,
                                  m_currentUser ? m_currentUser->loginName : QString(), actionText))
         return false;
     return transaction.commit() || fail(transaction.error());

@@ -11,6 +11,8 @@
 #include <optional>
 
 class ComponentDialogs;
+class DirectoryChanges;
+class DirectoryTransaction;
 
 // The Directory interface: the station's Directory database (contacts, users, websites,
 // the history of events) and the user logged on at this workstation.
@@ -68,6 +70,10 @@ public:
     bool changePasswordDialog();
     void close();
     QString lastError() const { return m_lastError; }
+    // The changes of the Directory: contacts, users, websites and history events this
+    // connection and, polled, every other changed (see DirectoryChanges); the same object
+    // whatever is opened and closed.
+    DirectoryChanges& changes() const { return *m_changes; }
 
     // Users. Adding, changing and resetting passwords need RightSaveUsers (the first
     // administrator of an empty Directory excepted); a user keeps at least one user able
@@ -155,13 +161,15 @@ private:
     bool writeEvent(int application, int actionCode, const QString& notes, bool success, bool systemEvent,
                     const QString& loginName);
     // Writes an event inside the caller's transaction.
-    bool writeEventInTransaction(int application, int actionCode, const QString& notes, bool success, bool systemEvent,
-                                 const QString& loginName, const QString& actionText = {});
-    bool writeDirectoryEvent(int actionCode, const QString& notes, bool success);
-    bool insertUser(DirectoryUser& user, const QString& hash);
+    bool writeEventInTransaction(DirectoryTransaction& transaction, int application, int actionCode,
+                                 const QString& notes, bool success, bool systemEvent, const QString& loginName,
+                                 const QString& actionText = {});
+    bool writeDirectoryEvent(DirectoryTransaction& transaction, int actionCode, const QString& notes, bool success);
+    bool insertUser(DirectoryTransaction& transaction, DirectoryUser& user, const QString& hash);
 
     ComponentDialogs& m_dialogs;
     QString m_connection;
+    DirectoryChanges* m_changes = nullptr;
     QString m_profileName;
     QString m_productName;
     QString m_lastError;

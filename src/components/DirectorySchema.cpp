@@ -1,11 +1,15 @@
 #include "components/DirectorySchema.h"
 
+#include "components/ChangeFeed.h"
+#include "components/ChangeTable.h"
 #include "components/DirectoryRecords.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <utility>
 
 namespace {
 
@@ -239,7 +243,9 @@ bool prepare(const QSqlDatabase& db, QString& error)
             return false;
         }
     }
-    if (found == CurrentVersion)
+    // The change table came without a version of its own: programs that know nothing of
+    // it still open the Directory (they refuse a newer version) and leave it be.
+    if (found == CurrentVersion && hasTable(db, ChangeTable::name()))
         return true;
     DirectoryTransaction transaction(db);
     if (!transaction.started()) {
@@ -257,6 +263,10 @@ bool prepare(const QSqlDatabase& db, QString& error)
         error = QStringLiteral("The Directory's version cannot be read");
         ok = false;
     }
+    if (ok) {
+        QSqlQuery q(db);
+        ok = exec(q, ChangeTable::createSql(), error);
+    }
     if (!ok)
         return false;
     if (!transaction.commit()) {
@@ -268,8 +278,8 @@ bool prepare(const QSqlDatabase& db, QString& error)
 
 }  // namespace DirectorySchema
 
-DirectoryTransaction::DirectoryTransaction(const QSqlDatabase& db)
-    : m_db(db), m_sqlite(db.driverName() == QLatin1String("QSQLITE"))
+DirectoryTransaction::DirectoryTransaction(const QSqlDatabase& db, ChangeFeed* feed)
+    : m_db(db), m_feed(feed), m_sqlite(db.driverName() == QLatin1String("QSQLITE"))
 {
     if (m_sqlite) {
         m_started = run(QStringLiteral("BEGIN IMMEDIATE"));
@@ -298,9 +308,17 @@ bool DirectoryTransaction::commit()
 {
     if (!m_started || m_done)
         return false;
+    if (m_feed) {
+        // Left to the destructor's roll-back when the changes cannot be recorded.
+        m_error = m_feed->record(m_changes);
+        if (!m_error.isEmpty())
+            return false;
+    }
     m_done = m_sqlite ? run(QStringLiteral("COMMIT")) : m_db.commit();
     if (!m_done && m_error.isEmpty())
         m_error = m_db.lastError().text();
+    if (m_done && m_feed)
+        m_feed->announce(std::exchange(m_changes, {}));
     return m_done;
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "components/RecordChange.h"
+
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+
+class ChangeFeed;
 
 // The Directory's tables, in SQL that both SQLite and the station's PostgreSQL server
 // accept: plain column types, identifiers we hand out ourselves, case-insensitive login
@@ -28,7 +33,8 @@ int version(const QSqlDatabase& db);
 // an empty database, upgrades an older one in place keeping its users. A database of a
 // newer version, or one that cannot be read, is left as it was. On the server a new
 // Directory also gets its Description row, and a database described as another kind is
-// refused before anything is written. False with 'error' set on failure.
+// refused before anything is written. Every Directory gets the change table (see
+// ChangeTable) when it has none. False with 'error' set on failure.
 bool prepare(const QSqlDatabase& db, QString& error);
 
 }  // namespace DirectorySchema
@@ -38,23 +44,30 @@ bool prepare(const QSqlDatabase& db, QString& error);
 // that is BEGIN IMMEDIATE (the busy timeout applies); on the PostgreSQL server it is a
 // transaction-scoped advisory lock on the Directory's database, waited for up to
 // LockTimeoutMs. Rolled back unless committed.
+//
+// With a change feed, the changes it publishes go into the change table as its last step
+// and are told to the feed's listeners once it has committed; a roll-back tells nobody.
 class DirectoryTransaction {
 public:
     static constexpr int LockTimeoutMs = 10000;
 
-    explicit DirectoryTransaction(const QSqlDatabase& db);
+    explicit DirectoryTransaction(const QSqlDatabase& db, ChangeFeed* feed = nullptr);
     ~DirectoryTransaction();
     DirectoryTransaction(const DirectoryTransaction&) = delete;
     DirectoryTransaction& operator=(const DirectoryTransaction&) = delete;
 
     bool started() const { return m_started; }
     QString error() const { return m_error; }
+    // A change of a record that the commit makes known (a DirectoryChanges kind).
+    void publish(const QString& kind, qint64 id) { m_changes << RecordChange{kind, id}; }
     bool commit();
 
 private:
     bool run(const QString& sql);
 
     QSqlDatabase m_db;
+    ChangeFeed* m_feed = nullptr;
+    QList<RecordChange> m_changes;
     bool m_sqlite = false;
     bool m_started = false;
     bool m_done = false;

@@ -6,6 +6,7 @@
 #include "components/GeneralLibrary.h"
 #include "components/HavrelLibrary.h"
 #include "components/ServerLocation.h"
+#include "components/StationChanges.h"
 #include "components/StationDatabase.h"
 #include "components/StationSchema.h"
 #include "setup/SuiteDatabase.h"
@@ -188,6 +189,8 @@ bool PlayoutInterface::hasStationDatabase() const { return m_database->isOpen();
 QString PlayoutInterface::stationDatabaseFile() const { return m_database->file(); }
 
 QString PlayoutInterface::connectionName() const { return m_database->connectionName(); }
+
+StationChanges& PlayoutInterface::changes() const { return m_database->changes(); }
 
 QString PlayoutInterface::lastError() const { return m_database->lastError(); }
 
@@ -588,6 +591,7 @@ int PlayoutAudio::changeCart(int number, const CartChange& change, CartRecord* s
             return db.lastErrorNumber();
     }
     query.finish();
+    transaction.publish(added ? StationChanges::cartAdded() : StationChanges::cartChanged(), number);
     if (const int r = transaction.commit())
         return r;
     if (stored)
@@ -612,6 +616,8 @@ int PlayoutAudio::deleteCart(int number)
         !run(db, query, QStringLiteral("DELETE FROM ") + q("Carts") + " WHERE " + q("CartNumber") + " = ?", {number},
              what))
         return db.lastErrorNumber();
+    if (query.numRowsAffected() > 0)
+        transaction.publish(StationChanges::cartDeleted(), number);
     query.finish();
     return transaction.commit();
 }
@@ -717,6 +723,7 @@ int PlayoutAudio::eraseLastPlays(int number)
     if (query.numRowsAffected() == 0)
         return db.fail(StationDatabaseError::NoSuchCart, QStringLiteral("There is no cart %1").arg(number));
     query.finish();
+    transaction.publish(StationChanges::cartChanged(), number);
     return transaction.commit();
 }
 
@@ -782,8 +789,11 @@ int PlayoutLogging::addPlay(const PlayRecord& play)
                      q("CartNumber") + " = ?",
                  bound, what))
             return db.lastErrorNumber();
+        // Its last plays and count are shown wherever the cart is.
+        transaction.publish(StationChanges::cartChanged(), play.CartNumber);
     }
     query.finish();
+    transaction.publish(StationChanges::playAdded(), play.CartNumber);
     return transaction.commit();
 }
 

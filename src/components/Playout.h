@@ -12,6 +12,7 @@
 
 class AudioSettings;
 class HavrelLibrary;
+class StationChanges;
 class StationDatabase;
 
 // The playout object: the Station Database of the profile's data location (or of the
@@ -22,6 +23,9 @@ class StationDatabase;
 // answer) and leaves lastErrorNumber() at 0 on success; on failure it holds the code and
 // lastError() the description, which is also the current error, so that the calling
 // procedure's brGeneral::ErrorTextFromErr(action, code) shows it.
+//
+// Carts added, changed and deleted and plays logged are made known through changes(): at
+// once to this program, and to every other workstation through the change table.
 class PlayoutInterface {
 public:
     PlayoutInterface();
@@ -46,6 +50,8 @@ public:
     QString stationDatabaseFile() const;
     QString connectionName() const;
     StationDatabase& database() const { return *m_database; }
+    // The changes of the Station Database (see StationChanges).
+    StationChanges& changes() const;
 
     static QString stationDatabaseFile(const QString& dataLocation);
 

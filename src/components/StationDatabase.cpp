@@ -5,6 +5,7 @@
 #include "components/FileUtility.h"
 #include "components/SqlErrorText.h"
 #include "components/SqliteJournal.h"
+#include "components/StationChanges.h"
 #include "components/StationSchema.h"
 
 #include <QAtomicInt>
@@ -12,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <utility>
 
 namespace {
 
@@ -53,7 +56,8 @@ QString StationDatabase::quoted(const QString& name)
 }
 
 StationDatabase::StationDatabase()
-    : m_connection(QStringLiteral("havrel-station-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+    : m_connection(QStringLiteral("havrel-station-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1))),
+      m_changes(std::make_unique<StationChanges>(m_connection))
 {
 }
 
@@ -164,6 +168,7 @@ int StationDatabase::openFile(const QString& file, bool create)
         close();
         return r;
     }
+    startChanges();
     return 0;
 }
 
@@ -185,7 +190,17 @@ int StationDatabase::openServer(const QString& connectString)
         close();
         return r;
     }
+    startChanges();
     return 0;
+}
+
+void StationDatabase::startChanges()
+{
+    // The changes stored before the open are history; a failure here is retried by the
+    // first poll.
+    QString error;
+    if (!m_changes->startFromLatest(&error))
+        brGeneral::WriteDebugLine(QStringLiteral("Station Database: ") + error);
 }
 
 int StationDatabase::checkStationDescription()
@@ -378,6 +393,11 @@ int StationTransaction::commit()
 {
     if (!m_active)
         return m_database.fail(StationDatabaseError::QueryFailed, QStringLiteral("No change was started"));
+    if (const QString error = m_database.changes().record(m_changes); !error.isEmpty()) {
+        rollback();
+        return m_database.fail(StationDatabaseError::QueryFailed,
+                               QStringLiteral("A change to the Station Database could not be stored: ") + error);
+    }
     QSqlDatabase database = m_database.db();
     bool ok = false;
     QSqlError error;
@@ -396,11 +416,13 @@ int StationTransaction::commit()
                        QStringLiteral("A change to the Station Database could not be stored: "));
     }
     m_active = false;
+    m_database.changes().announce(std::exchange(m_changes, {}));
     return 0;
 }
 
 void StationTransaction::rollback()
 {
+    m_changes.clear();
     if (!m_active)
         return;
     m_active = false;

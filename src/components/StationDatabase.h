@@ -1,7 +1,11 @@
 #pragma once
 
 class QSqlError;
+class StationChanges;
 
+#include "components/RecordChange.h"
+
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -52,7 +56,8 @@ public:
     //    the plays' user, references, player and hardware, scheduled item details, the
     //    station settings, and the indexes on plays.
     // 3: the plays of a day indexed in the order they are listed (day, time, cart).
-    static constexpr int CurrentSchemaVersion = 3;
+    // 4: the change table, through which workstations tell each other what they changed.
+    static constexpr int CurrentSchemaVersion = 4;
     static constexpr int BusyTimeoutMs = 10000;
     // The Description row's database type of a Station Database.
     static constexpr int DescriptionType = 14;
@@ -75,6 +80,9 @@ public:
     QString file() const { return m_file; }
     QString connectionName() const { return m_connection; }
     QSqlDatabase db() const;
+    // The changes of this connection and, polled, of every other (see StationChanges);
+    // the same object whatever is opened and closed.
+    StationChanges& changes() const { return *m_changes; }
 
     // A statement kept prepared on this connection until close(), for the reads made again
     // and again (a cart, the plays of a day): forward-only, and every use binds all its
@@ -118,8 +126,11 @@ private:
     // Inside the upgrade's transaction on the server: waits until no other workstation is
     // bringing the schema up to date (SQLite's transaction already excludes them).
     int lockSchemaUpgrade();
+    // After an open: the change feed tells the changes made from now on.
+    void startChanges();
 
     QString m_connection;
+    std::unique_ptr<StationChanges> m_changes;
     // The prepared statements by their text; dropped before the connection is closed.
     mutable std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
     QString m_file;
@@ -132,6 +143,10 @@ private:
 // so that a read-then-write (last plays, settings, carts) cannot be overtaken by another
 // workstation's write; on the server such a read locks its rows with the database's
 // rowLockClause(). Rolled back unless committed.
+//
+// The changes it publishes go into the change table as its last step and are told to this
+// program's listeners once it has committed (see StationChanges); a roll-back tells
+// nobody.
 class StationTransaction {
 public:
     explicit StationTransaction(const StationDatabase& database);
@@ -141,11 +156,14 @@ public:
 
     // 0 or an error code (recorded through the database's fail()).
     int begin();
+    // A change of a record that the commit makes known (a StationChanges kind).
+    void publish(const QString& kind, qint64 id) { m_changes << RecordChange{kind, id}; }
     int commit();
     void rollback();
 
 private:
     int failure(const QSqlError& error, const QString& busyText, const QString& failedText) const;
     const StationDatabase& m_database;
+    QList<RecordChange> m_changes;
     bool m_active = false;
 };

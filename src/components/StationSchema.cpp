@@ -1,5 +1,6 @@
 #include "components/StationSchema.h"
 
+#include "components/ChangeTable.h"
 #include "components/DayNumber.h"
 #include "components/StationDatabase.h"
 
@@ -82,6 +83,7 @@ QList<Table> makeTables()
     t << Table{QStringLiteral("StationSettings"),
                {text(QStringLiteral("SettingName")), text(QStringLiteral("SettingValue"))},
                {QStringLiteral("SettingName")}};
+    t << ChangeTable::definition();
     return t;
 }
 

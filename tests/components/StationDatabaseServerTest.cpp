@@ -131,7 +131,7 @@ TEST_F(StationDatabaseServerTest, VersionTwoDatabaseGetsItsPlaysIndexMadeAnewAnd
 
     playout->closeStationDatabase();
     ASSERT_EQ(playout->openStationServer(connect), 0) << playout->lastError().toStdString();
-    EXPECT_EQ(playout->database().schemaVersion(), 3);
+    EXPECT_EQ(playout->database().schemaVersion(), StationDatabase::CurrentSchemaVersion);
     EXPECT_TRUE(indexDefinition().endsWith("(\"PlayDay\", \"PlayTime\", \"CartNumber\")"))
         << indexDefinition().toStdString();
     QList<int> carts;

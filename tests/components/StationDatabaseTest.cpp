@@ -141,7 +141,7 @@ TEST_F(StationDatabaseTest, VersionTwoFileGetsItsPlaysIndexMadeAnewAndKeepsItsPl
 
     auto playout = std::make_shared<PlayoutInterface>();
     ASSERT_EQ(playout->openStationFile(file, false), 0) << playout->lastError().toStdString();
-    EXPECT_EQ(playout->database().schemaVersion(), 3);
+    EXPECT_EQ(playout->database().schemaVersion(), StationDatabase::CurrentSchemaVersion);
     QSqlQuery q(playout->database().db());
     ASSERT_TRUE(q.exec("PRAGMA index_info(\"PlaysByDay\")"));
     QStringList columns;

@@ -239,6 +239,7 @@ bool frmMain::Load()
             return false;
         }
         connectDirectory();  // 9
+        m_components.watchChanges();
 
         setSplashCaption(QStringLiteral("Positioning Main Window"));  // 10
         placeOnScreen();

@@ -2,6 +2,7 @@
 
 #include "components/CartResultsModel.h"
 #include "components/CartSearch.h"
+#include "components/StationChanges.h"
 #include "components/ui/ctlBrowserFilters.h"
 #include "reports/Report_FN.h"
 
@@ -104,7 +105,38 @@ void ctlBrowser::setCompact(bool compact)
 bool ctlBrowser::setStation(const PlayoutGeneral& general, const QString& stationDatabaseName)
 {
     m_model->setStationDatabaseName(stationDatabaseName);
+    followChanges(general.playout().changes());
     return m_search->setStation(general);
+}
+
+void ctlBrowser::followChanges(StationChanges& changes)
+{
+    if (m_changes)
+        disconnect(m_changes, nullptr, this, nullptr);
+    m_changes = &changes;
+    // An added cart is not listed: a search lists it.
+    connect(&changes, &StationChanges::cartsChanged, this, &ctlBrowser::refreshCarts);
+    connect(&changes, &StationChanges::cartsDeleted, this, &ctlBrowser::refreshCarts);
+}
+
+void ctlBrowser::refreshCarts(const QList<int>& carts)
+{
+    if (isSearching())
+        m_changedDuringSearch.unite(QSet<int>(carts.cbegin(), carts.cend()));
+    QList<int> listed;
+    for (const int cart : carts) {
+        if (m_model->rowOf(cart) >= 0)
+            listed << cart;
+    }
+    if (listed.isEmpty())
+        return;
+    QList<CartSearchRow> rows;
+    if (m_search->readRows(listed, rows) != 0)
+        return;  // logged; the next change or search tries again
+    m_model->updateRows(rows);
+    for (const CartSearchRow& row : std::as_const(rows))
+        listed.removeOne(row.CartNumber);
+    m_model->removeCarts(listed);  // their records have gone
 }
 
 QString ctlBrowser::settings() const
@@ -138,6 +170,7 @@ void ctlBrowser::search()
 {
     if (const int cart = selectedCart())
         m_wantedCart = cart;
+    m_changedDuringSearch.clear();
     m_search->stop();
     m_model->clear();
     lblStatus->setText(QStringLiteral("Searching..."));
@@ -163,6 +196,9 @@ void ctlBrowser::onRows(const QList<CartSearchRow>& rows)
 void ctlBrowser::onEnded(const QString& status, int count)
 {
     setSearching(false);
+    if (!m_changedDuringSearch.isEmpty())
+        refreshCarts(QList<int>(m_changedDuringSearch.cbegin(), m_changedDuringSearch.cend()));
+    m_changedDuringSearch.clear();
     lblStatus->setText(status);
     Q_EMIT searchEnded(count);
 }

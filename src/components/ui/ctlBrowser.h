@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -9,6 +11,7 @@ class CartSearch;
 class QBoxLayout;
 class PlayoutGeneral;
 class QLabel;
+class StationChanges;
 class QPushButton;
 class QTreeView;
 class ctlBrowserFilters;
@@ -17,6 +20,9 @@ class ctlBrowserFilters;
 // them as they arrive without ever holding up the window, and raises what the user asks
 // to do with the carts. Its whole state (what to find, the sort, the selected cart) reads
 // and writes as a settings string; keys it does not know are kept as they were.
+//
+// What it lists stays current without searching again: a listed cart that changes here or
+// on another workstation has its row read again in place, a deleted one leaves the list.
 class ctlBrowser : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +32,8 @@ public:
     explicit ctlBrowser(QWidget* parent = nullptr);
     ~ctlBrowser() override;
 
-    // The Station Database the carts are searched in. False when it has none open.
+    // The Station Database the carts are searched in, and whose changes the list follows.
+    // False when it has none open.
     bool setStation(const PlayoutGeneral& general, const QString& stationDatabaseName);
     // For a narrow window: the buttons under the boxes and the report filters hidden.
     void setCompact(bool compact);
@@ -70,6 +77,9 @@ private:
     void onRows(const QList<struct CartSearchRow>& rows);
     void onEnded(const QString& status, int count);
     void setSearching(bool searching);
+    void followChanges(StationChanges& changes);
+    // Listed carts changed or deleted: their rows are read again, or taken off.
+    void refreshCarts(const QList<int>& carts);
 
     QBoxLayout* m_top = nullptr;
     QBoxLayout* m_buttons = nullptr;
@@ -77,4 +87,8 @@ private:
     CartSearch* m_search = nullptr;
     QString m_settings;
     int m_wantedCart = 0;  // selected again when a search lists it
+    QPointer<StationChanges> m_changes;
+    // Carts changed while a search ran: rows it lists later may have been read before the
+    // change, so they are read again when it ends.
+    QSet<int> m_changedDuringSearch;
 };
