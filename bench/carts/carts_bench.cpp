@@ -260,13 +260,11 @@ struct ApiRun {
     }
 };
 
-// One search through CartSearch, the rows kept on the main thread as a list view's model
+// One search through 'search', the rows kept on the main thread as a list view's model
 // would keep them. With 'firstOnly' it stops at the first batch.
-ApiRun runApi(const QString& text, bool firstOnly)
+ApiRun runApi(CartSearch& search, const QString& text, bool firstOnly)
 {
     ApiRun run;
-    CartSearch search;
-    search.setStationFile(g_file);
     CartSearchCriteria criteria;
     criteria.setText(text);
     QEventLoop loop;
@@ -313,10 +311,13 @@ ApiRun runApi(const QString& text, bool firstOnly)
 
 double g_largestGapMs = 0;
 
+// A browser just opened: a new CartSearch for each search.
 void apiFirst(benchmark::State& state, const Operation* op)
 {
     for (auto _ : state) {
-        const ApiRun run = runApi(op->words, true);
+        CartSearch search;
+        search.setStationFile(g_file);
+        const ApiRun run = runApi(search, op->words, true);
         if (!run.ok) {
             state.SkipWithError("the search failed");
             return;
@@ -325,11 +326,15 @@ void apiFirst(benchmark::State& state, const Operation* op)
     }
 }
 
+// One CartSearch for every search, as the browser keeps one; the rows of one search are
+// dropped before the next starts, as the browser's list is cleared.
 void apiAll(benchmark::State& state, const Operation* op)
 {
+    CartSearch search;
+    search.setStationFile(g_file);
     double maxGap = 0;
     for (auto _ : state) {
-        const ApiRun run = runApi(op->words, false);
+        const ApiRun run = runApi(search, op->words, false);
         if (!run.ok) {
             state.SkipWithError("the search failed");
             return;
@@ -389,7 +394,9 @@ bool checkAnswers()
         QList<int> bare;
         if (runBare(op.words, 0, &bare) <= 0)
             return false;
-        const ApiRun api = runApi(op.words, false);
+        CartSearch search;
+        search.setStationFile(g_file);
+        const ApiRun api = runApi(search, op.words, false);
         if (!api.ok || api.rows != bare.size())
             return false;
         for (qsizetype i = 0; i < bare.size(); ++i)

@@ -2,6 +2,8 @@
 
 #include "app/DiagnosticLog.h"
 #include "app/ErrorReport.h"
+#include "components/CartRowBatch.h"
+#include "components/CartRowStorage.h"
 #include "components/DayNumber.h"
 #include "components/SqlErrorText.h"
 #include "components/StationDatabase.h"
@@ -34,6 +36,9 @@ const QString kOvSizeExtro = QStringLiteral("OvSizeExtro");
 const QString kHDStart = QStringLiteral("HDStart");
 const QString kHDEnd = QStringLiteral("HDEnd");
 const QString kSearchText = QStringLiteral("SearchText");
+
+// Characters of text a row is first thought to take in a batch's block.
+constexpr qsizetype kTextCharactersPerRow = 96;
 
 // The longest extro limit taken: a day.
 constexpr double kMaxExtroSeconds = 86400.0;
@@ -307,7 +312,7 @@ struct Outcome {
 
 // The search itself, on whatever thread calls it, over a connection it opens and closes.
 Outcome searchCarts(const Source& source, const CartSearchCriteria& criteria, const std::atomic<bool>& stop,
-                    const std::function<void(QList<CartSearchRow>&&)>& deliver)
+                    CartRowStorage& storage, const std::function<void(QList<CartSearchRow>&&)>& deliver)
 {
     Outcome outcome;
     const bool server = source.file.isEmpty();
@@ -345,19 +350,20 @@ Outcome searchCarts(const Source& source, const CartSearchCriteria& criteria, co
                 outcome = {StationDatabaseError::QueryFailed,
                            QStringLiteral("The carts could not be searched: ") + sqlErrorText(query.lastError()), false, 0};
             } else {
-                QList<CartSearchRow> batch;
+                CartRowBatch batch(storage);
                 int limit = CartSearch::FirstBatchRows;
-                batch.reserve(limit);
+                batch.begin(limit, limit * kTextCharactersPerRow);
                 QElapsedTimer sinceDelivery;
                 sinceDelivery.start();
                 const auto flush = [&] {
                     if (batch.isEmpty())
                         return;
+                    // The next block is made to fit batches of rows like these.
+                    const qsizetype perRow = batch.characters() / batch.size() + 1;
                     outcome.delivered += int(batch.size());
-                    deliver(std::move(batch));
-                    batch = {};
+                    deliver(batch.take());
                     limit = CartSearch::BatchRows;
-                    batch.reserve(limit);
+                    batch.begin(limit, limit * perRow);
                     sinceDelivery.restart();
                 };
                 while (true) {
@@ -372,7 +378,7 @@ Outcome searchCarts(const Source& source, const CartSearchCriteria& criteria, co
                     CartSearchRow row = rowFrom(query);
                     if (criteria.hasFileFilters() && !passesFileFilters(row, criteria))
                         continue;
-                    batch << std::move(row);
+                    batch.append(std::move(row));
                     if (batch.size() >= limit || sinceDelivery.elapsed() >= CartSearch::BatchIntervalMs)
                         flush();
                 }
@@ -510,7 +516,7 @@ struct CartSearch::Job {
     }
 };
 
-CartSearch::CartSearch(QObject* parent) : QObject(parent) {}
+CartSearch::CartSearch(QObject* parent) : QObject(parent), m_storage(std::make_shared<CartRowStorage>()) {}
 
 CartSearch::~CartSearch()
 {
@@ -588,8 +594,8 @@ bool CartSearch::start(const CartSearchCriteria& criteria)
     // The worker reaches this object only through queued calls, which are dropped with it;
     // the destructor joins the thread before any of that happens.
     CartSearch* self = this;
-    job->thread = std::thread([self, job, source, criteria, generation] {
-        const Outcome outcome = searchCarts(source, criteria, job->stop, [&](QList<CartSearchRow>&& rows) {
+    job->thread = std::thread([self, job, source, criteria, generation, storage = m_storage] {
+        const Outcome outcome = searchCarts(source, criteria, job->stop, *storage, [&](QList<CartSearchRow>&& rows) {
             job->waitForRoom();
             QMetaObject::invokeMethod(
                 self, [self, generation, job, rows = std::move(rows)] { self->deliver(generation, rows, *job); },
@@ -636,6 +642,7 @@ void CartSearch::end(quint64 generation, int code, const QString& description, b
         m_job->join();  // it has handed over its last call; the thread is ending
         m_job.reset();
     }
+    m_storage->endRound();
     if (code != 0) {
         m_lastError = description;
         brGeneral::setCurrentError(code, description);
@@ -663,10 +670,11 @@ int CartSearch::run(const CartSearchCriteria& criteria, const std::function<bool
     const Outcome outcome = (m_file.isEmpty() && m_connectString.isEmpty())
                                 ? Outcome{StationDatabaseError::NoDatabase,
                                           QStringLiteral("No Station Database was given to search"), false, 0}
-                                : searchCarts(source, criteria, stop, [&](QList<CartSearchRow>&& batch) {
+                                : searchCarts(source, criteria, stop, *m_storage, [&](QList<CartSearchRow>&& batch) {
                                       if (!rows(batch))
                                           stop = true;
                                   });
+    m_storage->endRound();
     if (found)
         *found = outcome.delivered;
     if (outcome.code != 0) {

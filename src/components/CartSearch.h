@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class CartRowStorage;
 class StationDatabase;
 
 // What the Reredurid browser looks for: words, a cart range and the cart report's filters.
@@ -180,6 +181,8 @@ private:
     QString m_connectString;
     QString m_stationConnection;
     CartSearchCriteria m_criteria;
+    // The memory of the rows, kept from one search to the next (shared with the workers).
+    std::shared_ptr<CartRowStorage> m_storage;
     std::shared_ptr<Job> m_job;
     QList<std::shared_ptr<Job>> m_retired;
     quint64 m_generation = 0;

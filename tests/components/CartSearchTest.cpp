@@ -25,6 +25,8 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 namespace {
 
 // The station's main coding in these tests: MPEG layer 2, so that a PCM cart is one that
@@ -406,6 +408,49 @@ TEST_F(CartSearchTest, RowsArriveInBatchesOnTheCallersThreadAndStopEndsALargeSea
     EXPECT_EQ(rowsAfterStop, 0);
     EXPECT_EQ(finishedWith, -1);
     EXPECT_EQ(search.count(), stoppedWith);
+}
+
+// Minor page faults of this process so far: pages touched for the first time since they were
+// mapped (or since they were handed back to the system).
+long minorPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+TEST_F(CartSearchTest, ASearchFillsTheMemoryTheRowsOfTheLastOneLeftRatherThanFaultingItInAgain)
+{
+    constexpr int kCarts = 50000;
+    manyCarts(1, kCarts);
+    CartSearch search;
+    ASSERT_TRUE(search.setStation(*general));
+    // As the browser lists every cart: each batch kept on this thread until the search ends,
+    // then all dropped before the next search.
+    const auto listEveryCart = [&search] {
+        auto kept = std::make_unique<QList<QList<CartSearchRow>>>();
+        qsizetype rows = 0;
+        bool finished = false;
+        const auto found = QObject::connect(&search, &CartSearch::rowsFound, [&](const QList<CartSearchRow>& batch) {
+            *kept << batch;
+            rows += batch.size();
+        });
+        const auto ended = QObject::connect(&search, &CartSearch::finished, [&] { finished = true; });
+        EXPECT_TRUE(search.start({}));
+        EXPECT_TRUE(waitFor([&] { return finished; }));
+        QObject::disconnect(found);
+        QObject::disconnect(ended);
+        return rows;
+    };
+
+    const long atStart = minorPageFaults();
+    ASSERT_EQ(listEveryCart(), kCarts);
+    const long first = minorPageFaults() - atStart;
+    ASSERT_EQ(listEveryCart(), kCarts);
+    const long second = minorPageFaults() - atStart - first;
+    // The first search faults in the memory of its rows, several megabytes; the second fills
+    // the same memory again, leaving the faults of its connection and thread.
+    EXPECT_LT(second, first / 3) << "first search " << first << " faults, second " << second;
 }
 
 TEST_F(CartSearchTest, ASearchThatCannotOpenItsDatabaseReportsItAndFails)
