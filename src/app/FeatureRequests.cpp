@@ -1,6 +1,6 @@
 #include "app/FeatureRequests.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 
 QString FeatureRequests::nameOf(Feature feature)
 {

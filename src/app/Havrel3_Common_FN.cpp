@@ -1,10 +1,10 @@
 #include "app/Havrel3_Common_FN.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/ErrorReport.h"
+#include "core/DiagnosticLog.h"
+#include "core/ErrorReport.h"
 #include "app/HavrelComponents.h"
 #include "app/LocalisationFN.h"
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 #include "components/AudioSettings.h"
 #include "components/ComponentDialogs.h"
 #include "components/DirectoryInterface.h"
@@ -12,7 +12,7 @@
 #include "components/GeneralLibrary.h"
 #include "components/HavrelLibrary.h"
 #include "components/Playout.h"
-#include "components/Registry.h"
+#include "core/Registry.h"
 #include "components/RereduridInterface.h"
 #include "components/SettingsProfile.h"
 

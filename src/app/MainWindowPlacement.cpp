@@ -1,6 +1,6 @@
 #include "app/MainWindowPlacement.h"
 
-#include "components/Registry.h"
+#include "core/Registry.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "components/CartSearch.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/ErrorReport.h"
+#include "core/DiagnosticLog.h"
+#include "core/ErrorReport.h"
 #include "components/DayNumber.h"
 #include "components/SqlErrorText.h"
 #include "components/StationDatabase.h"

@@ -1,7 +1,7 @@
 #include "components/DirectoryInterface.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/Prompter.h"
+#include "core/DiagnosticLog.h"
+#include "core/Prompter.h"
 #include "components/ComponentDialogs.h"
 #include "components/DirectorySchema.h"
 #include "components/FileUtility.h"

@@ -1,6 +1,6 @@
 #include "components/Playout.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "components/DayNumber.h"
 #include "components/FileUtility.h"
 #include "components/HavrelLibrary.h"

@@ -1,6 +1,6 @@
 #include "editor/AudioDocument.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "import/AudioCodec.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "import/CreateAudioFile.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "import/AudioCodec.h"
 #include "import/WavFormatTags.h"
 

@@ -1,6 +1,6 @@
 #include "import/MultimediaAPI.h"
 
-#include "app/CodePage.h"
+#include "core/CodePage.h"
 #include "components/FileUtility.h"
 #include "import/RiffReader.h"
 

@@ -1,6 +1,6 @@
 #include "import/MultimediaNCTAdditions.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "components/FileUtility.h"
 #include "import/AudioCodec.h"
 

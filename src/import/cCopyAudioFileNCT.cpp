@@ -1,8 +1,8 @@
 #include "import/cCopyAudioFileNCT.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/ErrorReport.h"
-#include "app/TempFile.h"
+#include "core/DiagnosticLog.h"
+#include "core/ErrorReport.h"
+#include "core/TempFile.h"
 #include "components/FileUtility.h"
 #include "import/AudioCodec.h"
 #include "import/AudioCodecTags.h"

@@ -1,9 +1,9 @@
 #include "reports/Report_FN.h"
 
-#include "app/CodePage.h"
-#include "app/DiagnosticLog.h"
-#include "app/ErrorReport.h"
-#include "app/Prompter.h"
+#include "core/CodePage.h"
+#include "core/DiagnosticLog.h"
+#include "core/ErrorReport.h"
+#include "core/Prompter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "setup/SuiteDatabase.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "components/ServerLocation.h"
 #include "components/SqliteJournal.h"
 

@@ -1,6 +1,6 @@
 #include "app/LocalisationFN.h"
 
-#include "app/CodePage.h"
+#include "core/CodePage.h"
 
 #include <gtest/gtest.h>
 

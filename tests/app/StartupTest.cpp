@@ -5,9 +5,9 @@
 #include "components/DirectoryInterface.h"
 #include "components/GeneralLibrary.h"
 #include "components/HavrelLibrary.h"
-#include "components/Registry.h"
+#include "core/Registry.h"
 #include "components/SettingsProfile.h"
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include <QDir>
 #include <QFile>
 #include "components/RereduridInterface.h"

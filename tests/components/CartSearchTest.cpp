@@ -1,6 +1,6 @@
 #include "components/CartSearch.h"
 
-#include "app/ErrorReport.h"
+#include "core/ErrorReport.h"
 #include "components/CartStore.h"
 #include "components/Playout.h"
 #include "components/RereduridInterface.h"

@@ -1,7 +1,7 @@
 #include "MultimediaAPITestFiles.h"
 #include "support/TestEnvironment.h"
 
-#include "app/CodePage.h"
+#include "core/CodePage.h"
 #include "import/MultimediaAPI.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "app/HavrelComponents.h"
 #include "components/CartSearch.h"
 #include "components/CartStore.h"
-#include "components/ConfigRoot.h"
+#include "core/ConfigRoot.h"
 #include "components/DayNumber.h"
 #include "components/DirectoryInterface.h"
 #include "components/Playout.h"

@@ -2,7 +2,7 @@
 // and the limits on how many may be open.
 #include "app/ui/frmMain.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "app/ui/LogoMdiArea.h"
 
 #include <QMdiSubWindow>

@@ -1,8 +1,8 @@
 #include "editor/ui/VelvetEditWindows.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "app/Havrel3_Manager_FN.h"
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 #include "app/ui/LogoMdiArea.h"
 #include "app/ui/frmMain.h"
 #include "editor/ui/frmVelvetEdit.h"

@@ -1,7 +1,7 @@
 #include "editor/ui/frmVelvetEdit.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/Prompter.h"
+#include "core/DiagnosticLog.h"
+#include "core/Prompter.h"
 #include "app/ui/frmMain.h"
 #include "components/HavrelLibrary.h"
 #include "components/Playout.h"

@@ -1,6 +1,6 @@
 #include "reports/ui/BrowserRequests.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "app/ui/frmMain.h"
 #include "components/Playout.h"
 #include "components/ui/ctlBrowser.h"

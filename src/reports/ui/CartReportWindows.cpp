@@ -1,6 +1,6 @@
 #include "reports/ui/CartReportWindows.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "app/ui/LogoMdiArea.h"
 #include "app/ui/frmMain.h"
 #include "components/Playout.h"

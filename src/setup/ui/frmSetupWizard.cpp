@@ -1,7 +1,7 @@
 #include "setup/ui/frmSetupWizard.h"
 
-#include "app/ErrorReport.h"
-#include "app/Prompter.h"
+#include "core/ErrorReport.h"
+#include "core/Prompter.h"
 #include "app/ui/StationNameKeyFilter.h"
 
 #include <QButtonGroup>

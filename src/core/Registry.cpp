@@ -1,6 +1,6 @@
-#include "components/Registry.h"
+#include "core/Registry.h"
 
-#include "components/ConfigRoot.h"
+#include "core/ConfigRoot.h"
 
 #include <QSettings>
 #include <QStringList>

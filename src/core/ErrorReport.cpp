@@ -1,7 +1,7 @@
-#include "app/ErrorReport.h"
+#include "core/ErrorReport.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/Prompter.h"
+#include "core/DiagnosticLog.h"
+#include "core/Prompter.h"
 
 #include <array>
 #include <utility>

@@ -1,5 +1,5 @@
-#include "components/ConfigRoot.h"
-#include "components/Registry.h"
+#include "core/ConfigRoot.h"
+#include "core/Registry.h"
 #include "support/TestEnvironment.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/ui/DialogButtons.h"
+#include "core/ui/DialogButtons.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

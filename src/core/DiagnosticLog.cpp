@@ -1,9 +1,9 @@
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 
-#include "app/ProcessMemory.h"
-#include "components/ConfigRoot.h"
-#include "components/GeneralLibrary.h"
-#include "components/Registry.h"
+#include "core/ConfigRoot.h"
+#include "core/DiagnosticSettings.h"
+#include "core/ProcessMemory.h"
+#include "core/Registry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,32 +31,20 @@ QDateTime now() { return g_clock ? g_clock() : QDateTime::currentDateTime(); }
 // DebugLogFolder's work, for a caller that holds g_writer.
 QString logFolderLocked()
 {
-    GeneralLibrary& library = GeneralLibrary::instance();
-    if (library.debugPath().isEmpty() && !g_registryConsulted) {
+    DiagnosticSettings& settings = DiagnosticSettings::instance();
+    if (settings.folder().isEmpty() && !g_registryConsulted) {
         g_registryConsulted = true;
         const QString fromRegistry = Registry::readText(Hive::LocalMachine, kBrindleKey, QStringLiteral("DebugPath"));
         if (!fromRegistry.isEmpty())
-            library.setDebugPath(fromRegistry);
+            settings.setFolder(fromRegistry);
     }
-    const QString folder = library.debugPath();
+    const QString folder = settings.folder();
     return folder.isEmpty() ? ConfigRoot::defaultLogFolder() : folder;
-}
-
-int levelFromSwitch(const QString& commandLine)
-{
-    const QString value = GetSwitchValue(commandLine.toUpper().trimmed(), QStringLiteral("/DEBUG")).toUpper();
-    if (value == "MAX")
-        return 10;
-    if (value == "NORMAL" || value == "MEDIUM")
-        return 5;
-    if (value == "NONE" || value == "OFF")
-        return 0;
-    return 10;
 }
 
 QString programBaseName()
 {
-    QString name = GeneralLibrary::instance().programName();
+    QString name = DiagnosticSettings::instance().programName();
     if (name.isEmpty() && QCoreApplication::instance())
         name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     if (name.isEmpty())
@@ -72,8 +60,8 @@ QString logFileNameLocked(const QDateTime& when)
 QString memoryColumns()
 {
     const ProcessMemory memory = QueryProcessMemory();
-    return ' ' + PadText(QString::number(memory.workingSetBytes), 10, true) + ' '
-         + PadText(QString::number(memory.pagefileBytes), 10, true);
+    return ' ' + QString::number(memory.workingSetBytes).rightJustified(10, ' ') + ' '
+         + QString::number(memory.pagefileBytes).rightJustified(10, ' ');
 }
 
 bool openForAppend(QFile& out) { return out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text); }
@@ -90,18 +78,6 @@ void appendLine(const QString& file, const QString& line)
 
 }  // namespace
 
-void SetupDebugLevel()
-{
-    GeneralLibrary& library = GeneralLibrary::instance();
-    if (library.debugLevel() != 0)
-        return;
-    const QString commandLine = library.commandLine();
-    if (commandLine.contains(QStringLiteral("/DEBUG"), Qt::CaseInsensitive))
-        library.setDebugLevel(levelFromSwitch(commandLine));
-    else
-        library.setDebugLevel(int(Registry::readNumber(Hive::LocalMachine, kBrindleKey, QStringLiteral("DebugMode"), 0)));
-}
-
 QString DebugLogFolder()
 {
     const std::lock_guard lock(g_writer);
@@ -116,7 +92,7 @@ QString DebugLogFileName(const QDateTime& when)
 
 void WriteDebugLine(const QString& text, int messageLevel, IndentMode indent)
 {
-    const int level = GeneralLibrary::instance().debugLevel();
+    const int level = DiagnosticSettings::instance().level();
     if (level == 0)
         return;
     if (level != -1) {

@@ -6,7 +6,8 @@
 #include <functional>
 
 // The daily diagnostic log. Off unless a level is set on the command line ("/DEBUG")
-// or in the registry ("DebugMode"), so support staff can switch it on at a station.
+// or in the registry ("DebugMode"), so support staff can switch it on at a station
+// (SetupDebugLevel, in the general library, which holds the command line).
 namespace brGeneral {
 
 constexpr int dbmNormal = 5;
@@ -17,10 +18,6 @@ enum IndentMode {
     brOutdent = 2,      // depth minus one (never below 0) before the line
     brResetIndent = 3,  // depth 0 before the line
 };
-
-// Sets the general library's diagnostic level once per process from "/DEBUG" on the
-// command line, else from the registry's "DebugMode".
-void SetupDebugLevel();
 
 // Writes one line to today's log when the levels allow. Never fails its caller. Any thread
 // may write: lines are written one at a time and whole, and the indent is the calling

@@ -1,4 +1,4 @@
-#include "app/ui/QtPrompter.h"
+#include "core/ui/QtPrompter.h"
 #include "support/ui/ModalDriver.h"
 
 #include <QAbstractButton>

@@ -1,5 +1,5 @@
-#include "app/DiagnosticLog.h"
-#include "app/TempFile.h"
+#include "core/DiagnosticLog.h"
+#include "core/TempFile.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "app/ui/QtPrompter.h"
+#include "core/ui/QtPrompter.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,4 +1,4 @@
-#include "components/ConfigRoot.h"
+#include "core/ConfigRoot.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
 
 namespace {
 const char* kindName(ScriptedPrompter::Kind kind)

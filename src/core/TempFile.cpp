@@ -1,7 +1,7 @@
-#include "app/TempFile.h"
+#include "core/TempFile.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/Prompter.h"
+#include "core/DiagnosticLog.h"
+#include "core/Prompter.h"
 
 #include <QCoreApplication>
 #include <QDir>

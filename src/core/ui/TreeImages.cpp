@@ -1,4 +1,4 @@
-#include "app/ui/TreeImages.h"
+#include "core/ui/TreeImages.h"
 
 #include <QHash>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/ProcessMemory.h"
+#include "core/ProcessMemory.h"
 
 #include <QByteArray>
 #include <QFile>

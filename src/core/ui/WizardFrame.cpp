@@ -1,4 +1,4 @@
-#include "app/ui/WizardFrame.h"
+#include "core/ui/WizardFrame.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
