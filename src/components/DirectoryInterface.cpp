@@ -8,7 +8,7 @@
 #include "components/PasswordHash.h"
 #include "components/ServerLocation.h"
 #include "components/SettingsProfile.h"
-#include "setup/SuiteDatabase.h"
+#include "components/SuiteDatabase.h"
 
 #include <QFileInfo>
 #include <QSqlError>

@@ -7,7 +7,7 @@
 #include "components/ServerLocation.h"
 #include "components/StationDatabase.h"
 #include "components/StationSchema.h"
-#include "setup/SuiteDatabase.h"
+#include "components/SuiteDatabase.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

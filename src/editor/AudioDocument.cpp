@@ -1,7 +1,7 @@
 #include "editor/AudioDocument.h"
 
 #include "core/DiagnosticLog.h"
-#include "import/AudioCodec.h"
+#include "components/AudioCodec.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -6,7 +6,7 @@
 #include "components/CartStore.h"
 #include "components/Playout.h"
 #include "components/RereduridInterface.h"
-#include "import/MultimediaNCTAdditions.h"
+#include "components/MultimediaNCTAdditions.h"
 
 #include <QFile>
 #include <QLocale>

@@ -4,7 +4,7 @@
 #include "core/ErrorReport.h"
 #include "core/TempFile.h"
 #include "components/FileUtility.h"
-#include "import/AudioCodec.h"
+#include "components/AudioCodec.h"
 #include "import/AudioCodecTags.h"
 #include "import/CreateAudioFile.h"
 #include "import/WavFormatTags.h"

@@ -5,7 +5,7 @@
 #include "core/Prompter.h"
 #include "core/TempFile.h"
 #include "components/FileUtility.h"
-#include "setup/SuiteDatabase.h"
+#include "components/SuiteDatabase.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "reports/Report_FN.h"
 #include "setup/DemoStation.h"
 #include "setup/DAO_DatabaseFunctions.h"
-#include "setup/SuiteDatabase.h"
+#include "components/SuiteDatabase.h"
 #include "support/PostgresServer.h"
 #include "support/ScriptedComponentDialogs.h"
 #include "support/Station.h"

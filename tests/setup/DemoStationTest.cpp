@@ -10,7 +10,7 @@
 #include "components/SettingsProfile.h"
 #include "components/StationDatabase.h"
 #include "editor/TimingMarkers.h"
-#include "import/MultimediaAPI.h"
+#include "components/MultimediaAPI.h"
 #include "reports/Report_FN.h"
 #include "setup/DemoStation.h"
 #include "support/ScriptedComponentDialogs.h"

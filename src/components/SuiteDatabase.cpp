@@ -1,4 +1,4 @@
-#include "setup/SuiteDatabase.h"
+#include "components/SuiteDatabase.h"
 
 #include "core/DiagnosticLog.h"
 #include "components/ServerLocation.h"

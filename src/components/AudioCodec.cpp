@@ -1,6 +1,6 @@
-#include "import/AudioCodec.h"
+#include "components/AudioCodec.h"
 
-#include "import/OkiAdpcm.h"
+#include "components/OkiAdpcm.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "import/OkiAdpcm.h"
+#include "components/OkiAdpcm.h"
 
 #include <algorithm>
 

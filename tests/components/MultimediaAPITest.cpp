@@ -2,7 +2,7 @@
 #include "support/TestEnvironment.h"
 
 #include "core/CodePage.h"
-#include "import/MultimediaAPI.h"
+#include "components/MultimediaAPI.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "MultimediaAPITestFiles.h"
 #include "support/TestEnvironment.h"
 
-#include "import/RiffReader.h"
+#include "components/RiffReader.h"
 
 using namespace wavfiles;
 

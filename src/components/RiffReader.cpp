@@ -1,4 +1,4 @@
-#include "import/RiffReader.h"
+#include "components/RiffReader.h"
 
 #include <QtEndian>
 

@@ -1,8 +1,8 @@
-#include "import/MultimediaNCTAdditions.h"
+#include "components/MultimediaNCTAdditions.h"
 
 #include "core/DiagnosticLog.h"
 #include "components/FileUtility.h"
-#include "import/AudioCodec.h"
+#include "components/AudioCodec.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
-#include "import/MultimediaAPI.h"
+#include "components/MultimediaAPI.h"
 
 #include "core/CodePage.h"
 #include "components/FileUtility.h"
-#include "import/RiffReader.h"
+#include "components/RiffReader.h"
 
 #include <QtEndian>
 
