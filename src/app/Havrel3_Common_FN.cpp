@@ -2,8 +2,8 @@
 
 #include "core/DiagnosticLog.h"
 #include "core/ErrorReport.h"
-#include "app/HavrelComponents.h"
-#include "app/LocalisationFN.h"
+#include "components/HavrelComponents.h"
+#include "core/LocalisationFN.h"
 #include "core/Prompter.h"
 #include "components/AudioSettings.h"
 #include "components/ComponentDialogs.h"

@@ -2,7 +2,7 @@
 
 #include "core/DiagnosticLog.h"
 #include "core/ErrorReport.h"
-#include "app/Havrel3_Common_FN.h"
+#include "core/ProgramIdentity.h"
 #include "core/Prompter.h"
 #include "components/ComponentDialogs.h"
 #include "components/FileSystemKind.h"
@@ -48,7 +48,7 @@ SetupWizard::SetupWizard(const QString& profileName) : m_profile(profileName) {}
 
 QString SetupWizard::registryKey(const QString& profileName)
 {
-    return Havrel3_Common_FN::kProgramKey + "\\Profiles\\" + profileName;
+    return ProgramIdentity::kProgramKey + "\\Profiles\\" + profileName;
 }
 
 bool SetupWizard::load()

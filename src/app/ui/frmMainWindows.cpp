@@ -95,3 +95,5 @@ void frmMain::showInWorkspace(QMdiSubWindow* window, const QSize& wantedContentS
                     qBound(0, window->y(), workspace.height() - size.height()));
     window->setGeometry(QRect(at, size));
 }
+
+QMdiArea* frmMain::workspace() { return mdiArea; }

@@ -2,7 +2,7 @@
 
 #include "core/ErrorReport.h"
 #include "core/Prompter.h"
-#include "app/ui/StationNameKeyFilter.h"
+#include "core/ui/StationNameKeyFilter.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

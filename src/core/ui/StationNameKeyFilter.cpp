@@ -1,6 +1,6 @@
-#include "app/ui/StationNameKeyFilter.h"
+#include "core/ui/StationNameKeyFilter.h"
 
-#include "app/LocalisationFN.h"
+#include "core/LocalisationFN.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "app/LocalisationFN.h"
+#include "core/LocalisationFN.h"
 
 #include "core/CodePage.h"
 

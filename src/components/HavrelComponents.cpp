@@ -1,4 +1,4 @@
-#include "app/HavrelComponents.h"
+#include "components/HavrelComponents.h"
 
 #include "components/AudioSettings.h"
 #include "components/DirectoryInterface.h"

@@ -1,4 +1,4 @@
-#include "app/FeatureRequests.h"
+#include "components/FeatureRequests.h"
 
 #include "core/DiagnosticLog.h"
 
