@@ -1,7 +1,7 @@
 // libFuzzer target of the WAV readers: every input is written to one scratch file and all
 // four readers run over it. They must return, never read past the file, and never crash;
 // AddressSanitizer and UndefinedBehaviorSanitizer watch the rest.
-#include "import/MultimediaAPI.h"
+#include "components/MultimediaAPI.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 // Exit status: 0 when the window came up, 1 when Load() failed, 2 on a usage error.
 #include "QuitWhenShown.h"
 
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 #include "app/ui/frmMain.h"
 #include "components/ComponentDialogs.h"
 #include "components/GeneralLibrary.h"

@@ -7,7 +7,7 @@
 #include "app/Havrel3_Common_FN.h"
 #include "components/ComponentDialogs.h"
 #include "components/DirectoryInterface.h"
-#include "components/Registry.h"
+#include "core/Registry.h"
 #include "components/SettingsProfile.h"
 
 #include <QCoreApplication>

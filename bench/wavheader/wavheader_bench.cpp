@@ -11,7 +11,7 @@
 // page-cache misses. Before anything is timed, the answers on both files are checked. At the
 // end the ratio big / small is printed beside the aim (near 1, below 1.5). Exits non-zero
 // only when a check or a benchmark fails, never because of the ratio.
-#include "import/MultimediaAPI.h"
+#include "components/MultimediaAPI.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ProgramIdentity.h"
 #include <QString>
 
 #include <functional>
@@ -21,8 +22,8 @@ struct StartupContext {
 
 namespace Havrel3_Common_FN {
 
-inline const QString kProductName = QStringLiteral("Havrel");
-inline const QString kProgramKey = QStringLiteral("Software\\Brindle\\Havrel v3");
+using ProgramIdentity::kProductName;
+using ProgramIdentity::kProgramKey;
 
 // Creates and configures every component object in the fixed order, logging each step.
 // Not interactive: any step that would need the user ends it with false instead.

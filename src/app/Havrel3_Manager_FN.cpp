@@ -1,6 +1,6 @@
 #include "app/Havrel3_Manager_FN.h"
 
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 #include "app/WindowRegistry.h"
 
 namespace Havrel3_Manager_FN {

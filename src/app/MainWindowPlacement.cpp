@@ -1,7 +1,7 @@
 #include "app/MainWindowPlacement.h"
 
 #include "components/GeneralLibrary.h"
-#include "components/Registry.h"
+#include "core/Registry.h"
 
 #include <QStringList>
 

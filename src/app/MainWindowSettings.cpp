@@ -1,6 +1,6 @@
 #include "app/MainWindowSettings.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "components/SettingsProfile.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "app/ScheduledLogCommands.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/ErrorReport.h"
-#include "app/Prompter.h"
+#include "core/DiagnosticLog.h"
+#include "core/ErrorReport.h"
+#include "core/Prompter.h"
 #include "components/Playout.h"
 
 namespace ScheduledLogCommands {

@@ -1,6 +1,6 @@
 #include "app/ShutdownFlow.h"
 
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 
 namespace ShutdownFlow {
 

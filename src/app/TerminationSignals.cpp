@@ -1,6 +1,6 @@
 #include "app/TerminationSignals.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "app/UpdateInformation.h"
 
-#include "app/DiagnosticLog.h"
-#include "components/Registry.h"
+#include "core/DiagnosticLog.h"
+#include "core/Registry.h"
 
 #include <QDateTime>
 #include <QDir>

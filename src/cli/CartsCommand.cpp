@@ -1,6 +1,6 @@
 #include "cli/CliCommand.h"
 
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 #include "components/CartSearch.h"
 #include "components/ComponentDialogs.h"
 #include "components/HavrelLibrary.h"

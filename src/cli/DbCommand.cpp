@@ -1,6 +1,6 @@
 #include "cli/CliCommand.h"
 
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 #include "setup/DAO_DatabaseFunctions.h"
 
 #include <QFileInfo>

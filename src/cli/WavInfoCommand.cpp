@@ -1,6 +1,6 @@
 #include "cli/CliCommand.h"
 
-#include "import/MultimediaAPI.h"
+#include "components/MultimediaAPI.h"
 
 #include <QTextStream>
 

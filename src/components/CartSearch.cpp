@@ -1,15 +1,15 @@
 #include "components/CartSearch.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/ErrorReport.h"
 #include "components/CartRowBatch.h"
 #include "components/CartRowStorage.h"
+#include "core/DiagnosticLog.h"
+#include "core/ErrorReport.h"
 #include "components/DayNumber.h"
 #include "components/SqlErrorText.h"
 #include "components/StationDatabase.h"
-#include "import/MultimediaAPI.h"
-#include "import/MultimediaNCTAdditions.h"
-#include "reports/Report_FN.h"
+#include "components/MultimediaAPI.h"
+#include "components/MultimediaNCTAdditions.h"
+#include "core/SettingsString.h"
 
 #include <QAtomicInt>
 #include <QElapsedTimer>
@@ -430,7 +430,7 @@ CartSearchCriteria CartSearchCriteria::fromSettings(const QString& settings, QSt
     QStringList problems;
     // A present value that is not a number in range leaves its part off.
     const auto number = [&](const QString& key, double low, double high, bool whole) -> std::optional<double> {
-        const QString text = Report_FN::ReadSettingValue(settings, key).trimmed();
+        const QString text = SettingsString::ReadSettingValue(settings, key).trimmed();
         if (text.isEmpty())
             return std::nullopt;
         bool ok = false;
@@ -452,7 +452,7 @@ CartSearchCriteria CartSearchCriteria::fromSettings(const QString& settings, QSt
         criteria.fromCart = int(*from);
     if (const auto to = number(kHDEnd, 0, CartRecord::MaxCartNumber, true))
         criteria.toCart = int(*to);
-    criteria.setText(Report_FN::ReadSettingValue(settings, kSearchText));
+    criteria.setText(SettingsString::ReadSettingValue(settings, kSearchText));
     if (problem)
         *problem = problems.join(QStringLiteral("; "));
     return criteria;
@@ -463,7 +463,7 @@ QString CartSearchCriteria::toSettings(const QString& original) const
     const CartSearchCriteria before = fromSettings(original);
     QString settings = original;
     const auto put = [&settings](const QString& key, const QString& value) {
-        settings = Report_FN::WriteSettingValue(settings, key, value);
+        settings = SettingsString::WriteSettingValue(settings, key, value);
     };
     if (before.audioFormatMode != audioFormatMode)
         put(kAudFmtMode, QString::number(audioFormatMode));

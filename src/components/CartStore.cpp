@@ -1,8 +1,8 @@
 #include "components/CartStore.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/ErrorReport.h"
-#include "app/TempFile.h"
+#include "core/DiagnosticLog.h"
+#include "core/ErrorReport.h"
+#include "core/TempFile.h"
 #include "components/FileUtility.h"
 #include "components/Playout.h"
 #include "components/RereduridInterface.h"

@@ -1,6 +1,6 @@
 #include "components/ChangeFeed.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 
 #include <QSqlQuery>
 #include <QUuid>

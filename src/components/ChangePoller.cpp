@@ -1,6 +1,6 @@
 #include "components/ChangePoller.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "components/ChangeFeed.h"
 
 ChangePoller::ChangePoller(ChangeFeed& feed, const QString& name, QObject* parent)

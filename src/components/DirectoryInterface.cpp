@@ -1,7 +1,7 @@
 #include "components/DirectoryInterface.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/Prompter.h"
+#include "core/DiagnosticLog.h"
+#include "core/Prompter.h"
 #include "components/ComponentDialogs.h"
 #include "components/DirectoryChanges.h"
 #include "components/DirectorySchema.h"
@@ -9,7 +9,7 @@
 #include "components/PasswordHash.h"
 #include "components/ServerLocation.h"
 #include "components/SettingsProfile.h"
-#include "setup/SuiteDatabase.h"
+#include "components/SuiteDatabase.h"
 
 #include <QFileInfo>
 #include <QSqlError>

@@ -1,6 +1,7 @@
 #include "components/GeneralLibrary.h"
 
-#include "components/ConfigRoot.h"
+#include "core/ConfigRoot.h"
+#include "core/Registry.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -13,33 +14,6 @@ GeneralLibrary& GeneralLibrary::instance()
 
 GeneralLibrary::GeneralLibrary() = default;
 GeneralLibrary::~GeneralLibrary() = default;
-
-QString GeneralLibrary::debugPath() const
-{
-    const std::lock_guard lock(m_logNamesLock);
-    return m_debugPath;
-}
-
-void GeneralLibrary::setDebugPath(const QString& folder)
-{
-    QString path = folder;
-    if (!path.isEmpty() && !path.endsWith('/'))
-        path += '/';
-    const std::lock_guard lock(m_logNamesLock);
-    m_debugPath = path;
-}
-
-QString GeneralLibrary::programName() const
-{
-    const std::lock_guard lock(m_logNamesLock);
-    return m_programName;
-}
-
-void GeneralLibrary::setProgramName(const QString& name)
-{
-    const std::lock_guard lock(m_logNamesLock);
-    m_programName = name;
-}
 
 QString GeneralLibrary::setStartupOptions(const QString& upperCasedCommandLine)
 {
@@ -71,15 +45,43 @@ void GeneralLibrary::releaseInstanceLock() { m_instanceLock.reset(); }
 
 void GeneralLibrary::reset()
 {
-    setDebugLevel(0);
-    setDebugPath({});
-    setProgramName({});
+    DiagnosticSettings::instance().reset();
     m_commandLine.clear();
     m_startupOptions.clear();
     releaseInstanceLock();
 }
 
 namespace brGeneral {
+
+namespace {
+
+const QString kBrindleKey = QStringLiteral("SOFTWARE\\Brindle");
+
+int levelFromSwitch(const QString& commandLine)
+{
+    const QString value = GetSwitchValue(commandLine.toUpper().trimmed(), QStringLiteral("/DEBUG")).toUpper();
+    if (value == "MAX")
+        return 10;
+    if (value == "NORMAL" || value == "MEDIUM")
+        return 5;
+    if (value == "NONE" || value == "OFF")
+        return 0;
+    return 10;
+}
+
+}  // namespace
+
+void SetupDebugLevel()
+{
+    GeneralLibrary& library = GeneralLibrary::instance();
+    if (library.debugLevel() != 0)
+        return;
+    const QString commandLine = library.commandLine();
+    if (commandLine.contains(QStringLiteral("/DEBUG"), Qt::CaseInsensitive))
+        library.setDebugLevel(levelFromSwitch(commandLine));
+    else
+        library.setDebugLevel(int(Registry::readNumber(Hive::LocalMachine, kBrindleKey, QStringLiteral("DebugMode"), 0)));
+}
 
 QString GetSwitchValue(const QString& options, const QString& switchName, const QString& separator,
                        const QString& delimiter)

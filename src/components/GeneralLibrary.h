@@ -1,18 +1,18 @@
 #pragma once
 
+#include "core/DiagnosticSettings.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 class QLockFile;
 
 // The suite's general library: one per process, from its first use. It holds the
-// shared diagnostic level and log folder, the command line and start-up options,
+// command line and start-up options (and forwards the log's level and folder),
 // and the per-user lock that tells whether another instance is running.
 class GeneralLibrary {
 public:
@@ -22,21 +22,21 @@ public:
     GeneralLibrary(const GeneralLibrary&) = delete;
     GeneralLibrary& operator=(const GeneralLibrary&) = delete;
 
-    // The diagnostic level, log folder and program name are read by every thread that
-    // logs, so they may be read and set from any thread.
+    // The diagnostic level, log folder and program name live with the log
+    // (DiagnosticSettings); these forward to it, from any thread.
     // 0 off, 5 normal, 10 maximum, -1 every line.
-    int debugLevel() const { return m_debugLevel.load(std::memory_order_relaxed); }
-    void setDebugLevel(int level) { m_debugLevel.store(level, std::memory_order_relaxed); }
+    int debugLevel() const { return DiagnosticSettings::instance().level(); }
+    void setDebugLevel(int level) { DiagnosticSettings::instance().setLevel(level); }
 
     // Folder of the diagnostic logs; once set it always ends with "/".
-    QString debugPath() const;
-    void setDebugPath(const QString& folder);
+    QString debugPath() const { return DiagnosticSettings::instance().folder(); }
+    void setDebugPath(const QString& folder) { DiagnosticSettings::instance().setFolder(folder); }
 
     // The program's command line as typed (switches joined by spaces), and its file name.
     QString commandLine() const { return m_commandLine; }
     void setCommandLine(const QString& commandLine) { m_commandLine = commandLine; }
-    QString programName() const;
-    void setProgramName(const QString& name);
+    QString programName() const { return DiagnosticSettings::instance().programName(); }
+    void setProgramName(const QString& name) { DiagnosticSettings::instance().setProgramName(name); }
 
     // Takes the upper-cased command line followed by one space and answers the
     // start-up options string that every later switch look-up reads.
@@ -60,10 +60,6 @@ private:
     enum class InstanceLock { Held, HeldByAnother, Unavailable };
     InstanceLock takeInstanceLock();
 
-    std::atomic<int> m_debugLevel = 0;
-    mutable std::mutex m_logNamesLock;  // guards m_debugPath and m_programName
-    QString m_debugPath;
-    QString m_programName;
     QString m_commandLine;
     QString m_startupOptions;
     std::unique_ptr<QLockFile> m_instanceLock;
@@ -77,6 +73,10 @@ namespace brGeneral {
 QString GetSwitchValue(const QString& options, const QString& switchName,
                        const QString& separator = QStringLiteral("="),
                        const QString& delimiter = QStringLiteral(" "));
+
+// Sets the diagnostic level once per process from "/DEBUG" on the command line, else from
+// the registry's "DebugMode".
+void SetupDebugLevel();
 
 // Pads text with spaces to a width (on the left when alignRight), never cutting it.
 QString PadText(const QString& text, int width, bool alignRight = false);

@@ -3,7 +3,7 @@
 #include "components/ComponentDialogs.h"
 #include "components/FileUtility.h"
 #include "components/ServerLocation.h"
-#include "setup/SuiteDatabase.h"
+#include "components/SuiteDatabase.h"
 
 #include <QDir>
 #include <QFileInfo>

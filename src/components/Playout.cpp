@@ -1,6 +1,6 @@
 #include "components/Playout.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "components/DayNumber.h"
 #include "components/FileUtility.h"
 #include "components/GeneralLibrary.h"
@@ -9,7 +9,7 @@
 #include "components/StationChanges.h"
 #include "components/StationDatabase.h"
 #include "components/StationSchema.h"
-#include "setup/SuiteDatabase.h"
+#include "components/SuiteDatabase.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "components/ServerLocation.h"
 
-#include "setup/SuiteDatabase.h"
+#include "components/SuiteDatabase.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "components/SettingsProfile.h"
 
-#include "components/ConfigRoot.h"
+#include "core/ConfigRoot.h"
 
 #include <QDir>
 #include <QFileInfo>

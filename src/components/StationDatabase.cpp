@@ -1,7 +1,7 @@
 #include "components/StationDatabase.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/ErrorReport.h"
+#include "core/DiagnosticLog.h"
+#include "core/ErrorReport.h"
 #include "components/FileUtility.h"
 #include "components/SqlErrorText.h"
 #include "components/SqliteJournal.h"

@@ -1,6 +1,6 @@
 #include "components/SystemCheck.h"
 
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 #include "components/FfmpegLibraries.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "components/TransportFile.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/TempFile.h"
+#include "core/DiagnosticLog.h"
+#include "core/TempFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "editor/AudioDocument.h"
 
-#include "app/DiagnosticLog.h"
-#include "import/AudioCodec.h"
+#include "core/DiagnosticLog.h"
+#include "components/AudioCodec.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

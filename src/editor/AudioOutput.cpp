@@ -1,6 +1,6 @@
 #include "editor/AudioOutput.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "editor/PortAudioOutput.h"
 
 #include <algorithm>

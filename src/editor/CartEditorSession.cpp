@@ -1,12 +1,12 @@
 #include "editor/CartEditorSession.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/ErrorReport.h"
-#include "app/Prompter.h"
+#include "core/DiagnosticLog.h"
+#include "core/ErrorReport.h"
+#include "core/Prompter.h"
 #include "components/CartStore.h"
 #include "components/Playout.h"
 #include "components/RereduridInterface.h"
-#include "import/MultimediaNCTAdditions.h"
+#include "components/MultimediaNCTAdditions.h"
 
 #include <QFile>
 #include <QLocale>

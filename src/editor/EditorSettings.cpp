@@ -1,6 +1,6 @@
 #include "editor/EditorSettings.h"
 
-#include "components/Registry.h"
+#include "core/Registry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #ifdef HAVREL_HAVE_PORTAUDIO
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 
 #include <portaudio.h>
 

@@ -1,7 +1,7 @@
 #include "editor/RtfText.h"
 
-#include "app/CodePage.h"
-#include "app/LocalisationFN.h"
+#include "core/CodePage.h"
+#include "core/LocalisationFN.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -1,6 +1,6 @@
 #include "editor/TimingMarkers.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "editor/MarkerText.h"
 
 #include <algorithm>

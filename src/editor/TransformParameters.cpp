@@ -1,8 +1,8 @@
 #include "editor/TransformParameters.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/ErrorReport.h"
-#include "app/Prompter.h"
+#include "core/DiagnosticLog.h"
+#include "core/ErrorReport.h"
+#include "core/Prompter.h"
 #include "editor/EditorSettings.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "import/MultimediaNCTAdditions.h"
+#include "components/MultimediaNCTAdditions.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "import/CreateAudioFile.h"
 
-#include "app/DiagnosticLog.h"
-#include "import/AudioCodec.h"
+#include "core/DiagnosticLog.h"
+#include "components/AudioCodec.h"
 #include "import/WavFormatTags.h"
 
 using brGeneral::WriteDebugLine;

@@ -1,6 +1,6 @@
 #include "import/WavFormatTags.h"
 
-#include "import/AudioCodec.h"
+#include "components/AudioCodec.h"
 
 #include <array>
 

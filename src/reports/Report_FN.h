@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SettingsString.h"
+
 #include <QList>
 #include <QString>
 
@@ -71,16 +73,10 @@ QString SaveReportSettingsAs(const QString& reportsFolder, int kind, const QStri
 // rebuilds its report branches. Empty: nobody is told.
 void setReportBranchesChanged(std::function<void()> observer);
 
-// The value of one key (matched without regard to case); empty when absent. A quoted value
-// ends at the next double quote, an unquoted one at the next space.
-QString ReadSettingValue(const QString& settings, const QString& key);
-// A numeric key: absent, empty or not a number reads as 0.
-double ReadSettingNumber(const QString& settings, const QString& key);
-int ReadSettingInt(const QString& settings, const QString& key);
-
-// Sets one key: an existing pair is replaced in place, a new one appended after a single
-// space; the value is written in double quotes. A value cannot hold a double quote, so any
-// is dropped.
-QString WriteSettingValue(const QString& settings, const QString& key, const QString& value);
+// The settings-string helpers, where reports have always reached them.
+using SettingsString::ReadSettingInt;
+using SettingsString::ReadSettingNumber;
+using SettingsString::ReadSettingValue;
+using SettingsString::WriteSettingValue;
 
 }  // namespace Report_FN

@@ -1,7 +1,7 @@
 #include "reports/SavedReportEdits.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/Prompter.h"
+#include "core/DiagnosticLog.h"
+#include "core/Prompter.h"
 #include "reports/Report_FN.h"
 
 namespace SavedReportEdits {

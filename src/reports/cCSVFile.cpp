@@ -1,7 +1,7 @@
 #include "reports/cCSVFile.h"
 
-#include "app/CodePage.h"
-#include "app/DiagnosticLog.h"
+#include "core/CodePage.h"
+#include "core/DiagnosticLog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,11 +1,11 @@
 #include "setup/DAO_DatabaseFunctions.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/ErrorReport.h"
-#include "app/Prompter.h"
-#include "app/TempFile.h"
+#include "core/DiagnosticLog.h"
+#include "core/ErrorReport.h"
+#include "core/Prompter.h"
+#include "core/TempFile.h"
 #include "components/FileUtility.h"
-#include "setup/SuiteDatabase.h"
+#include "components/SuiteDatabase.h"
 
 #include <QDir>
 #include <QFile>

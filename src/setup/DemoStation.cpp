@@ -2,7 +2,7 @@
 
 #include "components/CartStore.h"
 #include "components/ComponentDialogs.h"
-#include "components/ConfigRoot.h"
+#include "core/ConfigRoot.h"
 #include "components/DayNumber.h"
 #include "components/DirectoryInterface.h"
 #include "components/Playout.h"

@@ -1,14 +1,14 @@
 #include "setup/SetupWizard.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/ErrorReport.h"
-#include "app/Havrel3_Common_FN.h"
-#include "app/Prompter.h"
+#include "core/DiagnosticLog.h"
+#include "core/ErrorReport.h"
+#include "core/ProgramIdentity.h"
+#include "core/Prompter.h"
 #include "components/ComponentDialogs.h"
 #include "components/FileSystemKind.h"
 #include "components/FileUtility.h"
 #include "components/HavrelLibrary.h"
-#include "components/Registry.h"
+#include "core/Registry.h"
 #include "components/RereduridInterface.h"
 #include "components/SettingsProfile.h"
 #include "setup/DAO_DatabaseFunctions.h"
@@ -48,7 +48,7 @@ SetupWizard::SetupWizard(const QString& profileName) : m_profile(profileName) {}
 
 QString SetupWizard::registryKey(const QString& profileName)
 {
-    return Havrel3_Common_FN::kProgramKey + "\\Profiles\\" + profileName;
+    return ProgramIdentity::kProgramKey + "\\Profiles\\" + profileName;
 }
 
 bool SetupWizard::load()

@@ -1,4 +1,4 @@
-#include "app/EditorSlots.h"
+#include "components/EditorSlots.h"
 #include "app/WindowRegistry.h"
 
 #include <QObject>

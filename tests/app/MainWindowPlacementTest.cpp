@@ -1,6 +1,6 @@
 #include "app/Havrel3_Common_FN.h"
 #include "app/MainWindowPlacement.h"
-#include "components/Registry.h"
+#include "core/Registry.h"
 #include "support/TestEnvironment.h"
 
 namespace {

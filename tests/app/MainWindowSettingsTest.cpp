@@ -1,6 +1,6 @@
 #include "app/MainWindowSettings.h"
 #include "app/UpdateInformation.h"
-#include "components/Registry.h"
+#include "core/Registry.h"
 #include "components/SettingsProfile.h"
 #include "support/TestEnvironment.h"
 

@@ -1,5 +1,5 @@
 #include "app/Havrel3_Common_FN.h"
-#include "app/HavrelComponents.h"
+#include "components/HavrelComponents.h"
 #include "components/DirectoryInterface.h"
 #include "components/DirectorySchema.h"
 #include "components/GeneralLibrary.h"

@@ -1,13 +1,13 @@
 #include "app/Havrel3_Common_FN.h"
-#include "app/HavrelComponents.h"
+#include "components/HavrelComponents.h"
 #include "components/AudioSettings.h"
 #include "components/Playout.h"
 #include "components/DirectoryInterface.h"
 #include "components/GeneralLibrary.h"
 #include "components/HavrelLibrary.h"
-#include "components/Registry.h"
+#include "core/Registry.h"
 #include "components/SettingsProfile.h"
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include <QDir>
 #include <QFile>
 #include "components/RereduridInterface.h"

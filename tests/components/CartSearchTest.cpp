@@ -1,6 +1,6 @@
 #include "components/CartSearch.h"
 
-#include "app/ErrorReport.h"
+#include "core/ErrorReport.h"
 #include "components/CartStore.h"
 #include "components/Playout.h"
 #include "components/RereduridInterface.h"
@@ -10,7 +10,7 @@
 #include "reports/Report_FN.h"
 #include "setup/DemoStation.h"
 #include "setup/DAO_DatabaseFunctions.h"
-#include "setup/SuiteDatabase.h"
+#include "components/SuiteDatabase.h"
 #include "support/PostgresServer.h"
 #include "support/ScriptedComponentDialogs.h"
 #include "support/Station.h"

@@ -1,6 +1,6 @@
 #include "components/CartStore.h"
 
-#include "app/ErrorReport.h"
+#include "core/ErrorReport.h"
 #include "components/CartStoreTestFiles.h"
 #include "components/DayNumber.h"
 #include "components/Playout.h"

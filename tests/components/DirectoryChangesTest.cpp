@@ -2,7 +2,7 @@
 #include "components/DirectoryChanges.h"
 #include "components/DirectoryInterface.h"
 #include "components/DirectorySchema.h"
-#include "setup/SuiteDatabase.h"
+#include "components/SuiteDatabase.h"
 #include "support/PostgresServer.h"
 #include "support/ScriptedComponentDialogs.h"
 #include "support/TestEnvironment.h"

@@ -2,7 +2,7 @@
 #include "components/DirectorySchema.h"
 #include "components/StationDatabase.h"
 #include "setup/DAO_DatabaseFunctions.h"
-#include "setup/SuiteDatabase.h"
+#include "components/SuiteDatabase.h"
 #include "support/PostgresServer.h"
 #include "support/ScriptedComponentDialogs.h"
 #include "support/TestEnvironment.h"

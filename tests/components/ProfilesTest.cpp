@@ -1,5 +1,5 @@
 #include "components/AudioSettings.h"
-#include "components/ConfigRoot.h"
+#include "core/ConfigRoot.h"
 #include "components/HavrelLibrary.h"
 #include "components/RereduridInterface.h"
 #include "components/SettingsProfile.h"

@@ -8,7 +8,7 @@
 #include "components/StationChanges.h"
 #include "components/StationDatabase.h"
 #include "setup/DAO_DatabaseFunctions.h"
-#include "setup/SuiteDatabase.h"
+#include "components/SuiteDatabase.h"
 #include "support/PostgresServer.h"
 #include "support/ScriptedComponentDialogs.h"
 #include "support/TestEnvironment.h"

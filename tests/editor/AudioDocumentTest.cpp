@@ -1,5 +1,5 @@
 #include "editor/AudioDocument.h"
-#include "import/AudioCodec.h"
+#include "components/AudioCodec.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "editor/RtfText.h"
 
-#include "app/CodePage.h"
+#include "core/CodePage.h"
 
 #include <QRandomGenerator>
 

@@ -1,6 +1,6 @@
 #include "editor/TransformParameters.h"
 
-#include "components/Registry.h"
+#include "core/Registry.h"
 #include "editor/EditorSettings.h"
 #include "support/TestEnvironment.h"
 

@@ -1,5 +1,5 @@
 #include "GeneratedAudio.h"
-#include "import/MultimediaNCTAdditions.h"
+#include "components/MultimediaNCTAdditions.h"
 #include "setup/DemoStation.h"
 #include "support/HavrelProgram.h"
 #include "support/TestEnvironment.h"

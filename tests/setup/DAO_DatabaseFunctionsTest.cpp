@@ -1,4 +1,4 @@
-#include "app/ErrorReport.h"
+#include "core/ErrorReport.h"
 #include "components/StationDatabase.h"
 #include "setup/DAO_DatabaseFunctions.h"
 #include "setup/SqliteFixture.h"

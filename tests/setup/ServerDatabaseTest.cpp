@@ -1,5 +1,5 @@
 #include "setup/DAO_DatabaseFunctions.h"
-#include "setup/SuiteDatabase.h"
+#include "components/SuiteDatabase.h"
 #include "support/PostgresServer.h"
 #include "support/TestEnvironment.h"
 

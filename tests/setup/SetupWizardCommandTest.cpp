@@ -1,4 +1,4 @@
-#include "components/Registry.h"
+#include "core/Registry.h"
 #include "components/SettingsProfile.h"
 #include "setup/DAO_DatabaseFunctions.h"
 #include "setup/SetupWizard.h"

@@ -1,7 +1,7 @@
 #include "components/ComponentDialogs.h"
 #include "components/FileSystemKind.h"
 #include "components/HavrelLibrary.h"
-#include "components/Registry.h"
+#include "core/Registry.h"
 #include "components/SettingsProfile.h"
 #include "setup/DAO_DatabaseFunctions.h"
 #include "setup/SetupWizard.h"

@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "components/GeneralLibrary.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "app/ui/WindowSizeLimiter.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "app/ui/frmCustomise.h"
 
 #include "app/MainWindowSettings.h"
-#include "app/Prompter.h"
-#include "app/ui/DialogButtons.h"
+#include "core/Prompter.h"
+#include "core/ui/DialogButtons.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -1,10 +1,10 @@
 #include "app/ui/frmMain.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/ErrorReport.h"
+#include "core/DiagnosticLog.h"
+#include "core/ErrorReport.h"
 #include "app/Havrel3_Common_FN.h"
 #include "app/MainWindowPlacement.h"
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 #include "app/ShutdownFlow.h"
 #include "app/UpdateInformation.h"
 #include "app/ui/LogoMdiArea.h"

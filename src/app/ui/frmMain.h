@@ -1,9 +1,10 @@
 #pragma once
 
-#include "app/EditorSlots.h"
-#include "app/FeatureRequests.h"
+#include "components/EditorSlots.h"
+#include "components/FeatureRequests.h"
 #include "app/Havrel3_Manager_FN.h"
-#include "app/HavrelComponents.h"
+#include "components/HavrelComponents.h"
+#include "components/ui/WorkspaceHost.h"
 #include "app/ShutdownFlow.h"
 #include "app/WindowRegistry.h"
 
@@ -34,7 +35,7 @@ class frmSplash;
 // reports, the contact and website lists, the menus, and the workspace every other window
 // opens in. Its load runs the whole start-up; its close asks whether to log out or quit
 // and then shuts the program down in order.
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, public WorkspaceHost {
     Q_OBJECT
 public:
     explicit frmMain(ComponentDialogs& dialogs, QWidget* parent = nullptr);
@@ -51,13 +52,13 @@ public:
     void Logon(bool atStartup);
 
     // The cart editors report here; the five editor slots follow them.
-    void AudioEditorOpened(QWidget* editor, const QString& caption);
-    void AudioEditorActivated(QWidget* editor);
-    void AudioEditorClosed(QWidget* editor);
-    void UpdateAudioEditorCaption(QWidget* editor, const QString& caption);
+    void AudioEditorOpened(QWidget* editor, const QString& caption) override;
+    void AudioEditorActivated(QWidget* editor) override;
+    void AudioEditorClosed(QWidget* editor) override;
+    void UpdateAudioEditorCaption(QWidget* editor, const QString& caption) override;
     // The same for other child windows, counted under a kind ("Contact", "Website", ...).
-    void WindowOpened(QWidget* window, const QString& kind, const QString& caption);
-    void UpdateWindowCaption(QWidget* window, const QString& caption);
+    void WindowOpened(QWidget* window, const QString& kind, const QString& caption) override;
+    void UpdateWindowCaption(QWidget* window, const QString& caption) override;
     void WindowClosed(QWidget* window);
 
     // Opens a contact or website window made by 'create' in the workspace, unless a limit
@@ -65,19 +66,22 @@ public:
     QMdiSubWindow* openLimitedWindow(Havrel3_Manager_FN::LimitedWindow kind, const std::function<QWidget*()>& create);
     // Opens any other child window in the workspace, unless the program holds its maximum
     // of windows.
-    QMdiSubWindow* openChildWindow(const QString& kind, const std::function<QWidget*()>& create);
+    QMdiSubWindow* openChildWindow(const QString& kind, const std::function<QWidget*()>& create) override;
+    bool mayOpenWindow() override { return Havrel3_Manager_FN::MayOpenWindow(m_windows); }
     // Shows a window just added to the workspace at the size its content asks for (none:
     // the workspace's choice), shrunk and moved where needed to lie wholly inside it.
-    void showInWorkspace(QMdiSubWindow* window, const QSize& wantedContentSize);
+    void showInWorkspace(QMdiSubWindow* window, const QSize& wantedContentSize) override;
+    QWidget* hostWindow() override { return this; }
+    QMdiArea* workspace() override;
 
-    HavrelComponents& components() { return m_components; }
-    FeatureRequests& requests() { return m_requests; }
+    HavrelComponents& components() override { return m_components; }
+    FeatureRequests& requests() override { return m_requests; }
     WindowRegistry& windows() { return m_windows; }
-    EditorSlots& editorSlots() { return m_editorSlots; }
+    EditorSlots& editorSlots() override { return m_editorSlots; }
     bool isLoading() const { return m_loading; }
     // True once the program's closing steps have begun: nothing can stop them then, and
     // the child windows close without refusing.
-    bool isUnloading() const { return m_unloaded; }
+    bool isUnloading() const override { return m_unloaded; }
 
     // Closes as the system asks (a termination signal, the application told to quit): no
     // quit dialog and no question about carts in the players, but a child window that
@@ -91,9 +95,9 @@ public:
     // log-out. Without leave to ask, open work (unsaved or loading editors) cancels it.
     void commitSessionData(ShutdownFlow::SessionEnd& session);
     frmSplash* splash() const;
-    QString reportsFolder() const;
+    QString reportsFolder() const override;
     // The Station Database's name as users know it.
-    QString stationDatabaseName() const;
+    QString stationDatabaseName() const override;
 
     // The height the resolution check reads; the primary screen's unless set.
     void setScreenHeight(int pixels) { m_screenHeight = pixels; }

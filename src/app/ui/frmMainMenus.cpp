@@ -1,11 +1,11 @@
 // The main window's menus: their items, the rights that enable them and their commands.
 #include "app/ui/frmMain.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/ErrorReport.h"
+#include "core/DiagnosticLog.h"
+#include "core/ErrorReport.h"
 #include "app/Havrel3_Common_FN.h"
 #include "app/MainWindowSettings.h"
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 #include "app/ScheduledLogCommands.h"
 #include "app/UpdateInformation.h"
 #include "app/ui/frmCustomise.h"

@@ -2,10 +2,10 @@
 // nodes and renaming or deleting saved reports from its pop-up menu.
 #include "app/ui/frmMain.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "app/MainWindowSettings.h"
 #include "app/NavigationTree.h"
-#include "app/ui/TreeImages.h"
+#include "core/ui/TreeImages.h"
 #include "components/HavrelLibrary.h"
 #include "reports/Report_FN.h"
 #include "reports/SavedReportEdits.h"

@@ -2,7 +2,7 @@
 // and the limits on how many may be open.
 #include "app/ui/frmMain.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "app/ui/LogoMdiArea.h"
 
 #include <QMdiSubWindow>
@@ -95,3 +95,5 @@ void frmMain::showInWorkspace(QMdiSubWindow* window, const QSize& wantedContentS
                     qBound(0, window->y(), workspace.height() - size.height()));
     window->setGeometry(QRect(at, size));
 }
+
+QMdiArea* frmMain::workspace() { return mdiArea; }

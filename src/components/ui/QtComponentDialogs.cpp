@@ -1,7 +1,7 @@
 #include "components/ui/QtComponentDialogs.h"
 
-#include "app/Prompter.h"
-#include "app/ui/DialogButtons.h"
+#include "core/Prompter.h"
+#include "core/ui/DialogButtons.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -4,7 +4,7 @@
 #include "components/CartSearch.h"
 #include "components/StationChanges.h"
 #include "components/ui/ctlBrowserFilters.h"
-#include "reports/Report_FN.h"
+#include "core/SettingsString.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -145,13 +145,13 @@ QString ctlBrowser::settings() const
     const int column = m_model->sortColumn();
     const bool descending = m_model->sortOrder() == Qt::DescendingOrder;
     // Keys at their defaults are only written when the state already had them.
-    if (column != CartResultsModel::CartColumn || !Report_FN::ReadSettingValue(m_settings, kSortColumn).isEmpty())
-        state = Report_FN::WriteSettingValue(state, kSortColumn, QString::number(column));
-    if (descending || !Report_FN::ReadSettingValue(m_settings, kSortDescending).isEmpty())
-        state = Report_FN::WriteSettingValue(state, kSortDescending, descending ? QStringLiteral("1") : QStringLiteral("0"));
+    if (column != CartResultsModel::CartColumn || !SettingsString::ReadSettingValue(m_settings, kSortColumn).isEmpty())
+        state = SettingsString::WriteSettingValue(state, kSortColumn, QString::number(column));
+    if (descending || !SettingsString::ReadSettingValue(m_settings, kSortDescending).isEmpty())
+        state = SettingsString::WriteSettingValue(state, kSortDescending, descending ? QStringLiteral("1") : QStringLiteral("0"));
     const int cart = selectedCart() ? selectedCart() : m_wantedCart;
-    if (cart || !Report_FN::ReadSettingValue(m_settings, kSelectedCart).isEmpty())
-        state = Report_FN::WriteSettingValue(state, kSelectedCart, cart ? QString::number(cart) : QString());
+    if (cart || !SettingsString::ReadSettingValue(m_settings, kSelectedCart).isEmpty())
+        state = SettingsString::WriteSettingValue(state, kSelectedCart, cart ? QString::number(cart) : QString());
     return state;
 }
 
@@ -159,11 +159,11 @@ void ctlBrowser::setSettings(const QString& settings)
 {
     m_settings = settings;
     filters->setCriteria(CartSearchCriteria::fromSettings(settings));
-    const int column = Report_FN::ReadSettingInt(settings, kSortColumn);
-    const bool descending = Report_FN::ReadSettingInt(settings, kSortDescending) != 0;
+    const int column = SettingsString::ReadSettingInt(settings, kSortColumn);
+    const bool descending = SettingsString::ReadSettingInt(settings, kSortDescending) != 0;
     lstCarts->sortByColumn(column >= 0 && column < CartResultsModel::ColumnCount ? column : 0,
                            descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    m_wantedCart = Report_FN::ReadSettingInt(settings, kSelectedCart);
+    m_wantedCart = SettingsString::ReadSettingInt(settings, kSelectedCart);
 }
 
 void ctlBrowser::search()

@@ -1,32 +1,33 @@
 #include "editor/ui/VelvetEditWindows.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/Havrel3_Manager_FN.h"
-#include "app/Prompter.h"
-#include "app/ui/LogoMdiArea.h"
-#include "app/ui/frmMain.h"
+#include "core/DiagnosticLog.h"
+#include "core/Prompter.h"
+#include "components/EditorSlots.h"
+#include "components/FeatureRequests.h"
+#include "components/ui/WorkspaceHost.h"
 #include "editor/ui/frmVelvetEdit.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace VelvetEditWindows {
 
-void Register(frmMain& main)
+void Register(WorkspaceHost& host)
 {
-    main.requests().setHandler(Feature::CartEditor, [&main](const FeatureRequest& request) {
+    host.requests().setHandler(Feature::CartEditor, [&host](const FeatureRequest& request) {
         if (request.cart > 0)
-            OpenCart(main, request.cart);
+            OpenCart(host, request.cart);
     });
 }
 
-frmVelvetEdit* OpenCart(frmMain& main, int cart)
+frmVelvetEdit* OpenCart(WorkspaceHost& host, int cart)
 {
-    EditorSlots& slots = main.editorSlots();
+    EditorSlots& slots = host.editorSlots();
     if (const int open = slots.find(cart)) {
         auto* editor = qobject_cast<frmVelvetEdit*>(slots.editor(open));
         if (!editor)
             return nullptr;
-        main.AudioEditorActivated(editor);
+        host.AudioEditorActivated(editor);
         // An editor cleared because the cart's audio would not open tries again.
         if (editor->session().cartNumberText().isEmpty())
             editor->OpenHDItem(cart);
@@ -38,15 +39,15 @@ frmVelvetEdit* OpenCart(frmMain& main, int cart)
                            PromptButtons::Ok, PromptIcon::Exclamation);
         return nullptr;
     }
-    if (!Havrel3_Manager_FN::MayOpenWindow(main.windows()))
+    if (!host.mayOpenWindow())
         return nullptr;
     slots.take(slot, QString::number(cart));
-    auto* editor = new frmVelvetEdit(main);
+    auto* editor = new frmVelvetEdit(host);
     slots.attach(slot, editor);
-    QMdiSubWindow* frame = main.mdiArea->addSubWindow(editor);
+    QMdiSubWindow* frame = host.workspace()->addSubWindow(editor);
     frame->setAttribute(Qt::WA_DeleteOnClose);
-    main.showInWorkspace(frame, editor->size());
-    main.mdiArea->setActiveSubWindow(frame);
+    host.showInWorkspace(frame, editor->size());
+    host.workspace()->setActiveSubWindow(frame);
     if (editor->OpenHDItem(cart) == frmVelvetEdit::OpenResult::NotRead) {
         frame->close();
         slots.release(slot);
@@ -55,9 +56,9 @@ frmVelvetEdit* OpenCart(frmMain& main, int cart)
     return editor;
 }
 
-bool AnyHoldsWork(frmMain& main)
+bool AnyHoldsWork(WorkspaceHost& host)
 {
-    const EditorSlots& slots = main.editorSlots();
+    const EditorSlots& slots = host.editorSlots();
     for (int slot = 1; slot <= EditorSlots::Count; ++slot)
         if (const auto* editor = qobject_cast<const frmVelvetEdit*>(slots.editor(slot)); editor && editor->holdsWork())
             return true;

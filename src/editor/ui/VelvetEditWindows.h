@@ -1,17 +1,17 @@
 #pragma once
 
-class frmMain;
+class WorkspaceHost;
 class frmVelvetEdit;
 
 // Opening carts in the cart editors: a cart already open is brought forward, otherwise a
 // free editor slot gets a new editor; registered with the main window's request handler.
 namespace VelvetEditWindows {
 
-void Register(frmMain& main);
+void Register(WorkspaceHost& host);
 // The editor now serving the cart; nullptr when none could open it.
-frmVelvetEdit* OpenCart(frmMain& main, int cart);
+frmVelvetEdit* OpenCart(WorkspaceHost& host, int cart);
 // Whether an open editor holds work that closing it would have to ask about: unsaved
 // changes, or audio still loading or being recorded.
-bool AnyHoldsWork(frmMain& main);
+bool AnyHoldsWork(WorkspaceHost& host);
 
 }  // namespace VelvetEditWindows

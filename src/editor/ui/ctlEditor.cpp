@@ -1,7 +1,7 @@
 #include "editor/ui/ctlEditor.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/ErrorReport.h"
+#include "core/DiagnosticLog.h"
+#include "core/ErrorReport.h"
 #include "editor/AudioDocument.h"
 #include "editor/AudioOutput.h"
 

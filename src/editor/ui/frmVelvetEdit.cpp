@@ -1,11 +1,12 @@
 #include "editor/ui/frmVelvetEdit.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/Prompter.h"
-#include "app/ui/frmMain.h"
+#include "core/DiagnosticLog.h"
+#include "core/Prompter.h"
+#include "components/HavrelComponents.h"
 #include "components/HavrelLibrary.h"
 #include "components/Playout.h"
 #include "components/RereduridInterface.h"
+#include "components/ui/WorkspaceHost.h"
 #include "editor/CartEditorSession.h"
 #include "editor/ui/ctlEditor.h"
 
@@ -19,11 +20,11 @@
 
 using brGeneral::WriteDebugLine;
 
-frmVelvetEdit::frmVelvetEdit(frmMain& main, QWidget* parent) : QWidget(parent), m_main(main)
+frmVelvetEdit::frmVelvetEdit(WorkspaceHost& host, QWidget* parent) : QWidget(parent), m_host(host)
 {
     setObjectName(QStringLiteral("frmVelvetEdit"));
     setAttribute(Qt::WA_DeleteOnClose);
-    HavrelComponents& c = main.components();
+    HavrelComponents& c = host.components();
     m_session = std::make_unique<CartEditorSession>(*c.reredurid, *c.playoutAudio, *c.playoutGeneral);
     buildLayout();
     connectFieldHandlers();
@@ -34,7 +35,7 @@ frmVelvetEdit::frmVelvetEdit(frmMain& main, QWidget* parent) : QWidget(parent), 
     resetControls();
     setWindowTitle(QStringLiteral("Velvet Edit"));
     WriteDebugLine(QStringLiteral("Informing Application of Window Creation"));
-    m_main.AudioEditorOpened(this, QStringLiteral("Velvet Edit"));
+    m_host.AudioEditorOpened(this, QStringLiteral("Velvet Edit"));
 }
 
 frmVelvetEdit::~frmVelvetEdit() = default;
@@ -171,7 +172,7 @@ void frmVelvetEdit::updateCaption()
     const QString caption =
         m_session->cartNumberText().isEmpty() ? QStringLiteral("Velvet Edit") : m_session->caption();
     setWindowTitle(caption);
-    m_main.UpdateAudioEditorCaption(this, caption);
+    m_host.UpdateAudioEditorCaption(this, caption);
 }
 
 bool frmVelvetEdit::mayClose()
@@ -187,7 +188,7 @@ bool frmVelvetEdit::mayClose()
 
 void frmVelvetEdit::closeEvent(QCloseEvent* event)
 {
-    if (m_main.isUnloading()) {
+    if (m_host.isUnloading()) {
         // The main window is going away and takes this window with it: the changes are
         // still offered for saving, but nothing can keep the window.
         editor->stop();
@@ -198,6 +199,6 @@ void frmVelvetEdit::closeEvent(QCloseEvent* event)
         return;
     }
     closeAudio();
-    m_main.AudioEditorClosed(this);
+    m_host.AudioEditorClosed(this);
     event->accept();
 }

@@ -23,14 +23,14 @@ class QTabWidget;
 class QToolBar;
 class QAction;
 class ctlEditor;
-class frmMain;
+class WorkspaceHost;
 
 // The cart editor: one cart's details, timing markers and audio, edited in place and
 // written back to the Reredurid on save.
 class frmVelvetEdit : public QWidget {
     Q_OBJECT
 public:
-    explicit frmVelvetEdit(frmMain& main, QWidget* parent = nullptr);
+    explicit frmVelvetEdit(WorkspaceHost& host, QWidget* parent = nullptr);
     ~frmVelvetEdit() override;
 
     void LoadSettings();
@@ -216,7 +216,7 @@ private:
     void playRange(double fromSeconds, double toSeconds);
     void playPressed();
 
-    frmMain& m_main;
+    WorkspaceHost& m_host;
     std::unique_ptr<CartEditorSession> m_session;
     std::unique_ptr<TimingMarkers> m_markers;
     NoHardwareLines m_hardwareLines;

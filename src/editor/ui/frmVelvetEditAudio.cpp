@@ -2,10 +2,10 @@
 // over it, the position display, and saving edited audio to the cart's file.
 #include "editor/ui/frmVelvetEdit.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/ErrorReport.h"
-#include "app/Prompter.h"
-#include "app/TempFile.h"
+#include "core/DiagnosticLog.h"
+#include "core/ErrorReport.h"
+#include "core/Prompter.h"
+#include "core/TempFile.h"
 #include "components/CartStore.h"
 #include "editor/AudioDocument.h"
 #include "editor/ui/ctlEditor.h"

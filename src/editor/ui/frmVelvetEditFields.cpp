@@ -1,7 +1,7 @@
 // The cart editor's detail fields: filled from the record, written back on every change.
 #include "editor/ui/frmVelvetEdit.h"
 
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 #include "editor/AngleBrackets.h"
 #include "editor/CopyrightCodes.h"
 #include "editor/RtfText.h"

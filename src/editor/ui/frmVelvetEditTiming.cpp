@@ -2,7 +2,7 @@
 // Set/Mark buttons, the play-section buttons and the part display.
 #include "editor/ui/frmVelvetEdit.h"
 
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 #include "components/CartStore.h"
 #include "editor/MarkerText.h"
 #include "editor/ui/ctlEditor.h"

@@ -1,6 +1,6 @@
 #include "editor/ui/frmVelvetEditTransform.h"
 
-#include "app/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

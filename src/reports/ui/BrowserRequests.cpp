@@ -1,23 +1,26 @@
 #include "reports/ui/BrowserRequests.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/ui/frmMain.h"
+#include "core/DiagnosticLog.h"
+#include "components/FeatureRequests.h"
+#include "components/HavrelComponents.h"
 #include "components/Playout.h"
+#include "components/ui/WorkspaceHost.h"
 #include "components/ui/ctlBrowser.h"
 
-#include <QPointer>
+#include <QWidget>
 
-void RouteBrowserRequests(ctlBrowser& browser, frmMain& main)
+void RouteBrowserRequests(ctlBrowser& browser, WorkspaceHost& host)
 {
-    QPointer<frmMain> target(&main);
-    QObject::connect(&browser, &ctlBrowser::sendToPad, &main, [target](const QList<int>& carts) {
+    // The connections end with the main window, so the host outlives every call.
+    QWidget* const context = host.hostWindow();
+    QObject::connect(&browser, &ctlBrowser::sendToPad, context, [&host](const QList<int>& carts) {
         FeatureRequest request{Feature::Pad, QStringLiteral("add")};
         request.carts = carts;
-        target->requests().request(request);
+        host.requests().request(request);
     });
-    QObject::connect(&browser, &ctlBrowser::openCart, &main, [target](int cart) {
+    QObject::connect(&browser, &ctlBrowser::openCart, context, [&host](int cart) {
         // The list may be older than the Reredurid: a cart deleted meanwhile opens nothing.
-        const PlayoutAudio* audio = target->components().playoutAudio.get();
+        const PlayoutAudio* audio = host.components().playoutAudio.get();
         if (!audio || !audio->cartExists(cart)) {
             brGeneral::WriteDebugLine(QStringLiteral("Cart ") + QString::number(cart) +
                                       QStringLiteral(" no longer exists, not opened"));
@@ -25,21 +28,21 @@ void RouteBrowserRequests(ctlBrowser& browser, frmMain& main)
         }
         FeatureRequest request{Feature::CartEditor, QStringLiteral("open")};
         request.cart = cart;
-        target->requests().request(request);
+        host.requests().request(request);
     });
-    QObject::connect(&browser, &ctlBrowser::importIntoCart, &main, [target](int cart, int variant) {
+    QObject::connect(&browser, &ctlBrowser::importIntoCart, context, [&host](int cart, int variant) {
         FeatureRequest request{Feature::ImportWizard,
                                variant == ctlBrowser::ImportFromCD ? QStringLiteral("cd") : QStringLiteral("files")};
         request.cart = cart;
-        target->requests().request(request);
+        host.requests().request(request);
     });
-    QObject::connect(&browser, &ctlBrowser::playCart, &main, [target](int cart, int variant) {
-        const PlayoutAudio* audio = target->components().playoutAudio.get();
+    QObject::connect(&browser, &ctlBrowser::playCart, context, [&host](int cart, int variant) {
+        const PlayoutAudio* audio = host.components().playoutAudio.get();
         if (!audio || !audio->cartExists(cart))
             return;
         FeatureRequest request{Feature::CartPlayers,
                                variant == ctlBrowser::Cue ? QStringLiteral("cue") : QStringLiteral("play")};
         request.cart = cart;
-        target->requests().request(request);
+        host.requests().request(request);
     });
 }

@@ -1,9 +1,10 @@
 #include "reports/ui/CartReportWindows.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/ui/LogoMdiArea.h"
-#include "app/ui/frmMain.h"
+#include "core/DiagnosticLog.h"
+#include "components/FeatureRequests.h"
+#include "components/HavrelComponents.h"
 #include "components/Playout.h"
+#include "components/ui/WorkspaceHost.h"
 #include "components/ui/ctlBrowser.h"
 #include "reports/Report_FN.h"
 #include "reports/ui/BrowserRequests.h"
@@ -11,6 +12,7 @@
 #include "reports/ui/frmAudioReport.h"
 #include "reports/ui/frmAudioReportOptions.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -18,54 +20,54 @@ namespace {
 
 const QString kCustomReportName = QStringLiteral("Custom Cart Report");
 
-void connectStation(ctlBrowser& browser, frmMain& main)
+void connectStation(ctlBrowser& browser, WorkspaceHost& host)
 {
-    if (const PlayoutGeneral* general = main.components().playoutGeneral.get())
-        browser.setStation(*general, main.stationDatabaseName());
-    RouteBrowserRequests(browser, main);
+    if (const PlayoutGeneral* general = host.components().playoutGeneral.get())
+        browser.setStation(*general, host.stationDatabaseName());
+    RouteBrowserRequests(browser, host);
 }
 
 // A saved report runs with its own settings; a custom one shows the report's options first
 // and runs with what the user chose there (cancelled: no window opens).
-void openCartReport(frmMain& main, const FeatureRequest& request)
+void openCartReport(WorkspaceHost& host, const FeatureRequest& request)
 {
     if (request.action == QLatin1String("new")) {
-        const std::optional<QString> settings = AskCartReportSettings(&main);
+        const std::optional<QString> settings = AskCartReportSettings(host.hostWindow());
         if (settings)
-            Report_FN::SaveReportSettingsAs(main.reportsFolder(), Report_FN::rkCartReports, {},
+            Report_FN::SaveReportSettingsAs(host.reportsFolder(), Report_FN::rkCartReports, {},
                                             Report_FN::ReportIconKey(Report_FN::rkCartReports), *settings);
         return;
     }
     const bool saved = request.action == QLatin1String("saved");
     QString settings = request.settings;
     if (!saved) {
-        const std::optional<QString> chosen = AskCartReportSettings(&main);
+        const std::optional<QString> chosen = AskCartReportSettings(host.hostWindow());
         if (!chosen)
             return;
         settings = *chosen;
     }
     frmAudioReport* report = nullptr;
-    main.openChildWindow(QStringLiteral("AudioReport"), [&main, &report] {
+    host.openChildWindow(QStringLiteral("AudioReport"), [&host, &report] {
         report = new frmAudioReport;
-        report->setReportsFolder(main.reportsFolder());
-        connectStation(*report->browser, main);
+        report->setReportsFolder(host.reportsFolder());
+        connectStation(*report->browser, host);
         return report;
     });
     if (!report)
         return;
-    QObject::connect(report, &QWidget::windowTitleChanged, &main,
-                     [&main, report](const QString& caption) { main.UpdateWindowCaption(report->parentWidget(), caption); });
+    QObject::connect(report, &QWidget::windowTitleChanged, host.hostWindow(),
+                     [&host, report](const QString& caption) { host.UpdateWindowCaption(report->parentWidget(), caption); });
     report->setReport(saved ? request.name : kCustomReportName, settings);
     report->run();
 }
 
-QMdiSubWindow* loadAudioBrowser(frmMain& main)
+QMdiSubWindow* loadAudioBrowser(WorkspaceHost& host)
 {
     auto* browser = new frmAudioBrowser;
-    connectStation(*browser->browser, main);
-    QMdiSubWindow* frame = main.mdiArea->addSubWindow(browser);
+    connectStation(*browser->browser, host);
+    QMdiSubWindow* frame = host.workspace()->addSubWindow(browser);
     frame->setObjectName(QStringLiteral("frmAudioBrowserFrame"));
-    main.WindowOpened(frame, QStringLiteral("AudioBrowser"), browser->windowTitle());
+    host.WindowOpened(frame, QStringLiteral("AudioBrowser"), browser->windowTitle());
     QObject::connect(browser, &frmAudioBrowser::hideRequested, frame, &QWidget::hide);
     frame->hide();
     return frame;
@@ -86,11 +88,11 @@ void placeAudioBrowser(QMdiSubWindow& frame)
 
 }  // namespace
 
-void RegisterCartReportWindows(frmMain& main)
+void RegisterCartReportWindows(WorkspaceHost& host)
 {
-    main.requests().setHandler(Feature::CartReport, [&main](const FeatureRequest& r) { openCartReport(main, r); });
-    QPointer<QMdiSubWindow> browser = loadAudioBrowser(main);
-    main.requests().setHandler(Feature::AudioBrowser, [browser](const FeatureRequest&) {
+    host.requests().setHandler(Feature::CartReport, [&host](const FeatureRequest& r) { openCartReport(host, r); });
+    QPointer<QMdiSubWindow> browser = loadAudioBrowser(host);
+    host.requests().setHandler(Feature::AudioBrowser, [browser](const FeatureRequest&) {
         if (!browser)
             return;
         placeAudioBrowser(*browser);

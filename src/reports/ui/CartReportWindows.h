@@ -1,7 +1,7 @@
 #pragma once
 
-class frmMain;
+class WorkspaceHost;
 
 // Builds the audio browser into the main window (hidden, against the workspace's right
 // edge) and registers the cart report and the audio browser with its request handler.
-void RegisterCartReportWindows(frmMain& main);
+void RegisterCartReportWindows(WorkspaceHost& host);

@@ -1,7 +1,7 @@
 #include "reports/ui/frmAudioBrowser.h"
 
 #include "components/ui/ctlBrowser.h"
-#include "app/ui/TreeImages.h"
+#include "core/ui/TreeImages.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

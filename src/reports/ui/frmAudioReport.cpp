@@ -1,7 +1,7 @@
 #include "reports/ui/frmAudioReport.h"
 
-#include "app/DiagnosticLog.h"
-#include "app/ui/TreeImages.h"
+#include "core/DiagnosticLog.h"
+#include "core/ui/TreeImages.h"
 #include "components/ui/ctlBrowser.h"
 #include "reports/Report_FN.h"
 

@@ -1,6 +1,6 @@
 #include "reports/ui/frmAudioReportOptions.h"
 
-#include "app/ui/DialogButtons.h"
+#include "core/ui/DialogButtons.h"
 #include "components/CartSearch.h"
 #include "components/ui/ctlBrowserFilters.h"
 

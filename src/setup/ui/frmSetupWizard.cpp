@@ -1,8 +1,8 @@
 #include "setup/ui/frmSetupWizard.h"
 
-#include "app/ErrorReport.h"
-#include "app/Prompter.h"
-#include "app/ui/StationNameKeyFilter.h"
+#include "core/ErrorReport.h"
+#include "core/Prompter.h"
+#include "core/ui/StationNameKeyFilter.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/WizardFrame.h"
+#include "core/ui/WizardFrame.h"
 #include "setup/SetupWizard.h"
 
 class QButtonGroup;

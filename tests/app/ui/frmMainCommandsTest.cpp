@@ -1,5 +1,5 @@
 #include "app/MainWindowSettings.h"
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
 #include "app/ui/LogoMdiArea.h"
 #include "components/AudioSettings.h"
 #include "components/DirectoryInterface.h"

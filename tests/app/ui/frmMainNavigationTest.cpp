@@ -1,4 +1,4 @@
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
 #include "components/HavrelLibrary.h"
 #include "reports/Report_FN.h"
 #include "support/ui/MainWindowFixture.h"

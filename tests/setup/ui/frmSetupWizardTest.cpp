@@ -1,5 +1,5 @@
-#include "app/ui/WizardFrame.h"
-#include "components/Registry.h"
+#include "core/ui/WizardFrame.h"
+#include "core/Registry.h"
 #include "components/SettingsProfile.h"
 #include "setup/ui/frmSetupWizard.h"
 #include "support/TestEnvironment.h"
