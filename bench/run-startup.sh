@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up benchmark: the manager's start to a shown main window against the bare start
 # of a Qt program that shows an empty window, both measured by hyperfine in one run.
-# Prints the ratio of the mean times (manager / empty window); the aim is below 3.
+# Prints the ratio of the mean times (manager / empty window); the aim is below 2.5.
 # Builds nothing: give it a build folder in which the bench targets are built.
 #
 #   bench/run-startup.sh BUILD_DIR [RESULTS.json]
@@ -68,6 +68,6 @@ awk -F, '
     if (empty <= 0 || manager <= 0) { print "No mean times in the results." > "/dev/stderr"; exit 1 }
     ratio = manager / empty
     printf "\nMean start-up: empty_window %.1f ms, manager_start %.1f ms\n", empty * 1000, manager * 1000
-    printf "Ratio manager_start / empty_window: %.2f (aim: below 3) - %s\n", ratio, (ratio < 3 ? "within the aim" : "ABOVE the aim")
+    printf "Ratio manager_start / empty_window: %.2f (aim: below 2.5) - %s\n", ratio, (ratio < 2.5 ? "within the aim" : "ABOVE the aim")
   }' "$work/results.csv"
 echo "Results: $results"

@@ -9,8 +9,6 @@
 #include <QSysInfo>
 #include <QVariant>
 
-#include <future>
-#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -70,31 +68,18 @@ QString missingCodecs()
     return missing.join(QStringLiteral(", "));
 }
 
-namespace {
-// The check begun early, so that loading the libraries overlaps the rest of start-up.
-std::mutex checkMutex;
-std::shared_future<QString> begunCheck;
-}  // namespace
-
-void beginCodecCheck()
+QString missingCodecsMessage(const QString& missing)
 {
-    const std::lock_guard<std::mutex> lock(checkMutex);
-    if (!begunCheck.valid())
-        begunCheck = std::async(std::launch::async, missingCodecs).share();
+    return "These audio codecs are missing from the installed FFmpeg libraries: " + missing
+           + "\n\nInstall the FFmpeg libraries of your distribution (libavcodec).";
 }
 
 bool codecsPresent(bool showMessage)
 {
-    std::shared_future<QString> begun;
-    {
-        const std::lock_guard<std::mutex> lock(checkMutex);
-        begun = begunCheck;
-    }
-    const QString missing = begun.valid() ? begun.get() : missingCodecs();
+    const QString missing = missingCodecs();
     if (missing.isEmpty())
         return true;
-    tell(showMessage, "These audio codecs are missing from the installed FFmpeg libraries: " + missing
-                          + "\n\nInstall the FFmpeg libraries of your distribution (libavcodec).");
+    tell(showMessage, missingCodecsMessage(missing));
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "app/ui/frmMain.h"
 
+#include "app/DeferredCodecCheck.h"
 #include "core/DiagnosticLog.h"
 #include "core/ErrorReport.h"
 #include "app/Havrel3_Common_FN.h"
@@ -206,6 +207,15 @@ frmMain::~frmMain()
     unloadProgram();
 }
 
+void frmMain::checkCodecsOnceShown()
+{
+    auto* check = new DeferredCodecCheck(this);
+    connect(check, &DeferredCodecCheck::codecsMissing, this, [](const QString& missing) {
+        prompter().message(SystemCheck::missingCodecsMessage(missing), PromptButtons::Ok, PromptIcon::Exclamation);
+    });
+    check->start(kCodecCheckDelayMs);
+}
+
 frmSplash* frmMain::splash() const { return m_splash.data(); }
 
 bool frmMain::Load()
@@ -252,11 +262,6 @@ bool frmMain::Load()
         VelvetEditWindows::Register(*this);
         setSplashCaption(QStringLiteral("Loading Pad"));  // 16
 
-        if (!SystemCheck::codecsPresent(true)) {
-            unloadSplash();
-            unloadProgram();
-            return false;
-        }
         setSplashIcon(2, QStringLiteral("playouton"), QStringLiteral("Audio Systems"));  // 17
         m_loading = false;
         setSplashIcon(3, QStringLiteral("securityon"), QStringLiteral("User Security"));
@@ -266,6 +271,7 @@ bool frmMain::Load()
         hideMissingHelp();  // 20
 
         showPlaced();  // 21
+        checkCodecsOnceShown();
         LoadSettings();
         if (UpdateInformation::IsDue(QCoreApplication::applicationDirPath(), Havrel3_Common_FN::kProgramKey))  // 22
             showUpdateInformation();
@@ -297,8 +303,7 @@ bool frmMain::checkMachine()
     WriteDebugLine(QStringLiteral("Checking Operating System"));
     if (!SystemCheck::platformUsable(true))
         return false;
-    WriteDebugLine(QStringLiteral("Check for Audio Codecs"));
-    SystemCheck::beginCodecCheck();  // answered before the main window is shown
+    WriteDebugLine(QStringLiteral("Check for Audio Codecs"));  // made once the main window is up
     WriteDebugLine(QStringLiteral("Check for Database Driver"));
     return SystemCheck::databaseDriverPresent(true);
 }

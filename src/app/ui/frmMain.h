@@ -229,6 +229,10 @@ private:
     // first. False as soon as one refuses and stays; those not reached stay open too.
     bool closeChildWindows();
     void unloadProgram();
+    // The codec libraries are loaded and checked a moment after the window is shown, so
+    // that loading them does not hold up the start.
+    void checkCodecsOnceShown();
+    static constexpr int kCodecCheckDelayMs = 1000;
 
     ComponentDialogs& m_dialogs;
     HavrelComponents m_components;
