@@ -12,6 +12,7 @@
 #include "app/ui/WindowSizeLimiter.h"
 #include "app/ui/frmQuit.h"
 #include "app/ui/frmSplash.h"
+#include "components/DirectoryChanges.h"
 #include "components/DirectoryInterface.h"
 #include "components/FileUtility.h"
 #include "components/GeneralLibrary.h"
@@ -373,6 +374,16 @@ void frmMain::connectDirectory()
     DirectoryInterface* directory = m_components.directory.get();
     connect(directory, &DirectoryInterface::contactLoggedIn, this, &frmMain::onLoggedIn);
     connect(directory, &DirectoryInterface::contactLoggedOut, this, &frmMain::onLoggedOut);
+    // Contacts and websites changed here or at another workstation show in the lists at once.
+    connect(&directory->changes(), &DirectoryChanges::directoryChanged, this, [this](const QString& what) {
+        const DirectoryInterface* directory = m_components.directory.get();
+        if (!directory || !directory->currentUser())
+            return;
+        if (what == DirectoryChanges::contacts())
+            DirectoryContactsList->refresh(directory);
+        else if (what == DirectoryChanges::websites())
+            DirectoryWebsitesList->refresh(directory);
+    });
 }
 
 void frmMain::onLogonTimer()

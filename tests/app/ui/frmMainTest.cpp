@@ -1,5 +1,6 @@
 #include "components/DirectoryInterface.h"
 #include "components/GeneralLibrary.h"
+#include "components/ui/DirectoryViews.h"
 #include "support/ui/MainWindowFixture.h"
 #include "support/ui/ModalDriver.h"
 
@@ -145,3 +146,33 @@ TEST_F(frmMainTest, NoPrevCheckAllowsASecondInstance)
 }
 
 }  // namespace
+
+TEST_F(frmMainTest, ContactAndWebsiteListsFollowChangesMadeHereAndAtAnotherWorkstation)
+{
+    frmMain& w = loggedOnWindow();
+    const int contactsBefore = w.DirectoryContactsList->topLevelItemCount();
+    const int websitesBefore = w.DirectoryWebsitesList->topLevelItemCount();
+
+    // Saved through this window's own Directory: the list shows it at the commit.
+    DirectoryContact here;
+    here.fullName = QStringLiteral("Saved Here");
+    ASSERT_TRUE(w.components().directory->saveContact(here)) << w.components().directory->lastError().toStdString();
+    EXPECT_EQ(w.DirectoryContactsList->topLevelItemCount(), contactsBefore + 1);
+
+    // Saved at another workstation: the list shows it once the changes are polled.
+    ScriptedComponentDialogs quiet;
+    DirectoryInterface other(quiet);
+    other.setProfileName(station.profile);
+    ASSERT_TRUE(other.openDefaultDirectory(false));
+    const std::optional<DirectoryUser> admin = other.authenticate(station.adminLogin, station.adminPassword);
+    ASSERT_TRUE(admin && other.logonAs(*admin));
+    DirectoryContact there;
+    there.fullName = QStringLiteral("Saved There");
+    ASSERT_TRUE(other.saveContact(there)) << other.lastError().toStdString();
+    DirectoryWebsite site;
+    site.title = QStringLiteral("Station News");
+    site.address = QStringLiteral("https://news.example.org/");
+    ASSERT_TRUE(other.saveWebsite(site)) << other.lastError().toStdString();
+    QTRY_COMPARE_WITH_TIMEOUT(w.DirectoryContactsList->topLevelItemCount(), contactsBefore + 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.DirectoryWebsitesList->topLevelItemCount(), websitesBefore + 1, 10000);
+}
