@@ -23,6 +23,11 @@ class DirectoryTransaction;
 // a refused call changes nothing and says why in lastError(). Log-ins, log-outs and
 // changes to contacts and users are written to the history; passwords and their hashes
 // never are, nor to the diagnostic log.
+//
+// The class is defined by concern: DirectoryInterface.cpp (its place in the profile and
+// opening), DirectoryLogOn.cpp (log-on, rights and the user's own password),
+// DirectoryContacts.cpp (contacts and users), DirectoryWebsites.cpp and
+// DirectoryHistory.cpp; what they share is in DirectoryStatements.
 class DirectoryInterface : public QObject {
     Q_OBJECT
 public:
