@@ -1,5 +1,6 @@
 #include "components/CartSearch.h"
 
+#include "components/CartRecord.h"
 #include "components/CartRowBatch.h"
 #include "components/CartRowStorage.h"
 #include "core/DiagnosticLog.h"

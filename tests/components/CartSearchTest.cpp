@@ -1,8 +1,11 @@
+#include "components/CartRecord.h"
 #include "components/CartSearch.h"
 
 #include "core/ErrorReport.h"
 #include "components/CartStore.h"
-#include "components/Playout.h"
+#include "components/PlayoutInterface.h"
+#include "components/PlayoutGeneral.h"
+#include "components/PlayoutAudio.h"
 #include "components/RereduridInterface.h"
 #include "components/StationDatabase.h"
 #include "components/StationSchema.h"
