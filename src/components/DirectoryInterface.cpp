@@ -26,7 +26,6 @@ const QString kGroup = QStringLiteral("Directory");
 const QString kServerKey = QStringLiteral("Server");
 const QString kDatabaseNameKey = QStringLiteral("DatabaseName");
 const QString kDefaultDatabaseName = QStringLiteral("Directory");
-constexpr int kLoginTimeoutSeconds = 15;
 const QString kNoSettingsRight =
     QStringLiteral("You do not have the nescessary Security Permissions to change the Directory Settings");
 
@@ -52,7 +51,7 @@ std::optional<bool> serverHasDatabase(const QSqlDatabase& catalogue, const QStri
 bool ensureServerDatabase(const QString& serverConnect, const QString& name, QString& error)
 {
     SuiteDatabase server;
-    if (!server.openServer(SuiteLocation::catalogueConnect(serverConnect))) {
+    if (!server.openServer(ServerLocation::catalogueConnect(serverConnect))) {
         error = QStringLiteral("The database server cannot be reached: ") + server.errorText();
         return false;
     }
@@ -63,7 +62,7 @@ bool ensureServerDatabase(const QString& serverConnect, const QString& name, QSt
         return true;
     brGeneral::WriteDebugLine("Create the Directory database '" + name + "' on the server");
     QSqlQuery q(server.db());
-    if (q.exec(QStringLiteral("CREATE DATABASE ") + SuiteLocation::quoteIdentifier(name)))
+    if (q.exec(QStringLiteral("CREATE DATABASE ") + ServerLocation::quoteIdentifier(name)))
         return true;
     const QString why = q.lastError().text();
     q.finish();
@@ -78,8 +77,8 @@ bool ensureServerDatabase(const QString& serverConnect, const QString& name, QSt
 DirectoryInterface::DirectoryInterface(ComponentDialogs& dialogs, QObject* parent)
     : QObject(parent),
       m_dialogs(dialogs),
-      m_connection("directory-" + QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      m_changes(new DirectoryChanges(m_connection, this))
+      m_database("directory-" + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_changes(new DirectoryChanges(m_database.connectionName(), this))
 {
 }
 
@@ -165,9 +164,9 @@ bool DirectoryInterface::showSettingsDialog()
 
 bool DirectoryInterface::isServer() const { return isOpen() && DirectorySchema::isServer(db()); }
 
-QSqlDatabase DirectoryInterface::db() const { return QSqlDatabase::database(m_connection, false); }
+QSqlDatabase DirectoryInterface::db() const { return m_database.db(); }
 
-bool DirectoryInterface::isOpen() const { return QSqlDatabase::contains(m_connection) && db().isOpen(); }
+bool DirectoryInterface::isOpen() const { return m_database.isOpen(); }
 
 bool DirectoryInterface::fail(const QString& error)
 {
@@ -199,7 +198,9 @@ bool DirectoryInterface::openDirectoryFile(const QString& file, bool interactive
     close();
     m_lastError.clear();
     FileUtility::createFolderPath(QFileInfo(file).absolutePath());
-    if (!openConnection(file)) {
+    // A file of a newer version is refused before its journal is set, so it is left as it was.
+    if (!m_database.openFile(file, SuiteDatabase::Access::Write, DirectorySchema::refusal)) {
+        fail(m_database.errorText());
         close();
         return false;
     }
@@ -210,14 +211,15 @@ bool DirectoryInterface::openDirectoryServer(const QString& serverConnect, const
 {
     close();
     m_lastError.clear();
-    if (!SuiteLocation::isSafeServerName(name))
-        return fail(SuiteLocation::unsafeNameText(name));
+    if (!ServerLocation::isSafeServerName(name))
+        return fail(ServerLocation::unsafeNameText(name));
     // The connect string is logged only with its password masked.
     brGeneral::WriteDebugLine("Open the Directory '" + name + "' on the server " + ServerLocation::masked(serverConnect));
     QString error;
     if (!ensureServerDatabase(serverConnect, name, error))
         return fail(error);
-    if (!openServerConnection(SuiteLocation::databaseConnect(serverConnect, name))) {
+    if (!m_database.openServer(ServerLocation::databaseConnect(serverConnect, name))) {
+        fail(QStringLiteral("The Directory cannot be opened on the server: ") + m_database.errorText());
         close();
         return false;
     }
@@ -246,35 +248,10 @@ bool DirectoryInterface::finishOpen(bool interactive)
     return true;
 }
 
-bool DirectoryInterface::openConnection(const QString& file)
-{
-    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    database.setDatabaseName(file);
-    database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (database.open())
-        return true;
-    return fail(database.lastError().text());
-}
-
-bool DirectoryInterface::openServerConnection(const QString& connect)
-{
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
-        return fail(QStringLiteral("The ODBC database driver is not installed"));
-    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connection);
-    database.setDatabaseName(connect);
-    database.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(kLoginTimeoutSeconds));
-    if (database.open())
-        return true;
-    return fail(QStringLiteral("The Directory cannot be opened on the server: ") + database.lastError().text());
-}
-
 void DirectoryInterface::close()
 {
     m_currentUser.reset();
-    if (!QSqlDatabase::contains(m_connection))
-        return;
-    db().close();
-    QSqlDatabase::removeDatabase(m_connection);
+    m_database.close();
 }
 
 bool DirectoryInterface::createFirstAdministrator()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/DirectoryRecords.h"
+#include "components/SuiteDatabase.h"
 
 #include <QList>
 #include <QObject>
@@ -150,8 +151,6 @@ Q_SIGNALS:
 
 private:
     QSqlDatabase db() const;
-    bool openConnection(const QString& file);
-    bool openServerConnection(const QString& connect);
     // The schema, then the first administrator of a Directory without users.
     bool finishOpen(bool interactive);
     bool createFirstAdministrator();
@@ -173,7 +172,7 @@ private:
     bool insertUser(DirectoryTransaction& transaction, DirectoryUser& user, const QString& hash);
 
     ComponentDialogs& m_dialogs;
-    QString m_connection;
+    SuiteDatabase m_database;
     DirectoryChanges* m_changes = nullptr;
     QString m_profileName;
     QString m_productName;

@@ -42,7 +42,7 @@ bool PlayoutInterface::openStationDatabaseOnServer(const QString& serverConnect,
         return false;
     }
     brGeneral::WriteDebugLine("Open the Station Database '" + name + "' on the server " + ServerLocation::masked(serverConnect));
-    if (m_database->openServer(SuiteLocation::databaseConnect(serverConnect, name)) != 0) {
+    if (m_database->openServer(ServerLocation::databaseConnect(serverConnect, name)) != 0) {
         brGeneral::WriteDebugLine("Could not open the Station Database '" + name + "' on the server");
         return false;
     }

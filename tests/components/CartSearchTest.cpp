@@ -13,6 +13,7 @@
 #include "reports/Report_FN.h"
 #include "setup/DemoStation.h"
 #include "setup/DAO_DatabaseFunctions.h"
+#include "components/ServerLocation.h"
 #include "components/SuiteDatabase.h"
 #include "support/PostgresServer.h"
 #include "support/ScriptedComponentDialogs.h"
@@ -493,7 +494,7 @@ TEST_F(CartSearchServerTest, WordsFiltersAndRangeFindTheSameCartsAsOnAFile)
               0);
     {
         auto playout = std::make_shared<PlayoutInterface>();
-        ASSERT_EQ(playout->openStationServer(SuiteLocation::databaseConnect(server, "havrel_cart_search")), 0)
+        ASSERT_EQ(playout->openStationServer(ServerLocation::databaseConnect(server, "havrel_cart_search")), 0)
             << playout->lastError().toStdString();
         PlayoutAudio audio(playout);
         addTextCarts(audio);

@@ -1,8 +1,10 @@
+#include "components/DirectoryInterface.h"
 #include "components/FileSystemKind.h"
 #include "components/StationDatabase.h"
 #include "components/SqliteJournal.h"
 #include "setup/DAO_DatabaseFunctions.h"
 #include "setup/SqliteFixture.h"
+#include "support/ScriptedComponentDialogs.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -107,6 +109,46 @@ TEST_F(SqliteJournalTest, ASuiteDatabaseCreatedOnAShareKeepsTheRollbackJournal)
                   0);
         EXPECT_EQ(journalFormat(readFile(folder + "/Havrel3.mdb")), folder == path("share") ? kRollback : kWriteAhead);
     }
+}
+
+TEST_F(SqliteJournalTest, ADirectoryOnAShareKeepsTheRollbackJournal)
+{
+    const ShareAt share(path("share"));
+    QDir().mkpath(path("share"));
+    QDir().mkpath(path("local"));
+    ScriptedComponentDialogs dialogs;
+    // Opens the Directory file (a new one gets its first administrator) and answers its
+    // journal format while it is open, and whether the log's index lies beside it.
+    const auto openedJournal = [&](const QString& file, bool& indexBeside) {
+        if (!QFileInfo::exists(file))
+            dialogs.answerFirstAdministrator(Credentials{"Admin", "correct horse battery"});
+        DirectoryInterface directory(dialogs);
+        EXPECT_TRUE(directory.openDirectoryFile(file, true)) << directory.lastError().toStdString();
+        indexBeside = QFileInfo::exists(file + "-shm");
+        return journalFormat(readFile(file));
+    };
+    struct Case {
+        const char* name;
+        QString file;
+        bool madeLocallyFirst;  // a local Directory copied onto the share
+        int expected;
+    };
+    const Case cases[] = {
+        {"new on the share", path("share/Directory.mdb"), false, kRollback},
+        {"moved onto the share", path("share/Moved.mdb"), true, kRollback},
+        {"new on the local disk", path("local/Directory.mdb"), false, kWriteAhead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool indexBeside = false;
+        if (c.madeLocallyFirst) {
+            ASSERT_EQ(openedJournal(path("local/Moved.mdb"), indexBeside), kWriteAhead);
+            ASSERT_TRUE(QFile::copy(path("local/Moved.mdb"), c.file));
+        }
+        EXPECT_EQ(openedJournal(c.file, indexBeside), c.expected);
+        EXPECT_EQ(indexBeside, c.expected == kWriteAhead);
+    }
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 }  // namespace

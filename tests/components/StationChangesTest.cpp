@@ -11,6 +11,7 @@
 #include "components/StationChanges.h"
 #include "components/StationDatabase.h"
 #include "setup/DAO_DatabaseFunctions.h"
+#include "components/ServerLocation.h"
 #include "components/SuiteDatabase.h"
 #include "support/PostgresServer.h"
 #include "support/ScriptedComponentDialogs.h"
@@ -108,7 +109,7 @@ protected:
             ASSERT_EQ(DAO_DatabaseFunctions::OpenOrCreate(kServerName, StationDatabase::DescriptionType, true,
                                                           description, server),
                       0);
-            connect = SuiteLocation::databaseConnect(server, kServerName);
+            connect = ServerLocation::databaseConnect(server, kServerName);
         }
     }
 
