@@ -162,20 +162,25 @@ bool DirectoryInterface::resetPassword(const QString& loginName, const QString& 
     const auto user = findUser(loginName);
     if (!user)
         return fail("The Login Name '" + loginName.trimmed() + "' cannot be found in the Directory");
-    if (const QString problem = passwordProblem(newPassword); !problem.isEmpty())
+    return storePassword(user->id, newPassword, DirectoryAction::PasswordReset,
+                         "Password reset for '" + user->loginName + "'");
+}
+
+bool DirectoryInterface::storePassword(int userId, const QString& password, int actionCode, const QString& notes)
+{
+    if (const QString problem = passwordProblem(password); !problem.isEmpty())
         return fail(problem);
-    const QString hash = PasswordHash::hash(newPassword);
+    const QString hash = PasswordHash::hash(password);
     if (hash.isEmpty())
         return fail(QStringLiteral("The password could not be protected"));
     DirectoryTransaction transaction(db(), m_changes);
     QSqlQuery q(db());
     QString error;
     if (!transaction.started() ||
-        !run(q, QStringLiteral("UPDATE Users SET PasswordHash = ? WHERE UserID = ?"), {hash, user->id}, error))
+        !run(q, QStringLiteral("UPDATE Users SET PasswordHash = ? WHERE UserID = ?"), {hash, userId}, error))
         return fail(transaction.started() ? error : transaction.error());
-    transaction.publish(DirectoryChanges::users(), user->id);
-    if (!writeDirectoryEvent(transaction, DirectoryAction::PasswordReset,
-                             "Password reset for '" + user->loginName + "'", true))
+    transaction.publish(DirectoryChanges::users(), userId);
+    if (!writeDirectoryEvent(transaction, actionCode, notes, true))
         return false;
     return transaction.commit() || fail(transaction.error());
 }

@@ -170,6 +170,9 @@ private:
                                  const QString& actionText = {});
     bool writeDirectoryEvent(DirectoryTransaction& transaction, int actionCode, const QString& notes, bool success);
     bool insertUser(DirectoryTransaction& transaction, DirectoryUser& user, const QString& hash);
+    // Checks and protects the user's new password and stores it with its history event, in
+    // one transaction.
+    bool storePassword(int userId, const QString& password, int actionCode, const QString& notes);
 
     ComponentDialogs& m_dialogs;
     SuiteDatabase m_database;

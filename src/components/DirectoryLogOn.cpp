@@ -172,20 +172,6 @@ bool DirectoryInterface::changePassword(const QString& oldPassword, const QStrin
     const DirectoryUser me = *storedCurrentUser();
     if (!authenticate(me.loginName, oldPassword))
         return fail(QStringLiteral("The old password is not correct."));
-    if (const QString problem = passwordProblem(newPassword); !problem.isEmpty())
-        return fail(problem);
-    const QString hash = PasswordHash::hash(newPassword);
-    if (hash.isEmpty())
-        return fail(QStringLiteral("The password could not be protected"));
-    DirectoryTransaction transaction(db(), m_changes);
-    QSqlQuery q(db());
-    QString error;
-    if (!transaction.started() ||
-        !run(q, QStringLiteral("UPDATE Users SET PasswordHash = ? WHERE UserID = ?"), {hash, me.id}, error))
-        return fail(transaction.started() ? error : transaction.error());
-    transaction.publish(DirectoryChanges::users(), me.id);
-    if (!writeDirectoryEvent(transaction, DirectoryAction::PasswordChanged,
-                             "Password changed by '" + me.loginName + "'", true))
-        return false;
-    return transaction.commit() || fail(transaction.error());
+    return storePassword(me.id, newPassword, DirectoryAction::PasswordChanged,
+                         "Password changed by '" + me.loginName + "'");
 }

@@ -31,6 +31,14 @@ int journalFormat(const QByteArray& file) { return file.size() > 19 ? int(file[1
 constexpr int kRollback = 11;
 constexpr int kWriteAhead = 22;
 
+// A database file and the journal format it is to keep.
+struct JournalCase {
+    const char* name;
+    QString file;
+    bool madeLocallyFirst;  // made on the local disk, then copied onto the share
+    int expected;
+};
+
 using SqliteJournalTest = HavrelTest;
 
 TEST(FileSystemKind, KnowsTheNetworkSharesByTheirTypeNumbers)
@@ -68,18 +76,12 @@ TEST_F(SqliteJournalTest, AStationDatabaseOnAShareKeepsTheRollbackJournal)
     const ShareAt share(path("share"));
     QDir().mkpath(path("share"));
     QDir().mkpath(path("local"));
-    struct Case {
-        const char* name;
-        QString file;
-        bool madeLocallyFirst;  // a local station's file copied onto the share
-        int expected;
-    };
-    const Case cases[] = {
+    const JournalCase cases[] = {
         {"new on the share", path("share/Havrel3.mdb"), false, kRollback},
         {"moved onto the share", path("share/Moved.mdb"), true, kRollback},
         {"new on the local disk", path("local/Havrel3.mdb"), false, kWriteAhead},
     };
-    for (const Case& c : cases) {
+    for (const JournalCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.madeLocallyFirst) {
             StationDatabase local;
@@ -127,18 +129,12 @@ TEST_F(SqliteJournalTest, ADirectoryOnAShareKeepsTheRollbackJournal)
         indexBeside = QFileInfo::exists(file + "-shm");
         return journalFormat(readFile(file));
     };
-    struct Case {
-        const char* name;
-        QString file;
-        bool madeLocallyFirst;  // a local Directory copied onto the share
-        int expected;
-    };
-    const Case cases[] = {
+    const JournalCase cases[] = {
         {"new on the share", path("share/Directory.mdb"), false, kRollback},
         {"moved onto the share", path("share/Moved.mdb"), true, kRollback},
         {"new on the local disk", path("local/Directory.mdb"), false, kWriteAhead},
     };
-    for (const Case& c : cases) {
+    for (const JournalCase& c : cases) {
         SCOPED_TRACE(c.name);
         bool indexBeside = false;
         if (c.madeLocallyFirst) {
