@@ -12,8 +12,10 @@
 // aim is that delivering rows never holds the event loop for 50 ms. At the end the ratio
 // api / bare of each operation is printed beside the aim (below 2). Exits non-zero only
 // when a check or a benchmark fails, never because of a ratio.
+#include "components/CartRecord.h"
 #include "components/CartSearch.h"
-#include "components/Playout.h"
+#include "components/PlayoutInterface.h"
+#include "components/PlayoutGeneral.h"
 #include "components/StationDatabase.h"
 #include "components/StationSchema.h"
 

@@ -9,8 +9,10 @@
 // setting) is kept as it is unless --rebuild is given. Exits 0 when the file is ready.
 #include "BenchStation.h"
 
+#include "components/CartRecord.h"
 #include "components/DayNumber.h"
-#include "components/Playout.h"
+#include "components/PlayoutInterface.h"
+#include "components/PlayoutGeneral.h"
 #include "components/StationDatabase.h"
 #include "components/StationSchema.h"
 

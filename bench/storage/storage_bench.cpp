@@ -13,8 +13,12 @@
 // check or a benchmark fails, never because of a ratio.
 #include "BenchStation.h"
 
+#include "components/CartRecord.h"
 #include "components/DayNumber.h"
-#include "components/Playout.h"
+#include "components/PlayRecord.h"
+#include "components/PlayoutInterface.h"
+#include "components/PlayoutAudio.h"
+#include "components/PlayoutLogging.h"
 #include "components/StationDatabase.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 #include "core/DiagnosticLog.h"
 #include "core/ErrorReport.h"
 #include "core/Prompter.h"
-#include "components/Playout.h"
+#include "components/PlayoutLogging.h"
 
 namespace ScheduledLogCommands {
 

@@ -1,10 +1,12 @@
 #include "cli/CliCommand.h"
 
 #include "core/Prompter.h"
+#include "components/CartRecord.h"
 #include "components/CartSearch.h"
 #include "components/ComponentDialogs.h"
 #include "components/HavrelLibrary.h"
-#include "components/Playout.h"
+#include "components/PlayoutInterface.h"
+#include "components/PlayoutGeneral.h"
 #include "components/SettingsProfile.h"
 
 #include <QTextStream>

@@ -1,5 +1,6 @@
 #include "components/CartSearch.h"
 
+#include "components/CartRecord.h"
 #include "components/CartRowBatch.h"
 #include "components/CartRowStorage.h"
 #include "core/DiagnosticLog.h"
@@ -7,6 +8,7 @@
 #include "components/DayNumber.h"
 #include "components/SqlErrorText.h"
 #include "components/StationDatabase.h"
+#include "components/SuiteDatabase.h"
 #include "components/MultimediaAPI.h"
 #include "components/MultimediaNCTAdditions.h"
 #include "core/SettingsString.h"
@@ -324,76 +326,68 @@ Outcome searchCarts(const Source& source, const CartSearchCriteria& criteria, co
     if (criteria.fromCart > 0 && criteria.toCart > 0 && criteria.fromCart > criteria.toCart)
         return outcome;  // an empty range finds nothing
 
-    const QString name = QStringLiteral("havrel-cartsearch-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(server ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(server ? source.connectString : source.file);
-        db.setConnectOptions(server ? QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15")
-                                    : QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(StationDatabase::BusyTimeoutMs));
-        if (!db.open()) {
-            outcome = {StationDatabaseError::OpenFailed,
-                       QStringLiteral("The Station Database could not be opened: ") + sqlErrorText(db.lastError()), false, 0};
-        } else {
-            QSqlQuery query(db);
-            query.setForwardOnly(true);
-            // The search only reads; the engine is told so, whatever a statement might hold.
-            if (!server)
-                query.exec(QStringLiteral("PRAGMA query_only = 1"));
-            const Statement statement = buildStatement(criteria, server);
-            bool ok = query.prepare(statement.sql);
-            if (ok) {
-                for (const QVariant& value : statement.values)
-                    query.addBindValue(value);
-                ok = query.exec();
-            }
-            if (!ok) {
-                outcome = {StationDatabaseError::QueryFailed,
-                           QStringLiteral("The carts could not be searched: ") + sqlErrorText(query.lastError()), false, 0};
-            } else {
-                CartRowBatch batch(storage);
-                int limit = CartSearch::FirstBatchRows;
-                batch.begin(limit, limit * kTextCharactersPerRow);
-                QElapsedTimer sinceDelivery;
-                sinceDelivery.start();
-                const auto flush = [&] {
-                    if (batch.isEmpty())
-                        return;
-                    // The next block is made to fit batches of rows like these.
-                    const qsizetype perRow = batch.characters() / batch.size() + 1;
-                    outcome.delivered += int(batch.size());
-                    deliver(batch.take());
-                    limit = CartSearch::BatchRows;
-                    batch.begin(limit, limit * perRow);
-                    sinceDelivery.restart();
-                };
-                while (true) {
-                    if (stop.load(std::memory_order_relaxed)) {
-                        outcome.stopped = true;
-                        break;
-                    }
-                    if (!query.next())
-                        break;
-                    if (!statement.checkedHere.isEmpty() && !wordsFound(query, statement))
-                        continue;
-                    CartSearchRow row = rowFrom(query);
-                    if (criteria.hasFileFilters() && !passesFileFilters(row, criteria))
-                        continue;
-                    batch.append(std::move(row));
-                    if (batch.size() >= limit || sinceDelivery.elapsed() >= CartSearch::BatchIntervalMs)
-                        flush();
-                }
-                if (!outcome.stopped && query.lastError().isValid()) {
-                    outcome.code = StationDatabaseError::QueryFailed;
-                    outcome.description = QStringLiteral("The carts could not be read: ") + sqlErrorText(query.lastError());
-                } else if (!outcome.stopped) {
-                    flush();
-                }
-            }
-            query.finish();
+    // The search only reads, beside the workstations that write.
+    SuiteDatabase database(QStringLiteral("havrel-cartsearch-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)));
+    const bool opened = server ? database.openServer(source.connectString)
+                               : database.openFile(source.file, SuiteDatabase::Access::ReadBesideWriters);
+    if (!opened) {
+        outcome = {StationDatabaseError::OpenFailed,
+                   QStringLiteral("The Station Database could not be opened: ") + database.errorText(), false, 0};
+    } else {
+        QSqlQuery query(database.db());
+        query.setForwardOnly(true);
+        const Statement statement = buildStatement(criteria, server);
+        bool ok = query.prepare(statement.sql);
+        if (ok) {
+            for (const QVariant& value : statement.values)
+                query.addBindValue(value);
+            ok = query.exec();
         }
-        db.close();
+        if (!ok) {
+            outcome = {StationDatabaseError::QueryFailed,
+                       QStringLiteral("The carts could not be searched: ") + sqlErrorText(query.lastError()), false, 0};
+        } else {
+            CartRowBatch batch(storage);
+            int limit = CartSearch::FirstBatchRows;
+            batch.begin(limit, limit * kTextCharactersPerRow);
+            QElapsedTimer sinceDelivery;
+            sinceDelivery.start();
+            const auto flush = [&] {
+                if (batch.isEmpty())
+                    return;
+                // The next block is made to fit batches of rows like these.
+                const qsizetype perRow = batch.characters() / batch.size() + 1;
+                outcome.delivered += int(batch.size());
+                deliver(batch.take());
+                limit = CartSearch::BatchRows;
+                batch.begin(limit, limit * perRow);
+                sinceDelivery.restart();
+            };
+            while (true) {
+                if (stop.load(std::memory_order_relaxed)) {
+                    outcome.stopped = true;
+                    break;
+                }
+                if (!query.next())
+                    break;
+                if (!statement.checkedHere.isEmpty() && !wordsFound(query, statement))
+                    continue;
+                CartSearchRow row = rowFrom(query);
+                if (criteria.hasFileFilters() && !passesFileFilters(row, criteria))
+                    continue;
+                batch.append(std::move(row));
+                if (batch.size() >= limit || sinceDelivery.elapsed() >= CartSearch::BatchIntervalMs)
+                    flush();
+            }
+            if (!outcome.stopped && query.lastError().isValid()) {
+                outcome.code = StationDatabaseError::QueryFailed;
+                outcome.description = QStringLiteral("The carts could not be read: ") + sqlErrorText(query.lastError());
+            } else if (!outcome.stopped) {
+                flush();
+            }
+        }
+        query.finish();
     }
-    QSqlDatabase::removeDatabase(name);
     return outcome;
 }
 

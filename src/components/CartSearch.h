@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/Playout.h"
+#include "components/PlayoutGeneral.h"
 
 #include <QDateTime>
 #include <QList>

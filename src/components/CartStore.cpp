@@ -1,10 +1,11 @@
+#include "components/CartRecord.h"
 #include "components/CartStore.h"
 
 #include "core/DiagnosticLog.h"
 #include "core/ErrorReport.h"
 #include "core/TempFile.h"
 #include "components/FileUtility.h"
-#include "components/Playout.h"
+#include "components/PlayoutAudio.h"
 #include "components/RereduridInterface.h"
 #include "components/TransportFile.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/DirectoryRecords.h"
+#include "components/SuiteDatabase.h"
 
 #include <QList>
 #include <QObject>
@@ -23,6 +24,11 @@ class DirectoryTransaction;
 // a refused call changes nothing and says why in lastError(). Log-ins, log-outs and
 // changes to contacts and users are written to the history; passwords and their hashes
 // never are, nor to the diagnostic log.
+//
+// The class is defined by concern: DirectoryInterface.cpp (its place in the profile and
+// opening), DirectoryLogOn.cpp (log-on, rights and the user's own password),
+// DirectoryContacts.cpp (contacts and users), DirectoryWebsites.cpp and
+// DirectoryHistory.cpp; what they share is in DirectoryStatements.
 class DirectoryInterface : public QObject {
     Q_OBJECT
 public:
@@ -145,8 +151,6 @@ Q_SIGNALS:
 
 private:
     QSqlDatabase db() const;
-    bool openConnection(const QString& file);
-    bool openServerConnection(const QString& connect);
     // The schema, then the first administrator of a Directory without users.
     bool finishOpen(bool interactive);
     bool createFirstAdministrator();
@@ -166,9 +170,12 @@ private:
                                  const QString& actionText = {});
     bool writeDirectoryEvent(DirectoryTransaction& transaction, int actionCode, const QString& notes, bool success);
     bool insertUser(DirectoryTransaction& transaction, DirectoryUser& user, const QString& hash);
+    // Checks and protects the user's new password and stores it with its history event, in
+    // one transaction.
+    bool storePassword(int userId, const QString& password, int actionCode, const QString& notes);
 
     ComponentDialogs& m_dialogs;
-    QString m_connection;
+    SuiteDatabase m_database;
     DirectoryChanges* m_changes = nullptr;
     QString m_profileName;
     QString m_productName;

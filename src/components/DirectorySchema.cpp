@@ -213,36 +213,30 @@ int version(const QSqlDatabase& db)
     return hasTable(db, QStringLiteral("Users")) ? 1 : 0;
 }
 
+QString refusal(const QSqlDatabase& db)
+{
+    const int found = version(db);
+    if (found < 0)
+        return QStringLiteral("The Directory's version cannot be read");
+    if (found > CurrentVersion)
+        return QStringLiteral("The Directory was made by a newer version of the program (version %1)").arg(found);
+    if (!isServer(db))
+        return {};
+    const int type = describedType(db);
+    if (type < 0)
+        return QStringLiteral("The database's Description cannot be read");
+    if (type != 0 && type != DescriptionType)
+        return QStringLiteral("The database is not a Directory (its type is %1)").arg(type);
+    return {};
+}
+
 bool prepare(const QSqlDatabase& db, QString& error)
 {
     // A file we cannot use is refused before anything is written to it.
+    error = refusal(db);
+    if (!error.isEmpty())
+        return false;
     int found = version(db);
-    if (found < 0) {
-        error = QStringLiteral("The Directory's version cannot be read");
-        return false;
-    }
-    if (found > CurrentVersion) {
-        error = QStringLiteral("The Directory was made by a newer version of the program (version %1)").arg(found);
-        return false;
-    }
-    if (isServer(db)) {
-        const int type = describedType(db);
-        if (type < 0) {
-            error = QStringLiteral("The database's Description cannot be read");
-            return false;
-        }
-        if (type != 0 && type != DescriptionType) {
-            error = QStringLiteral("The database is not a Directory (its type is %1)").arg(type);
-            return false;
-        }
-    } else {
-        // Several workstations may share the file: readers never wait for a writer.
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
-            error = q.lastError().text();
-            return false;
-        }
-    }
     // The change table came without a version of its own: programs that know nothing of
     // it still open the Directory (they refuse a newer version) and leave it be.
     if (found == CurrentVersion && hasTable(db, ChangeTable::name()))

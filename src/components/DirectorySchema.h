@@ -29,6 +29,10 @@ bool isServer(const QSqlDatabase& db);
 // The version of the open database: 0 for an empty one, -1 when it cannot be read.
 int version(const QSqlDatabase& db);
 
+// Why the open database cannot be used as a Directory: unreadable, of a newer version, or
+// (on the server) described as another kind. Empty when it can; only reads.
+QString refusal(const QSqlDatabase& db);
+
 // Brings the database to the current version in one transaction: creates the tables of
 // an empty database, upgrades an older one in place keeping its users. A database of a
 // newer version, or one that cannot be read, is left as it was. On the server a new

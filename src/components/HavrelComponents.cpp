@@ -5,7 +5,9 @@
 #include "components/DirectoryChanges.h"
 #include "components/DirectoryInterface.h"
 #include "components/HavrelLibrary.h"
-#include "components/Playout.h"
+#include "components/PlayoutAudio.h"
+#include "components/PlayoutGeneral.h"
+#include "components/PlayoutLogging.h"
 #include "components/RereduridInterface.h"
 #include "components/StationChanges.h"
 

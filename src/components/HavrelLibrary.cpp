@@ -101,8 +101,8 @@ QString HavrelLibrary::stationDatabaseName() const
 bool HavrelLibrary::setStationDatabaseName(const QString& name, QString* error)
 {
     const QString trimmed = name.trimmed();
-    if (!trimmed.isEmpty() && !SuiteLocation::isSafeServerName(trimmed))
-        return refuse(error, SuiteLocation::unsafeNameText(trimmed));
+    if (!trimmed.isEmpty() && !ServerLocation::isSafeServerName(trimmed))
+        return refuse(error, ServerLocation::unsafeNameText(trimmed));
     if (trimmed.isEmpty())
         m_profile.remove(kGroup, kStationDatabaseName);
     else

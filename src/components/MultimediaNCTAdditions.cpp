@@ -2,7 +2,7 @@
 
 #include "core/DiagnosticLog.h"
 #include "components/FileUtility.h"
-#include "components/AudioCodec.h"
+#include "components/AudioDecoder.h"
 
 #include <QFileInfo>
 

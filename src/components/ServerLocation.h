@@ -26,6 +26,28 @@ QString passwordRefusal();
 // messages; a string without one is returned as it is.
 QString masked(const QString& connect);
 
+// A location that names a database server rather than a folder: an "ODBC;" connect string,
+// or one with a DRIVER= or DSN= keyword.
+bool isServer(const QString& location);
+
+// The connect string for ODBC: any leading "ODBC;" removed.
+QString odbcConnect(const QString& location);
+
+// The connect string for the server's catalogue: the given one, naming the server's
+// maintenance database when it names none.
+QString catalogueConnect(const QString& location);
+
+// The connect string for one database of the server.
+QString databaseConnect(const QString& location, const QString& name);
+
+// Database names on a server are limited to letters, digits, spaces, '_', '-' and '.', at
+// most 63 characters, so that a name can never change a connect string or a statement.
+bool isSafeServerName(const QString& name);
+QString unsafeNameText(const QString& name);
+
+// An SQL identifier in double quotes, embedded quotes doubled.
+QString quoteIdentifier(const QString& name);
+
 // Why a server setting of a profile cannot be used; empty when it can. 'name' is the
 // database's name on the server.
 QString settingProblem(const QString& connect, const QString& name);

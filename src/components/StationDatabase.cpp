@@ -4,7 +4,6 @@
 #include "core/ErrorReport.h"
 #include "components/FileUtility.h"
 #include "components/SqlErrorText.h"
-#include "components/SqliteJournal.h"
 #include "components/StationChanges.h"
 #include "components/StationSchema.h"
 
@@ -27,7 +26,6 @@ constexpr std::size_t kMaxPreparedStatements = 32;
 // SQLite's primary result codes that matter here.
 constexpr int kSqliteBusy = 5;
 constexpr int kSqliteLocked = 6;
-constexpr int kSqliteNotADatabase = 26;
 
 // The server's advisory lock that only one workstation at a time brings the schema up to
 // date under (any number that the program uses for nothing else).
@@ -57,15 +55,16 @@ QString StationDatabase::quoted(const QString& name)
 
 StationDatabase::StationDatabase()
     : m_connection(QStringLiteral("havrel-station-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1))),
+      m_database(m_connection),
       m_changes(std::make_unique<StationChanges>(m_connection))
 {
 }
 
 StationDatabase::~StationDatabase() { close(); }
 
-QSqlDatabase StationDatabase::db() const { return QSqlDatabase::database(m_connection, false); }
+QSqlDatabase StationDatabase::db() const { return m_database.db(); }
 
-bool StationDatabase::isOpen() const { return QSqlDatabase::contains(m_connection) && db().isOpen(); }
+bool StationDatabase::isOpen() const { return m_database.isOpen(); }
 
 QSqlQuery* StationDatabase::prepared(const QString& sql, const QString& what) const
 {
@@ -94,13 +93,7 @@ void StationDatabase::close()
     m_statements.clear();
     m_file.clear();
     m_server = false;
-    if (!QSqlDatabase::contains(m_connection))
-        return;
-    {
-        QSqlDatabase database = db();
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(m_connection);
+    m_database.close();
 }
 
 int StationDatabase::fail(int code, const QString& description) const
@@ -110,21 +103,6 @@ int StationDatabase::fail(int code, const QString& description) const
     brGeneral::setCurrentError(code, description);
     brGeneral::WriteDebugLine(QStringLiteral("Station Database: ") + description);
     return code;
-}
-
-int StationDatabase::openConnection(const QString& driver, const QString& name, const QString& options)
-{
-    if (!QSqlDatabase::isDriverAvailable(driver))
-        return fail(StationDatabaseError::OpenFailed, QStringLiteral("The database driver %1 is not installed").arg(driver));
-    QSqlDatabase database = QSqlDatabase::addDatabase(driver, m_connection);
-    database.setDatabaseName(name);
-    if (!options.isEmpty())
-        database.setConnectOptions(options);
-    if (!database.open()) {
-        const QString why = sqlErrorText(database.lastError());
-        return fail(StationDatabaseError::OpenFailed, QStringLiteral("The Station Database could not be opened: ") + why);
-    }
-    return 0;
 }
 
 int StationDatabase::openFile(const QString& file, bool create)
@@ -137,27 +115,17 @@ int StationDatabase::openFile(const QString& file, bool create)
         return fail(StationDatabaseError::NotFound,
                     QStringLiteral("The folder of the Station Database '%1' does not exist").arg(file));
 
-    if (const int r = openConnection(QStringLiteral("QSQLITE"), file,
-                                     QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs))) {
+    // The open reads the file: a damaged file or one that is no database fails here,
+    // before anything is written to it.
+    if (!m_database.openFile(file, SuiteDatabase::Access::Write)) {
+        const bool damaged = m_database.notADatabase();
+        const QString why = m_database.errorText();
         close();
-        return r;
-    }
-    {
-        // The first statements read the file: a damaged file or one that is no database
-        // fails here, before anything is written to it.
-        // The journal as the file's place allows (a network share keeps the rollback journal).
-        QSqlQuery q(db());
-        if (!q.exec(SqliteJournal::modeStatement(file)) ||
-            !q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
-            const QSqlError error = q.lastError();
-            q.finish();
-            close();
-            if (sqliteCode(error) == kSqliteNotADatabase)
-                return fail(StationDatabaseError::NotADatabase,
-                            QStringLiteral("The file '%1' is damaged or is not a Station Database").arg(file));
-            return fail(StationDatabaseError::OpenFailed,
-                        QStringLiteral("The Station Database '%1' could not be read: %2").arg(file, sqlErrorText(error)));
-        }
+        if (damaged)
+            return fail(StationDatabaseError::NotADatabase,
+                        QStringLiteral("The file '%1' is damaged or is not a Station Database").arg(file));
+        return fail(StationDatabaseError::OpenFailed,
+                    QStringLiteral("The Station Database '%1' could not be opened: %2").arg(file, why));
     }
     m_file = file;
     if (const int r = checkStationDescription()) {
@@ -177,9 +145,10 @@ int StationDatabase::openServer(const QString& connectString)
     close();
     if (connectString.trimmed().isEmpty())
         return fail(StationDatabaseError::NotFound, QStringLiteral("No Station Database server was given"));
-    if (const int r = openConnection(QStringLiteral("QODBC"), connectString, QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"))) {
+    if (!m_database.openServer(connectString)) {
+        const QString why = m_database.errorText();
         close();
-        return r;
+        return fail(StationDatabaseError::OpenFailed, QStringLiteral("The Station Database could not be opened: ") + why);
     }
     m_server = true;
     if (const int r = checkStationDescription()) {

@@ -4,6 +4,7 @@ class QSqlError;
 class StationChanges;
 
 #include "components/RecordChange.h"
+#include "components/SuiteDatabase.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -39,7 +40,8 @@ constexpr int ChangeStopped = 1213;      // the caller's change of a record stop
 // current schema in place: missing tables, columns and indexes are added, rows are kept,
 // and the version reached is recorded in the SchemaVersion table.
 //
-// Several workstations may use one file at once: it is kept in write-ahead-log mode (the
+// The connection is opened by SuiteDatabase, as every database of the suite is. Several
+// workstations may use one file at once: it is kept in write-ahead-log mode (the
 // rollback journal on a network share, see SqliteJournal), every connection waits up to
 // BusyTimeoutMs for another's write, and writes that read first take the write lock at
 // their start (see StationTransaction), so no write is lost. On the server, where writers
@@ -58,7 +60,7 @@ public:
     // 3: the plays of a day indexed in the order they are listed (day, time, cart).
     // 4: the change table, through which workstations tell each other what they changed.
     static constexpr int CurrentSchemaVersion = 4;
-    static constexpr int BusyTimeoutMs = 10000;
+    static constexpr int BusyTimeoutMs = SuiteDatabase::BusyTimeoutMs;
     // The Description row's database type of a Station Database.
     static constexpr int DescriptionType = 14;
 
@@ -121,7 +123,6 @@ public:
     static QString quoted(const QString& name);
 
 private:
-    int openConnection(const QString& driver, const QString& name, const QString& options);
     int checkStationDescription();
     // Inside the upgrade's transaction on the server: waits until no other workstation is
     // bringing the schema up to date (SQLite's transaction already excludes them).
@@ -130,6 +131,7 @@ private:
     void startChanges();
 
     QString m_connection;
+    SuiteDatabase m_database;
     std::unique_ptr<StationChanges> m_changes;
     // The prepared statements by their text; dropped before the connection is closed.
     mutable std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;

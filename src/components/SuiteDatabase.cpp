@@ -1,50 +1,97 @@
 #include "components/SuiteDatabase.h"
 
 #include "core/DiagnosticLog.h"
-#include "components/ServerLocation.h"
 #include "components/SqliteJournal.h"
 
 #include <QAtomicInt>
-#include <QRegularExpression>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QUrl>
 
 namespace {
 
 QAtomicInt g_connectionCounter;
 
-// Long enough to ride out another workstation's write, short enough to report a stuck lock.
-constexpr int kBusyTimeoutMs = 10000;
-constexpr int kLoginTimeoutSeconds = 15;
-
 // SQLite's primary result code for "file is not a database".
 const QString kSqliteNotADatabase = QStringLiteral("26");
 
+// How a file is opened for an access: the name the engine is given (the path, or a URI
+// with parameters), the connection's options, the statements run first (the last reads the
+// file's header, so that a file that is not a database fails here rather than in the middle
+// of later work), and those that set its journal once the owner's check has passed.
+struct FileOpening {
+    QString name;
+    QString options;
+    QStringList first;
+    QStringList journal;
+    // Why the file is not opened at all; empty when it is.
+    QString refusal;
+};
 
-bool hasKeyword(const QString& connect, const QString& keyword)
+// The read-only opening of a file with a write-ahead log (see SuiteDatabase::Access).
+void readWriteAheadLogFile(const QString& path, FileOpening& opening)
 {
-    for (const QString& part : ServerLocation::connectStringEntries(connect)) {
-        const qsizetype eq = part.indexOf('=');
-        if (eq > 0 && part.left(eq).trimmed().compare(keyword, Qt::CaseInsensitive) == 0)
-            return true;
+    // Another connection keeps the log's index: the reader works through both, theirs.
+    if (QFileInfo::exists(path + QStringLiteral("-shm")))
+        return;
+    // Nobody has the file open and any log beside it is empty: everything is in the file,
+    // which is read as unchanging media, with no lock, log or index made.
+    if (QFileInfo(path + QStringLiteral("-wal")).size() <= 0) {
+        opening.name = QStringLiteral("file:") +
+                       QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/")) +
+                       QStringLiteral("?immutable=1");
+        opening.options += QStringLiteral(";QSQLITE_OPEN_URI");
+        return;
     }
-    return false;
+    opening.refusal = QStringLiteral("The database %1 has a write-ahead log left beside it by a program that stopped; "
+                                     "it can be read once it has been opened for writing (Compact/Repair does so)")
+                          .arg(path);
 }
 
-QString withoutTrailingSemicolon(QString connect)
+FileOpening fileOpening(const QString& path, SuiteDatabase::Access access)
 {
-    while (connect.endsWith(';'))
-        connect.chop(1);
-    return connect;
+    using Access = SuiteDatabase::Access;
+    FileOpening opening{path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SuiteDatabase::BusyTimeoutMs), {}, {}, {}};
+    switch (access) {
+    case Access::Write:
+        opening.journal << SqliteJournal::modeStatement(path);
+        break;
+    case Access::WriteAsItIs:
+        break;
+    case Access::ReadBesideWriters:
+        opening.first << QStringLiteral("PRAGMA query_only = 1");
+        break;
+    case Access::ReadOnly:
+        opening.options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        if (SqliteJournal::keepsWriteAheadLog(path))
+            readWriteAheadLogFile(path, opening);
+        break;
+    }
+    opening.first << QStringLiteral("SELECT COUNT(*) FROM sqlite_master");
+    return opening;
+}
+
+QString accessText(SuiteDatabase::Access access)
+{
+    switch (access) {
+    case SuiteDatabase::Access::ReadOnly:
+        return QStringLiteral(" (read only)");
+    case SuiteDatabase::Access::ReadBesideWriters:
+        return QStringLiteral(" (to read)");
+    default:
+        return {};
+    }
 }
 
 }  // namespace
 
-
 SuiteDatabase::SuiteDatabase()
-    : m_name(QStringLiteral("havrel-suite-db-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+    : m_name(QStringLiteral("havrel-suite-db-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1))), m_logsOpens(true)
 {
 }
+
+SuiteDatabase::SuiteDatabase(const QString& connectionName) : m_name(connectionName) {}
 
 SuiteDatabase::~SuiteDatabase() { close(); }
 
@@ -66,44 +113,43 @@ bool SuiteDatabase::isOpen() const
 
 QSqlDatabase SuiteDatabase::db() const { return QSqlDatabase::database(m_name, false); }
 
-bool SuiteDatabase::openFile(const QString& path, Access access)
+bool SuiteDatabase::runStatements(const QSqlDatabase& db, const QStringList& statements)
+{
+    QSqlQuery q(db);
+    for (const QString& statement : statements) {
+        if (q.exec(statement))
+            continue;
+        m_error = sqlErrorText(q.lastError());
+        m_notADatabase = q.lastError().nativeErrorCode() == kSqliteNotADatabase;
+        return false;
+    }
+    return true;
+}
+
+bool SuiteDatabase::openFile(const QString& path, Access access, const FileCheck& check)
 {
     close();
     m_server = false;
     m_notADatabase = false;
     m_error.clear();
-    brGeneral::WriteDebugLine((access == Access::ReadOnly ? QStringLiteral("Open database file (read only) ")
-                                                          : QStringLiteral("Open database file ")) + path);
+    if (m_logsOpens)
+        brGeneral::WriteDebugLine(QStringLiteral("Open database file") + accessText(access) + ' ' + path);
+    const FileOpening opening = fileOpening(path, access);
+    if (!opening.refusal.isEmpty()) {
+        m_error = opening.refusal;
+        return false;
+    }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        // Read only: a file with the rollback journal is opened so; one with a write-ahead log
-        // is read through an ordinary connection that may make no change (query_only), so
-        // that its log is tidied away after it like after any other reader.
-        const bool readOnlyConnection = access == Access::ReadOnly && !SqliteJournal::keepsWriteAheadLog(path);
-        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
-        if (readOnlyConnection)
-            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-        db.setConnectOptions(options);
+        db.setDatabaseName(opening.name);
+        db.setConnectOptions(opening.options);
         if (!db.open()) {
             m_error = sqlErrorText(db.lastError());
-        } else {
-            // The first statement reads the file's header: a file that is not a database
-            // fails here rather than in the middle of later work.
-            QStringList first;
-            if (access == Access::Write)
-                first << SqliteJournal::modeStatement(path);
-            if (access == Access::ReadOnly && !readOnlyConnection)
-                first << QStringLiteral("PRAGMA query_only = 1");
-            first << QStringLiteral("SELECT COUNT(*) FROM sqlite_master");
-            QSqlQuery q(db);
-            for (const QString& statement : std::as_const(first)) {
-                if (q.exec(statement))
-                    continue;
-                m_error = sqlErrorText(q.lastError());
-                m_notADatabase = q.lastError().nativeErrorCode() == kSqliteNotADatabase;
-                break;
-            }
+        } else if (runStatements(db, opening.first)) {
+            if (check)
+                m_error = check(db);
+            if (m_error.isEmpty())
+                runStatements(db, opening.journal);
         }
     }
     if (!m_error.isEmpty()) {
@@ -119,17 +165,22 @@ bool SuiteDatabase::openServer(const QString& connectString)
     m_server = true;
     m_notADatabase = false;
     m_error.clear();
-    brGeneral::WriteDebugLine(QStringLiteral("Open a connection to the database server"));
+    if (m_logsOpens)
+        brGeneral::WriteDebugLine(QStringLiteral("Open a connection to the database server"));
+    if (connectString.trimmed().isEmpty()) {
+        m_error = QStringLiteral("No database server was given");
+        return false;
+    }
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
+        m_error = QStringLiteral("The ODBC database driver is not installed");
+        return false;
+    }
     {
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
-            m_error = QStringLiteral("The ODBC database driver is not installed");
-        } else {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
-            db.setDatabaseName(connectString);
-            db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(kLoginTimeoutSeconds));
-            if (!db.open())
-                m_error = sqlErrorText(db.lastError());
-        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+        db.setDatabaseName(connectString);
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(LoginTimeoutSeconds));
+        if (!db.open())
+            m_error = sqlErrorText(db.lastError());
     }
     if (!m_error.isEmpty()) {
         close();
@@ -137,64 +188,3 @@ bool SuiteDatabase::openServer(const QString& connectString)
     }
     return true;
 }
-
-namespace SuiteLocation {
-
-bool isServer(const QString& location)
-{
-    const QString trimmed = location.trimmed();
-    return trimmed.startsWith(QStringLiteral("ODBC;"), Qt::CaseInsensitive) || hasKeyword(trimmed, QStringLiteral("DRIVER")) ||
-           hasKeyword(trimmed, QStringLiteral("DSN"));
-}
-
-QString odbcConnect(const QString& location)
-{
-    QString connect = location.trimmed();
-    if (connect.startsWith(QStringLiteral("ODBC;"), Qt::CaseInsensitive))
-        connect = connect.mid(5);
-    return connect;
-}
-
-QString catalogueConnect(const QString& location)
-{
-    const QString connect = odbcConnect(location);
-    if (hasKeyword(connect, QStringLiteral("Database")))
-        return connect;
-    return withoutTrailingSemicolon(connect) + QStringLiteral(";Database=postgres");
-}
-
-QString databaseConnect(const QString& location, const QString& name)
-{
-    QStringList kept;
-    // The name given replaces any database the connect string names.
-    for (const QString& part : ServerLocation::connectStringEntries(odbcConnect(location))) {
-        const qsizetype eq = part.indexOf('=');
-        if (eq > 0 && part.left(eq).trimmed().compare(QStringLiteral("Database"), Qt::CaseInsensitive) == 0)
-            continue;
-        if (!part.trimmed().isEmpty())
-            kept << part;
-    }
-    return kept.join(';') + QStringLiteral(";Database=") + name;
-}
-
-bool isSafeServerName(const QString& name)
-{
-    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_ .-]{0,62}$"));
-    return safe.match(name).hasMatch() && !name.endsWith(' ');
-}
-
-QString unsafeNameText(const QString& name)
-{
-    return QStringLiteral("The database name \"") + name +
-           QStringLiteral("\" is not allowed: a name on the server may hold only letters, digits, spaces, '_', '-' "
-                          "and '.', and at most 63 characters");
-}
-
-QString quoteIdentifier(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace('"', QStringLiteral("\"\""));
-    return '"' + quoted + '"';
-}
-
-}  // namespace SuiteLocation

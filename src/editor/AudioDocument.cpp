@@ -1,7 +1,7 @@
 #include "editor/AudioDocument.h"
 
 #include "core/DiagnosticLog.h"
-#include "components/AudioCodec.h"
+#include "components/AudioDecoder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

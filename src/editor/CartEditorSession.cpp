@@ -3,8 +3,10 @@
 #include "core/DiagnosticLog.h"
 #include "core/ErrorReport.h"
 #include "core/Prompter.h"
+#include "components/CartRecord.h"
 #include "components/CartStore.h"
-#include "components/Playout.h"
+#include "components/PlayoutGeneral.h"
+#include "components/PlayoutAudio.h"
 #include "components/RereduridInterface.h"
 #include "components/MultimediaNCTAdditions.h"
 

@@ -1,7 +1,7 @@
 #include "import/CreateAudioFile.h"
 
 #include "core/DiagnosticLog.h"
-#include "components/AudioCodec.h"
+#include "components/AudioEncoder.h"
 #include "import/WavFormatTags.h"
 
 using brGeneral::WriteDebugLine;

@@ -1,6 +1,6 @@
 #include "import/WavFormatTags.h"
 
-#include "components/AudioCodec.h"
+#include "components/AudioEncoder.h"
 
 #include <array>
 

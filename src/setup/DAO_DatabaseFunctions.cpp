@@ -5,6 +5,7 @@
 #include "core/Prompter.h"
 #include "core/TempFile.h"
 #include "components/FileUtility.h"
+#include "components/ServerLocation.h"
 #include "components/SuiteDatabase.h"
 
 #include <QDir>
@@ -91,7 +92,7 @@ enum class Presence { Missing, Present, Unknown };
 Presence serverDatabasePresence(const QString& connect, const QString& name, bool showErrors)
 {
     SuiteDatabase server;
-    if (!server.openServer(SuiteLocation::catalogueConnect(connect))) {
+    if (!server.openServer(ServerLocation::catalogueConnect(connect))) {
         reportOpenFailure(QStringLiteral("connecting to the database server"), server, !showErrors);
         return Presence::Unknown;
     }
@@ -108,11 +109,11 @@ Presence serverDatabasePresence(const QString& connect, const QString& name, boo
 int createServerDatabase(const QString& connect, const QString& name)
 {
     SuiteDatabase server;
-    if (!server.openServer(SuiteLocation::catalogueConnect(connect)))
+    if (!server.openServer(ServerLocation::catalogueConnect(connect)))
         return reportOpenFailure(QStringLiteral("connecting to the database server"), server);
     brGeneral::WriteDebugLine(QStringLiteral("Create the database ") + name);
     QSqlQuery q(server.db());
-    if (!q.exec(QStringLiteral("CREATE DATABASE ") + SuiteLocation::quoteIdentifier(name)))
+    if (!q.exec(QStringLiteral("CREATE DATABASE ") + ServerLocation::quoteIdentifier(name)))
         return reportQueryFailure(QStringLiteral("creating the new database"), q);
     return 0;
 }
@@ -137,7 +138,7 @@ int createDatabaseFile(const QString& file, qint64 length)
 QSqlRecord tableColumns(const QSqlDatabase& db, bool& ok, QString& error)
 {
     QSqlQuery q(db);
-    ok = q.exec(QStringLiteral("SELECT * FROM ") + SuiteLocation::quoteIdentifier(kTable) + QStringLiteral(" WHERE 1 = 0"));
+    ok = q.exec(QStringLiteral("SELECT * FROM ") + ServerLocation::quoteIdentifier(kTable) + QStringLiteral(" WHERE 1 = 0"));
     if (!ok) {
         error = sqlErrorText(q.lastError());
         return {};
@@ -157,12 +158,12 @@ bool hasDescriptionTable(const QSqlDatabase& db)
 int ensureDescription(SuiteDatabase& database, int type, bool silent, DatabaseDescription& description)
 {
     const QSqlDatabase db = database.db();
-    const QString table = SuiteLocation::quoteIdentifier(kTable);
+    const QString table = ServerLocation::quoteIdentifier(kTable);
 
     if (!hasDescriptionTable(db)) {
         brGeneral::WriteDebugLine(QStringLiteral("Create the Description table"));
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("CREATE TABLE ") + table + " (" + SuiteLocation::quoteIdentifier(kTable) +
+        if (!q.exec(QStringLiteral("CREATE TABLE ") + table + " (" + ServerLocation::quoteIdentifier(kTable) +
                     ' ' + kFields[0].sqlType + ')'))
             return reportQueryFailure(QStringLiteral("creating the Description Table"), q);
     }
@@ -179,14 +180,14 @@ int ensureDescription(SuiteDatabase& database, int type, bool silent, DatabaseDe
         brGeneral::WriteDebugLine(QStringLiteral("Add the field ") + name);
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") +
-                    SuiteLocation::quoteIdentifier(name) + ' ' + field.sqlType))
+                    ServerLocation::quoteIdentifier(name) + ' ' + field.sqlType))
             return reportQueryFailure(QStringLiteral("adding the ") + name + QStringLiteral(" field"), q);
     }
 
     {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"Main\" ON ") + table + " (" +
-                    SuiteLocation::quoteIdentifier(kTable) + ')'))
+                    ServerLocation::quoteIdentifier(kTable) + ')'))
             return reportQueryFailure(QStringLiteral("creating the Main index"), q);
     }
 
@@ -206,8 +207,8 @@ int ensureDescription(SuiteDatabase& database, int type, bool silent, DatabaseDe
     if (text.isEmpty())
         text = QStringLiteral("You have to have a title!");
     QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO ") + table + " (" + SuiteLocation::quoteIdentifier(kTable) + ", " +
-                   SuiteLocation::quoteIdentifier(QStringLiteral("Type")) + ") VALUES (?, ?)");
+    insert.prepare(QStringLiteral("INSERT INTO ") + table + " (" + ServerLocation::quoteIdentifier(kTable) + ", " +
+                   ServerLocation::quoteIdentifier(QStringLiteral("Type")) + ") VALUES (?, ?)");
     insert.addBindValue(text);
     insert.addBindValue(type);
     if (!insert.exec())
@@ -222,9 +223,9 @@ int openOrCreate(const QString& name, int type, bool silent, DatabaseDescription
 {
     SuiteDatabase db;
     if (!serverConnect.trimmed().isEmpty()) {
-        if (!SuiteLocation::isSafeServerName(name))
+        if (!ServerLocation::isSafeServerName(name))
             return reportFailure(QStringLiteral("opening the database ") + name, ErrorNumber::InvalidProcedureCall,
-                                 SuiteLocation::unsafeNameText(name));
+                                 ServerLocation::unsafeNameText(name));
         switch (serverDatabasePresence(serverConnect, name, true)) {
         case Presence::Unknown:
             return ErrorNumber::ComponentFailed;
@@ -235,7 +236,7 @@ int openOrCreate(const QString& name, int type, bool silent, DatabaseDescription
         case Presence::Present:
             break;
         }
-        if (!db.openServer(SuiteLocation::databaseConnect(serverConnect, name)))
+        if (!db.openServer(ServerLocation::databaseConnect(serverConnect, name)))
             return reportOpenFailure(QStringLiteral("opening the database ") + name, db);
     } else {
         const QString file = JetName(name);
@@ -275,7 +276,7 @@ enum class ReadResult { Missing, Read, Failed };
 ReadResult readOpenDescription(const SuiteDatabase& database, DatabaseDescription& out, bool showErrors)
 {
     QSqlQuery q(database.db());
-    if (!q.exec(QStringLiteral("SELECT * FROM ") + SuiteLocation::quoteIdentifier(kTable))) {
+    if (!q.exec(QStringLiteral("SELECT * FROM ") + ServerLocation::quoteIdentifier(kTable))) {
         reportQueryFailure(QStringLiteral("opening the description information"), q, !showErrors);
         return ReadResult::Failed;
     }
@@ -309,10 +310,10 @@ ReadResult readDescription(const QString& name, DatabaseDescription& out, bool s
     out = DatabaseDescription{};
     SuiteDatabase db;
     if (!serverConnect.trimmed().isEmpty()) {
-        if (!SuiteLocation::isSafeServerName(name)) {
+        if (!ServerLocation::isSafeServerName(name)) {
             // Never created by us, so it is not a suite database.
             reportFailure(QStringLiteral("opening the database ") + name, ErrorNumber::InvalidProcedureCall,
-                          SuiteLocation::unsafeNameText(name), !showErrors);
+                          ServerLocation::unsafeNameText(name), !showErrors);
             return ReadResult::Missing;
         }
         switch (serverDatabasePresence(serverConnect, name, showErrors)) {
@@ -323,7 +324,7 @@ ReadResult readDescription(const QString& name, DatabaseDescription& out, bool s
         case Presence::Present:
             break;
         }
-        if (!db.openServer(SuiteLocation::databaseConnect(serverConnect, name))) {
+        if (!db.openServer(ServerLocation::databaseConnect(serverConnect, name))) {
             reportOpenFailure(QStringLiteral("opening the database ") + name, db, !showErrors);
             return ReadResult::Failed;
         }
@@ -540,7 +541,7 @@ QStringList ListDatabases(const QString& folderOrConnect, int type)
         if (readDescription(name, description, false, connect) == ReadResult::Read && description.type == type)
             found << name;
     };
-    if (!SuiteLocation::isServer(folderOrConnect)) {
+    if (!ServerLocation::isServer(folderOrConnect)) {
         const QDir folder(folderOrConnect);
         for (const QFileInfo& info : folder.entryInfoList({QStringLiteral("*.MDB")}, QDir::Files, QDir::Name))
             keep(info.absoluteFilePath(), {});
@@ -549,7 +550,7 @@ QStringList ListDatabases(const QString& folderOrConnect, int type)
     QStringList names;
     {
         SuiteDatabase server;
-        if (!server.openServer(SuiteLocation::catalogueConnect(folderOrConnect))) {
+        if (!server.openServer(ServerLocation::catalogueConnect(folderOrConnect))) {
             reportOpenFailure(QStringLiteral("connecting to the database server"), server);
             return {};
         }
@@ -565,9 +566,9 @@ QStringList ListDatabases(const QString& folderOrConnect, int type)
             names << q.value(0).toString();
     }
     for (const QString& name : names) {
-        if (kSystemDatabases.contains(name, Qt::CaseInsensitive) || !SuiteLocation::isSafeServerName(name))
+        if (kSystemDatabases.contains(name, Qt::CaseInsensitive) || !ServerLocation::isSafeServerName(name))
             continue;
-        keep(name, SuiteLocation::odbcConnect(folderOrConnect));
+        keep(name, ServerLocation::odbcConnect(folderOrConnect));
     }
     return found;
 }

@@ -1,4 +1,6 @@
-#include "components/Playout.h"
+#include "components/CartRecord.h"
+#include "components/PlayoutInterface.h"
+#include "components/PlayoutAudio.h"
 #include "support/Station.h"
 #include "support/HavrelProgram.h"
 #include "support/TestEnvironment.h"

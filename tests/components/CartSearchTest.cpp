@@ -1,8 +1,11 @@
+#include "components/CartRecord.h"
 #include "components/CartSearch.h"
 
 #include "core/ErrorReport.h"
 #include "components/CartStore.h"
-#include "components/Playout.h"
+#include "components/PlayoutInterface.h"
+#include "components/PlayoutGeneral.h"
+#include "components/PlayoutAudio.h"
 #include "components/RereduridInterface.h"
 #include "components/StationDatabase.h"
 #include "components/StationSchema.h"
@@ -10,6 +13,7 @@
 #include "reports/Report_FN.h"
 #include "setup/DemoStation.h"
 #include "setup/DAO_DatabaseFunctions.h"
+#include "components/ServerLocation.h"
 #include "components/SuiteDatabase.h"
 #include "support/PostgresServer.h"
 #include "support/ScriptedComponentDialogs.h"
@@ -490,7 +494,7 @@ TEST_F(CartSearchServerTest, WordsFiltersAndRangeFindTheSameCartsAsOnAFile)
               0);
     {
         auto playout = std::make_shared<PlayoutInterface>();
-        ASSERT_EQ(playout->openStationServer(SuiteLocation::databaseConnect(server, "havrel_cart_search")), 0)
+        ASSERT_EQ(playout->openStationServer(ServerLocation::databaseConnect(server, "havrel_cart_search")), 0)
             << playout->lastError().toStdString();
         PlayoutAudio audio(playout);
         addTextCarts(audio);

@@ -1,9 +1,11 @@
+#include "components/CartRecord.h"
 #include "components/CartStore.h"
 
 #include "core/ErrorReport.h"
 #include "components/CartStoreTestFiles.h"
 #include "components/DayNumber.h"
-#include "components/Playout.h"
+#include "components/PlayoutInterface.h"
+#include "components/PlayoutAudio.h"
 #include "components/RereduridInterface.h"
 #include "components/SampleCart.h"
 #include "components/SettingsProfile.h"

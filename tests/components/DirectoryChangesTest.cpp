@@ -2,6 +2,7 @@
 #include "components/DirectoryChanges.h"
 #include "components/DirectoryInterface.h"
 #include "components/DirectorySchema.h"
+#include "components/ServerLocation.h"
 #include "components/SuiteDatabase.h"
 #include "support/PostgresServer.h"
 #include "support/ScriptedComponentDialogs.h"
@@ -141,7 +142,7 @@ TEST_P(DirectoryChangesTest, ADirectoryWithoutAChangeTableGetsOneAndKeepsItsVers
             QSqlDatabase db = server.isEmpty() ? QSqlDatabase::addDatabase("QSQLITE", raw)
                                                : QSqlDatabase::addDatabase("QODBC", raw);
             db.setDatabaseName(server.isEmpty() ? path("dir/Directory.mdb")
-                                                : SuiteLocation::databaseConnect(server, kServerName));
+                                                : ServerLocation::databaseConnect(server, kServerName));
             EXPECT_TRUE(db.open());
             QSqlQuery q(db);
             EXPECT_TRUE(q.exec(sql)) << sql.toStdString();

@@ -2,6 +2,7 @@
 #include "components/DirectorySchema.h"
 #include "components/StationDatabase.h"
 #include "setup/DAO_DatabaseFunctions.h"
+#include "components/ServerLocation.h"
 #include "components/SuiteDatabase.h"
 #include "support/PostgresServer.h"
 #include "support/ScriptedComponentDialogs.h"
@@ -176,7 +177,7 @@ TEST_F(DirectoryServerTest, WriteTransactionsHoldTheDirectorysLockUntilTheyEnd)
         DirectoryInterface directory(dialogs);
         ASSERT_TRUE(directory.openDirectoryServer(server, kName, true)) << directory.lastError().toStdString();
     }
-    const QString connect = SuiteLocation::databaseConnect(server, kName);
+    const QString connect = ServerLocation::databaseConnect(server, kName);
     SuiteDatabase writer;
     SuiteDatabase other;
     ASSERT_TRUE(writer.openServer(connect) && other.openServer(connect));

@@ -1,5 +1,10 @@
+#include "components/CartRecord.h"
 #include "components/DayNumber.h"
-#include "components/Playout.h"
+#include "components/PlayRecord.h"
+#include "components/PlayoutInterface.h"
+#include "components/PlayoutGeneral.h"
+#include "components/PlayoutAudio.h"
+#include "components/PlayoutLogging.h"
 #include "components/StationDatabase.h"
 #include "support/TestEnvironment.h"
 

@@ -1,8 +1,10 @@
+#include "components/DirectoryInterface.h"
 #include "components/FileSystemKind.h"
 #include "components/StationDatabase.h"
 #include "components/SqliteJournal.h"
 #include "setup/DAO_DatabaseFunctions.h"
 #include "setup/SqliteFixture.h"
+#include "support/ScriptedComponentDialogs.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -28,6 +30,14 @@ int journalFormat(const QByteArray& file) { return file.size() > 19 ? int(file[1
 
 constexpr int kRollback = 11;
 constexpr int kWriteAhead = 22;
+
+// A database file and the journal format it is to keep.
+struct JournalCase {
+    const char* name;
+    QString file;
+    bool madeLocallyFirst;  // made on the local disk, then copied onto the share
+    int expected;
+};
 
 using SqliteJournalTest = HavrelTest;
 
@@ -66,18 +76,12 @@ TEST_F(SqliteJournalTest, AStationDatabaseOnAShareKeepsTheRollbackJournal)
     const ShareAt share(path("share"));
     QDir().mkpath(path("share"));
     QDir().mkpath(path("local"));
-    struct Case {
-        const char* name;
-        QString file;
-        bool madeLocallyFirst;  // a local station's file copied onto the share
-        int expected;
-    };
-    const Case cases[] = {
+    const JournalCase cases[] = {
         {"new on the share", path("share/Havrel3.mdb"), false, kRollback},
         {"moved onto the share", path("share/Moved.mdb"), true, kRollback},
         {"new on the local disk", path("local/Havrel3.mdb"), false, kWriteAhead},
     };
-    for (const Case& c : cases) {
+    for (const JournalCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.madeLocallyFirst) {
             StationDatabase local;
@@ -107,6 +111,40 @@ TEST_F(SqliteJournalTest, ASuiteDatabaseCreatedOnAShareKeepsTheRollbackJournal)
                   0);
         EXPECT_EQ(journalFormat(readFile(folder + "/Havrel3.mdb")), folder == path("share") ? kRollback : kWriteAhead);
     }
+}
+
+TEST_F(SqliteJournalTest, ADirectoryOnAShareKeepsTheRollbackJournal)
+{
+    const ShareAt share(path("share"));
+    QDir().mkpath(path("share"));
+    QDir().mkpath(path("local"));
+    ScriptedComponentDialogs dialogs;
+    // Opens the Directory file (a new one gets its first administrator) and answers its
+    // journal format while it is open, and whether the log's index lies beside it.
+    const auto openedJournal = [&](const QString& file, bool& indexBeside) {
+        if (!QFileInfo::exists(file))
+            dialogs.answerFirstAdministrator(Credentials{"Admin", "correct horse battery"});
+        DirectoryInterface directory(dialogs);
+        EXPECT_TRUE(directory.openDirectoryFile(file, true)) << directory.lastError().toStdString();
+        indexBeside = QFileInfo::exists(file + "-shm");
+        return journalFormat(readFile(file));
+    };
+    const JournalCase cases[] = {
+        {"new on the share", path("share/Directory.mdb"), false, kRollback},
+        {"moved onto the share", path("share/Moved.mdb"), true, kRollback},
+        {"new on the local disk", path("local/Directory.mdb"), false, kWriteAhead},
+    };
+    for (const JournalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool indexBeside = false;
+        if (c.madeLocallyFirst) {
+            ASSERT_EQ(openedJournal(path("local/Moved.mdb"), indexBeside), kWriteAhead);
+            ASSERT_TRUE(QFile::copy(path("local/Moved.mdb"), c.file));
+        }
+        EXPECT_EQ(openedJournal(c.file, indexBeside), c.expected);
+        EXPECT_EQ(indexBeside, c.expected == kWriteAhead);
+    }
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 }  // namespace

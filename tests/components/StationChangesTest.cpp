@@ -1,13 +1,17 @@
+#include "components/CartRecord.h"
 #include "components/ChangePoller.h"
 #include "components/ChangeTable.h"
 #include "components/CartStore.h"
 #include "components/DayNumber.h"
-#include "components/Playout.h"
+#include "components/PlayoutInterface.h"
+#include "components/PlayoutAudio.h"
+#include "components/PlayoutLogging.h"
 #include "components/RereduridInterface.h"
 #include "components/SettingsProfile.h"
 #include "components/StationChanges.h"
 #include "components/StationDatabase.h"
 #include "setup/DAO_DatabaseFunctions.h"
+#include "components/ServerLocation.h"
 #include "components/SuiteDatabase.h"
 #include "support/PostgresServer.h"
 #include "support/ScriptedComponentDialogs.h"
@@ -105,7 +109,7 @@ protected:
             ASSERT_EQ(DAO_DatabaseFunctions::OpenOrCreate(kServerName, StationDatabase::DescriptionType, true,
                                                           description, server),
                       0);
-            connect = SuiteLocation::databaseConnect(server, kServerName);
+            connect = ServerLocation::databaseConnect(server, kServerName);
         }
     }
 

@@ -1,7 +1,13 @@
+#include "components/CartRecord.h"
 #include "components/DayNumber.h"
-#include "components/Playout.h"
+#include "components/PlayRecord.h"
+#include "components/PlayoutInterface.h"
+#include "components/PlayoutGeneral.h"
+#include "components/PlayoutAudio.h"
+#include "components/PlayoutLogging.h"
 #include "components/StationDatabase.h"
 #include "setup/DAO_DatabaseFunctions.h"
+#include "components/ServerLocation.h"
 #include "components/SuiteDatabase.h"
 #include "support/PostgresServer.h"
 #include "support/TestEnvironment.h"
@@ -45,7 +51,7 @@ protected:
         ASSERT_EQ(DAO_DatabaseFunctions::OpenOrCreate("havrel_station_views", StationDatabase::DescriptionType, true,
                                                       description, server),
                   0);
-        connect = SuiteLocation::databaseConnect(server, "havrel_station_views");
+        connect = ServerLocation::databaseConnect(server, "havrel_station_views");
         ASSERT_EQ(playout.openStationServer(connect), 0) << playout.lastError().toStdString();
     }
 
@@ -186,7 +192,7 @@ TEST_F(StationDatabaseServerTest, WorkstationsOpeningANewStationDatabaseAtOnceBr
     ASSERT_EQ(DAO_DatabaseFunctions::OpenOrCreate("havrel_station_views", StationDatabase::DescriptionType, true,
                                                   description, server),
               0);
-    connect = SuiteLocation::databaseConnect(server, "havrel_station_views");
+    connect = ServerLocation::databaseConnect(server, "havrel_station_views");
 
     const QStringList complaints = onWorkstations(6, [&](const std::shared_ptr<PlayoutInterface>& own, int) {
         return own->openStationServer(connect) == 0 ? QString() : own->lastError();

@@ -4,8 +4,12 @@
 // one is lost to another's: each is a thread with its own playout object (and so its own
 // connection to the Station Database), and they start their work together.
 
+#include "components/CartRecord.h"
 #include "components/DayNumber.h"
-#include "components/Playout.h"
+#include "components/PlayRecord.h"
+#include "components/PlayoutInterface.h"
+#include "components/PlayoutAudio.h"
+#include "components/PlayoutLogging.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "editor/AudioDocument.h"
-#include "components/AudioCodec.h"
+#include "components/AudioEncoder.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,4 @@
 #include "GeneratedAudio.h"
-#include "components/AudioCodec.h"
 #include "import/AudioCodecTags.h"
 #include "import/CreateAudioFile.h"
 #include "components/MultimediaNCTAdditions.h"

@@ -3,7 +3,7 @@
 // Audio for the copy and conversion tests: 16-bit PCM WAV files of a sine tone, written
 // by hand, and a decoder that reads any result back through the real codecs.
 
-#include "components/AudioCodec.h"
+#include "components/AudioDecoder.h"
 #include "support/TestEnvironment.h"
 
 #include <QByteArray>

@@ -1,4 +1,5 @@
 #include "setup/DAO_DatabaseFunctions.h"
+#include "components/ServerLocation.h"
 #include "components/SuiteDatabase.h"
 #include "support/PostgresServer.h"
 #include "support/TestEnvironment.h"
@@ -22,7 +23,7 @@ protected:
     {
         QStringList names;
         SuiteDatabase server;
-        EXPECT_TRUE(server.openServer(SuiteLocation::catalogueConnect(connect))) << server.errorText().toStdString();
+        EXPECT_TRUE(server.openServer(ServerLocation::catalogueConnect(connect))) << server.errorText().toStdString();
         QSqlQuery q(server.db());
         EXPECT_TRUE(q.exec("SELECT datname FROM pg_database"));
         while (q.next())

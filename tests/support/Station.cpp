@@ -2,7 +2,8 @@
 
 #include "components/CartRecord.h"
 #include "components/DirectoryInterface.h"
-#include "components/Playout.h"
+#include "components/PlayoutInterface.h"
+#include "components/PlayoutAudio.h"
 #include "components/SettingsProfile.h"
 #include "support/ScriptedComponentDialogs.h"
 

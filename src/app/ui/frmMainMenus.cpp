@@ -12,7 +12,8 @@
 #include "components/AudioSettings.h"
 #include "components/DirectoryInterface.h"
 #include "components/HavrelLibrary.h"
-#include "components/Playout.h"
+#include "components/PlayoutGeneral.h"
+#include "components/PlayoutLogging.h"
 #include "components/RereduridInterface.h"
 #include "setup/DAO_DatabaseFunctions.h"
 

@@ -2,9 +2,11 @@
 
 #include "core/DiagnosticLog.h"
 #include "core/Prompter.h"
+#include "components/CartRecord.h"
 #include "components/HavrelComponents.h"
 #include "components/HavrelLibrary.h"
-#include "components/Playout.h"
+#include "components/PlayoutAudio.h"
+#include "components/PlayoutGeneral.h"
 #include "components/RereduridInterface.h"
 #include "components/ui/WorkspaceHost.h"
 #include "editor/CartEditorSession.h"

@@ -3,7 +3,7 @@
 #include "core/DiagnosticLog.h"
 #include "components/FeatureRequests.h"
 #include "components/HavrelComponents.h"
-#include "components/Playout.h"
+#include "components/PlayoutAudio.h"
 #include "components/ui/WorkspaceHost.h"
 #include "components/ui/ctlBrowser.h"
 

@@ -1,5 +1,7 @@
 #include "components/CartRecord.h"
-#include "components/Playout.h"
+#include "components/PlayoutAudio.h"
+#include "components/PlayoutGeneral.h"
+#include "components/PlayoutInterface.h"
 #include "support/ui/MainWindowFixture.h"
 
 #include <QAction>

@@ -5,7 +5,8 @@
 #include "components/CartStore.h"
 #include "components/CartStoreTestFiles.h"
 #include "components/GeneralLibrary.h"
-#include "components/Playout.h"
+#include "components/PlayoutAudio.h"
+#include "components/PlayoutGeneral.h"
 #include "editor/ui/VelvetEditWindows.h"
 #include "support/ui/MainWindowFixture.h"
 

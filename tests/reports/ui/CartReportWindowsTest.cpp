@@ -3,7 +3,7 @@
 #include "components/CartReference.h"
 #include "components/CartResultsModel.h"
 #include "components/CartSearch.h"
-#include "components/Playout.h"
+#include "components/PlayoutAudio.h"
 #include "components/ui/ctlBrowser.h"
 #include "components/ui/ctlBrowserFilters.h"
 #include "reports/Report_FN.h"

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace AudioCodec {
+
+// Takes interleaved 16-bit blocks and writes a container.
+struct EncoderSettings {
+    QString container;        // muxer short name: "wav", "mp3", "mp2", "ogg", "asf"
+    QString encoder;          // FFmpeg encoder name, or "oki_adpcm" for our own VOX encoder
+    unsigned formatTag = 0;   // for "wav": the tag written in the fmt chunk
+    int sampleRate = 0;
+    int channels = 0;
+    qint64 bitRate = 0;       // bits per second; 0 lets the encoder choose
+};
+
+class Encoder {
+public:
+    Encoder();
+    ~Encoder();
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+
+    // Creates the file. False with errorText(); nothing is left behind then.
+    bool open(const QString& path, const EncoderSettings& settings);
+    bool isOpen() const;
+    QString errorText() const;
+    const EncoderSettings& settings() const;
+
+    // Interleaved 16-bit frames at the settings' rate and channel count.
+    bool write(const int16_t* frames, int count);
+    qint64 framesWritten() const;
+
+    // Flushes the encoder, writes the header and closes the file.
+    bool finish();
+    // Closes without finishing and deletes the file.
+    void discard();
+
+    // Whether the encoder accepts this rate and channel count (opens it without a file).
+    static bool canEncode(const QString& encoder, int sampleRate, int channels, qint64 bitRate);
+    static bool encoderPresent(const QString& encoder);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace AudioCodec

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "components/CartRecord.h"
+#include "components/PlayoutInterface.h"
+
+#include <QList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AudioSettings;
+
+// The audio side of the Station Database: carts.
+class PlayoutAudio {
+public:
+    explicit PlayoutAudio(std::shared_ptr<PlayoutInterface> playout) : m_playout(std::move(playout)) {}
+    void setDebugLevel(int level) { m_debugLevel = level; }
+    void setAudioSettings(AudioSettings* settings) { m_audioSettings = settings; }
+    // Ready for use; logs when no Station Database was found.
+    bool initialise();
+    PlayoutInterface& playout() const { return *m_playout; }
+
+    // The cart with the number; absent when there is none (lastErrorNumber() 0) or on a
+    // failure (lastErrorNumber() says which).
+    std::optional<CartRecord> cart(int number) const;
+    // The same as a code: 0, NoSuchCart, CartOutOfRange or another failure.
+    int readCart(int number, CartRecord& record) const;
+    // Stores the record under record.CartNumber (added or replaced, with its pictures, in
+    // one transaction). 0 or an error code; nothing changes on failure.
+    int writeCart(const CartRecord& record);
+    // A change of the stored cart: given the record as it is stored now (a fresh record with
+    // the number when the cart has none; 'exists' says which), it changes the fields its
+    // caller owns and answers true, or false to store nothing.
+    using CartChange = std::function<bool(CartRecord& record, bool exists)>;
+    // Reads the cart, lets 'change' change it and stores the result, in one transaction
+    // that holds back every other workstation's change of the cart from the read to the
+    // write, so that fields written by others meanwhile are never put back as they were.
+    // 'stored' receives the record as stored. 0, ChangeStopped when the change answered
+    // false, or another error code; nothing changes unless it answers 0.
+    int changeCart(int number, const CartChange& change, CartRecord* stored = nullptr);
+    // Removes the cart and its pictures; a cart that does not exist is already removed.
+    int deleteCart(int number);
+    bool cartExists(int number) const;
+    // The first cart number from 'from' to 'to' that holds no cart; absent when every one
+    // does (or on a failure).
+    std::optional<int> firstFreeCart(int from, int to) const;
+    // The first existing cart number above 'after'; absent after the last.
+    std::optional<int> nextCartNumber(int after) const;
+    // The existing cart numbers from 'from' to 'to', ascending.
+    QList<int> cartNumbers(int from, int to) const;
+    // The cart's Length in seconds; -1 for a cart without audio or without a record.
+    double cartDuration(int number) const;
+    // Sets the five last plays of the stored cart to none. 0 or an error code.
+    int eraseLastPlays(int number);
+
+private:
+    int checkCartNumber(int number) const;
+    // The stored record of a valid cart number, inside or outside a transaction; with
+    // 'forChange' its rows stay locked for the transaction. 0, NoSuchCart or a failure.
+    int readStoredCart(int number, bool forChange, CartRecord& record) const;
+
+    std::shared_ptr<PlayoutInterface> m_playout;
+    AudioSettings* m_audioSettings = nullptr;
+    int m_debugLevel = 0;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "components/PlayRecord.h"
+#include "components/PlayoutInterface.h"
+#include "components/StationAudioFormat.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class HavrelLibrary;
+
+// Station-wide playout settings and the station's computers.
+class PlayoutGeneral {
+public:
+    // Bit of the numbering options: cart numbers are read from the digits of a file name.
+    static constexpr int NumberFromFileNameDigits = 4096;
+    // Level-trigger modes of the recorder.
+    static constexpr int LevelTriggerNever = 0;
+    static constexpr int LevelTriggerAsk = 1;
+    static constexpr int LevelTriggerAlways = 2;
+
+    explicit PlayoutGeneral(std::shared_ptr<PlayoutInterface> playout) : m_playout(std::move(playout)) {}
+    void setDebugLevel(int level) { m_debugLevel = level; }
+    // Opens the Station Database of the library's data location, or the one on the
+    // station's server when the library names a server.
+    void setHavrelLibrary(HavrelLibrary* library);
+    PlayoutInterface& playout() const { return *m_playout; }
+
+    // Computers, by number.
+    QList<StationComputer> computers() const;
+    // Adds the computer, or renames it when its number is known. 0 or an error code.
+    int addComputer(int number, const QString& name);
+    // The computer's name; empty when the number has no computer.
+    QString computerName(int number) const;
+
+    // Any station setting by name, with the default for a setting not stored.
+    QString setting(const QString& name, const QString& defaultValue = {}) const;
+    int setSetting(const QString& name, const QString& value);
+
+    // The settings other parts read; each getter answers its default when the setting is
+    // not stored (or no Station Database is open), each setter 0 or an error code and
+    // refuses a value outside its range.
+    StationAudioFormat mainAudioFormat() const;
+    int setMainAudioFormat(const StationAudioFormat& format);
+    // Percent, 0 (off) to 100.
+    double normaliseLevel() const;
+    int setNormaliseLevel(double percent);
+    bool autoTop() const;
+    int setAutoTop(bool on);
+    bool linkAllowed() const;
+    int setLinkAllowed(bool allowed);
+    bool freeDbLookupAllowed() const;
+    int setFreeDbLookupAllowed(bool allowed);
+    int numberingOptions() const;
+    int setNumberingOptions(int flags);
+    bool numberFromFileNameDigits() const { return (numberingOptions() & NumberFromFileNameDigits) != 0; }
+    QString reconciliationSettingsFile() const;
+    int setReconciliationSettingsFile(const QString& path);
+    StationAudioFormat recordingFormat() const;
+    int setRecordingFormat(const StationAudioFormat& format);
+    int levelTriggerMode() const;
+    int setLevelTriggerMode(int mode);
+    // Percent, 0 to 100.
+    double levelTriggerLevel() const;
+    int setLevelTriggerLevel(double percent);
+    // The station's cart numbers run from the first to the last.
+    int firstCartNumber() const;
+    int lastCartNumber() const;
+    int setCartNumberRange(int first, int last);
+
+private:
+    int settingInt(const QString& name, int defaultValue) const;
+    double settingDouble(const QString& name, double defaultValue) const;
+    StationAudioFormat formatSetting(const QString& name) const;
+    int setFormatSetting(const QString& name, const StationAudioFormat& format);
+
+    std::shared_ptr<PlayoutInterface> m_playout;
+    HavrelLibrary* m_library = nullptr;
+    int m_debugLevel = 0;
+};
