@@ -1,6 +1,7 @@
 #include "components/SuiteDatabase.h"
 
 #include "core/DiagnosticLog.h"
+#include "components/FileSystemKind.h"
 #include "components/SqliteJournal.h"
 
 #include <QAtomicInt>
@@ -10,6 +11,9 @@
 #include <QUrl>
 
 namespace {
+
+// How much of a database file a reader beside the writers maps into memory.
+constexpr qint64 kReaderMapBytes = qint64(1) << 30;
 
 QAtomicInt g_connectionCounter;
 
@@ -61,6 +65,11 @@ FileOpening fileOpening(const QString& path, SuiteDatabase::Access access)
         break;
     case Access::ReadBesideWriters:
         opening.first << QStringLiteral("PRAGMA query_only = 1");
+        // A reader that walks much of the file (a search of every cart) maps it instead of
+        // copying each page through a read call. Not on a network share, where a mapped
+        // file does not see another machine's writes reliably.
+        if (!FileSystemKind::isOnNetworkShare(path))
+            opening.first << QStringLiteral("PRAGMA mmap_size = %1").arg(kReaderMapBytes);
         break;
     case Access::ReadOnly:
         opening.options += QStringLiteral(";QSQLITE_OPEN_READONLY");
