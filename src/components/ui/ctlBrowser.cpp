@@ -20,6 +20,14 @@ namespace {
 const QString kSortColumn = QStringLiteral("SortColumn");
 const QString kSortDescending = QStringLiteral("SortDescending");
 const QString kSelectedCart = QStringLiteral("SelectedCart");
+
+QString foundText(int count)
+{
+    return count == 1 ? QStringLiteral("1 cart found") : QString::number(count) + QStringLiteral(" carts found");
+}
+
+QString stoppedText(int count) { return QStringLiteral("Stopped: ") + QString::number(count) + QStringLiteral(" carts listed"); }
+
 }  // namespace
 
 ctlBrowser::ctlBrowser(QWidget* parent) : QWidget(parent)
@@ -82,11 +90,10 @@ ctlBrowser::ctlBrowser(QWidget* parent) : QWidget(parent)
     connect(lstCarts, &QWidget::customContextMenuRequested, this, &ctlBrowser::showMenu);
     connect(m_search, &CartSearch::rowsFound, this, &ctlBrowser::onRows);
     connect(m_search, &CartSearch::finished, this, [this](int count) {
-        onEnded(count == 1 ? QStringLiteral("1 cart found") : QString::number(count) + QStringLiteral(" carts found"),
-                count);
+        onEnded(foundText(count), count);
     });
     connect(m_search, &CartSearch::stopped, this, [this](int count) {
-        onEnded(QStringLiteral("Stopped: ") + QString::number(count) + QStringLiteral(" carts listed"), count);
+        onEnded(stoppedText(count), count);
     });
     connect(m_search, &CartSearch::failed, this,
             [this](const QString&) { onEnded(QStringLiteral("The search failed"), m_model->rowCount()); });
@@ -136,7 +143,16 @@ void ctlBrowser::refreshCarts(const QList<int>& carts)
     m_model->updateRows(rows);
     for (const CartSearchRow& row : std::as_const(rows))
         listed.removeOne(row.CartNumber);
+    if (listed.isEmpty())
+        return;
+    const int before = m_model->rowCount();
     m_model->removeCarts(listed);  // their records have gone
+    // The count of an ended search follows the rows that left it.
+    const int after = m_model->rowCount();
+    if (lblStatus->text() == foundText(before))
+        lblStatus->setText(foundText(after));
+    else if (lblStatus->text() == stoppedText(before))
+        lblStatus->setText(stoppedText(after));
 }
 
 QString ctlBrowser::settings() const

@@ -87,6 +87,7 @@ TEST_F(CartReportChangesTest, ACartSavedOnAnotherWorkstationShowsItsNewTitleWith
     poller->pollNow();
     EXPECT_EQ(listed(*report.browser), QStringList({"1003 Evening Weather"}))
         << "the changed cart stays listed with its new title; the deleted one leaves";
+    EXPECT_EQ(report.browser->lblStatus->text(), "1 cart found") << "the count follows the row that left";
     EXPECT_EQ(searches, 0);
     EXPECT_FALSE(report.browser->isSearching());
 }
