@@ -449,7 +449,25 @@ int CartStore::commit(int cart, const QList<Staged>& staged, const RecordChange&
     return CartStoreError::None;
 }
 
-int CartStore::importAudio(int cart, const QString& file, bool link)
+int CartStore::importAudio(int cart, const QString& file, bool link) { return importAudio(cart, file, link, {}); }
+
+QString CartStore::importWorkFile(int cart, const QString& extension) const
+{
+    if (checkCart(cart) != 0)
+        return {};
+    std::optional<CartRecord> current;
+    if (loadRecord(cart, current) != 0)
+        return {};
+    const QString destination = ownAudioPath(cart, extension, current ? &*current : nullptr);
+    if (destination.isEmpty())
+        return {};
+    const QString folder = QFileInfo(destination).absolutePath();
+    if (!FileUtility::createFolderPath(folder))
+        return {};
+    return brGeneral::GetTempFile(folder, extension);
+}
+
+int CartStore::importAudio(int cart, const QString& file, bool link, const RecordEdit& details, bool takeOver)
 {
     WriteDebugLine(QStringLiteral("Reredurid - %1 '%2' into cart %3").arg(link ? "Linking" : "Importing", file).arg(cart),
                    brGeneral::dbmNormal, brGeneral::brIndent);
@@ -472,8 +490,10 @@ int CartStore::importAudio(int cart, const QString& file, bool link)
             destination = ownAudioPath(cart, plainSuffix(file, QStringLiteral("wav")), current ? &*current : nullptr);
             if (destination.isEmpty())
                 return fail(CartStoreError::NoAudioLocation, QStringLiteral("The Reredurid has no audio location"));
-            // The converter may already have written the audio where the cart keeps it.
-            if (!samePath(source, destination)) {
+            if (takeOver) {
+                staged << Staged{source, destination};
+            } else if (!samePath(source, destination)) {
+                // The converter may already have written the audio where the cart keeps it.
                 Staged audio;
                 if (const int code = stageAudio(cart, source, current ? &*current : nullptr, audio))
                     return code;
@@ -498,6 +518,8 @@ int CartStore::importAudio(int cart, const QString& file, bool link)
             fresh.FileName = destination;
             if (link)
                 fresh.LinkedFile = source;
+            if (details)
+                details(fresh);
             record = fresh;
             return true;
         });

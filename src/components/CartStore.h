@@ -104,6 +104,14 @@ public:
     // 'link', used where it lies. The cart starts afresh (its last plays are kept). 0 or
     // an error code; on failure the cart is as it was.
     int importAudio(int cart, const QString& file, bool link);
+    // The same, with 'details' changing the fresh record in the same step (an import's
+    // titles and timing points: audio and details are stored together or not at all). With
+    // 'takeOver', 'file' is a work file the caller wrote in the cart's audio folder (see
+    // importWorkFile): it is renamed into place rather than copied, and removed on failure.
+    int importAudio(int cart, const QString& file, bool link, const RecordEdit& details, bool takeOver = false);
+    // A new empty file with the extension in the folder where the cart's own audio goes, for
+    // a converter to write the cart's new audio into; empty when none can be made.
+    QString importWorkFile(int cart, const QString& extension) const;
     int linkCart(int cart, const QString& file) { return importAudio(cart, file, true); }
     // Ends a link: the linked audio is copied into the cart's own file (a cart whose linked
     // file has gone is left without audio). A cart that is not linked is left alone.
