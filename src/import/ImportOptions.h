@@ -45,5 +45,13 @@ struct SummaryRow {
 // The station's format for the Reredurid as the converter takes it: MPEG layer 2 and 3 tags
 // become MP2 and MP3 files, every other tag a WAV file of that tag.
 AudioFormatNCT converterFormat(const StationAudioFormat& format);
+// The formats the import can convert to, with their texts: every WAV format tag this system
+// writes, MP2 and MP3 at the usual bit rates, Ogg Vorbis and WMA; rate and channels are the
+// station's.
+struct OfferedFormat {
+    QString text;
+    AudioFormatNCT format;
+};
+QList<OfferedFormat> offeredFormats(const AudioFormatNCT& station);
 // The extension a file of the format type gets.
 QString extensionForType(int formatType);

@@ -2,6 +2,7 @@
 
 #include "components/CartStore.h"
 #include "components/Playout.h"
+#include "import/WavFormatTags.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -23,6 +24,39 @@ AudioFormatNCT converterFormat(const StationAudioFormat& station)
         format.BitsPerSample = station.BitsPerSample;
     }
     return format;
+}
+
+QList<OfferedFormat> offeredFormats(const AudioFormatNCT& station)
+{
+    QList<OfferedFormat> offered;
+    const int rate = station.SampleRate > 0 ? station.SampleRate : 44100;
+    const int channels = station.Channels > 0 ? station.Channels : 2;
+    const QString where = QStringLiteral(", %1 Hz, %2").arg(rate).arg(channels == 1 ? QStringLiteral("mono") : QStringLiteral("stereo"));
+    const auto add = [&](const QString& text, int type, int bitRate, int tag, int bits) {
+        AudioFormatNCT f;
+        f.FormatType = type;
+        f.SampleRate = rate;
+        f.Channels = channels;
+        f.BitRate = bitRate;
+        f.FormatTag = tag;
+        f.BitsPerSample = bits;
+        offered << OfferedFormat{text + where, f};
+    };
+    for (const WavFormatTags::TagInfo& tag : WavFormatTags::writable()) {
+        if (tag.tag == 1) {
+            add(QStringLiteral("WAV PCM 16 bit"), AudioFormatNCT::TypeWav, 0, 1, 16);
+            add(QStringLiteral("WAV PCM 24 bit"), AudioFormatNCT::TypeWav, 0, 1, 24);
+        } else {
+            add(QStringLiteral("WAV ") + tag.name, AudioFormatNCT::TypeWav, 0, int(tag.tag), 0);
+        }
+    }
+    for (int kbps : {128, 192, 256, 384})
+        add(QStringLiteral("MP2 %1 kbit/s").arg(kbps), AudioFormatNCT::TypeMp2, kbps, 0, 0);
+    for (int kbps : {128, 192, 256, 320})
+        add(QStringLiteral("MP3 %1 kbit/s").arg(kbps), AudioFormatNCT::TypeMp3, kbps, 0, 0);
+    add(QStringLiteral("Ogg Vorbis"), AudioFormatNCT::TypeOggVorbis, 0, 0, 0);
+    add(QStringLiteral("WMA"), AudioFormatNCT::TypeWma, 0, 0, 0);
+    return offered;
 }
 
 QString extensionForType(int formatType)

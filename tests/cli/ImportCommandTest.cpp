@@ -1,0 +1,111 @@
+#include "../import/GeneratedAudio.h"
+#include "components/Playout.h"
+#include "support/HavrelProgram.h"
+#include "support/Station.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+// havrel import, run as a station's scripts run it, into a freshly prepared station.
+class ImportCommandTest : public HavrelTest {
+protected:
+    void SetUp() override
+    {
+        HavrelTest::SetUp();
+        ASSERT_TRUE(prepareStation(station, root()));
+        ASSERT_TRUE(addStationCarts(station, {}));
+        QDir().mkpath(path("in"));
+    }
+
+    QString tone(const QString& name, double seconds = 1.0)
+    {
+        return generated::writeTone(path("in/" + name), 22050, 1, seconds);
+    }
+
+    std::optional<CartRecord> cart(int number)
+    {
+        auto playout = std::make_shared<PlayoutInterface>();
+        EXPECT_EQ(playout->openStationFile(PlayoutInterface::stationDatabaseFile(station.dataLocation), false), 0);
+        return PlayoutAudio(playout).cart(number);
+    }
+
+    ReadyStation station;
+};
+
+TEST_F(ImportCommandTest, AFolderIsImportedInSequenceWithTitlesFromTheNames)
+{
+    tone("Anna Holt - Blue River.wav", 1.0);
+    tone("Ben Brook - Night Line.wav", 2.0);
+    writeFile(path("in/notes.txt"), "not audio");
+    const HavrelRun r = runHavrel({"import", path("in"), "--from", "2000", "--format", "leave", "--titles", "213",
+                                   "--separator", " - ", "--report", path("report.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
+    EXPECT_EQ(r.out, "Importing '" + path("in/Anna Holt - Blue River.wav") + "'... OK\nImporting '" +
+                         path("in/Ben Brook - Night Line.wav") + "'... OK\nFinished!\n");
+    const std::optional<CartRecord> first = cart(2000);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Description, "Blue River");
+    EXPECT_EQ(first->descriptionLine(2), "Anna Holt");
+    ASSERT_TRUE(cart(2001));
+    EXPECT_NEAR(cart(2001)->Length, 2.0, 0.01);
+    const QString report = QString::fromUtf8(readFile(path("report.csv")));
+    EXPECT_TRUE(report.contains("Source,Cart,Title,Artist,Description,Outcome,Reason")) << report.toStdString();
+    EXPECT_TRUE(report.contains(",2001,Night Line,Ben Brook,,imported,")) << report.toStdString();
+}
+
+TEST_F(ImportCommandTest, ADryRunSaysWhatItWouldDoAndChangesNothing)
+{
+    tone("10 first.wav");
+    tone("10 second.wav");
+    writeFile(path("in/11 broken.mp3"), QByteArray(3000, 'x'));
+    const HavrelRun r = runHavrel({"import", path("in"), "--number-from-name", "--dry-run", "--type", "mp2",
+                                   "--rate", "44100", "--bitrate", "256"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
+    // Without the station's numbering option, the whole name must be the number.
+    EXPECT_TRUE(lines[0].endsWith("-> ? | 10 first |  |  | skip: no cart number; the run ends here")) << lines[0].toStdString();
+    EXPECT_FALSE(cart(10).has_value());
+}
+
+TEST_F(ImportCommandTest, FailuresExitWithOneAndAReportOfEachFile)
+{
+    tone("1500.wav");
+    writeFile(path("in/1501.mp3"), QByteArray(3000, 'x'));
+    tone("1502.wav");
+    const HavrelRun r = runHavrel({"import", path("in"), "--number-from-name", "--format", "leave"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Some files were not imported")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(path("in/1501.mp3") + ": failed: it is not a readable audio file")) << r.err.toStdString();
+    EXPECT_TRUE(cart(1500).has_value());
+    EXPECT_FALSE(cart(1501).has_value());
+    EXPECT_TRUE(cart(1502).has_value());
+}
+
+TEST_F(ImportCommandTest, WrongWordsExitWithTwoAndChangeNothing)
+{
+    tone("a.wav");
+    const QList<QStringList> cases{
+        {"import", path("in")},
+        {"import", path("in"), "--from", "10", "--number-from-name"},
+        {"import", path("in"), "--from", "0"},
+        {"import", path("in"), "--from", "10", "--titles", "312"},
+        {"import", path("in"), "--from", "10", "--link"},
+        {"import", path("missing"), "--from", "10"},
+        {"import", path("in"), "--from", "10", "--to", "5"},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const HavrelRun r = runHavrel(args);
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith("havrel import: ")) << r.err.toStdString();
+    }
+    EXPECT_FALSE(cart(10).has_value());
+}
+
+}  // namespace
