@@ -429,7 +429,7 @@ ImportWizardLogic::State frmImportAudio::state() const
         if (row.ticked)
             s.tickedFiles << row.fileName;
     }
-    s.link = chkFilesCreateLink->isVisible() && chkFilesCreateLink->isChecked();
+    s.link = !chkFilesCreateLink->isHidden() && chkFilesCreateLink->isChecked();
     s.sequential = optAssignHDRefs->isChecked();
     s.initialCart = txtInitialHDRef->text();
     s.leaveFormat = optAudioFormatLeave->isChecked();
@@ -452,7 +452,7 @@ ImportOptions frmImportAudio::options() const
     o.chosenFormat = m_chosenFormat.value_or(o.stationFormat);
     o.normalise = chkNormalise->isChecked();
     o.normalisePercent = txtNormalise->text().toFloat();
-    o.link = chkFilesCreateLink->isVisible() && chkFilesCreateLink->isChecked();
+    o.link = !chkFilesCreateLink->isHidden() && chkFilesCreateLink->isChecked();
     o.deleteOriginal = chkFilesDeleteOriginal->isChecked();
     return o;
 }
