@@ -42,6 +42,7 @@ const char* const kUsage =
     "  --separator2 S         the separator used when the first does not occur in the name\n"
     "  --link                 the cart plays the WAV file where it lies\n"
     "  --delete-original      delete each file once imported\n"
+    "  --jobs N               conversions at once (default: one a processor core)\n"
     "  --dry-run              say what would be done with each file, and do nothing\n"
     "  --report FILE.csv      write each file's outcome into a CSV file\n"
     "  --profile NAME         the settings profile (needed when the workstation has several)\n"
@@ -62,6 +63,7 @@ struct ImportArguments {
     bool dryRun = false;
     QString report;
     QString profile;
+    int jobs = 0;
     AudioCodecOptions::Options codec;
 };
 
@@ -82,7 +84,7 @@ QString parseImportWords(QStringList args, ImportArguments& a)
 {
     QStringList rest;
     const QStringList flags{"--number-from-name", "--overwrite", "--link", "--delete-original", "--dry-run"};
-    const QStringList valued{"--from", "--to", "--format", "--titles", "--separator", "--separator2", "--report", "--profile"};
+    const QStringList valued{"--from", "--to", "--format", "--titles", "--separator", "--separator2", "--report", "--profile", "--jobs"};
     for (int i = 0; i < args.size(); ++i) {
         const QString& word = args[i];
         if (flags.contains(word)) {
@@ -119,6 +121,11 @@ QString parseImportWords(QStringList args, ImportArguments& a)
             a.separator1 = value;
         } else if (word == "--separator2") {
             a.separator2 = value;
+        } else if (word == "--jobs") {
+            bool ok = false;
+            a.jobs = value.toInt(&ok);
+            if (!ok || a.jobs < 1 || a.jobs > 64)
+                return "--jobs needs a number from 1 to 64, not '" + value + "'";
         } else if (word == "--report") {
             a.report = value;
         } else {
@@ -284,6 +291,7 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err)
     options.normalisePercent = a.codec.normalise.value_or(63);
     options.link = a.link;
     options.deleteOriginal = a.deleteOriginal && !a.link;
+    options.jobs = a.jobs;
 
     QList<SummaryRow> rows = ImportPlan::allocate(list.tickedRows(), options, store);
     if (a.to)

@@ -23,6 +23,7 @@ struct ImportOptions {
     float normalisePercent = 63;
     bool link = false;              // chkFilesCreateLink
     bool deleteOriginal = false;    // chkFilesDeleteOriginal
+    int jobs = 0;                   // conversions at once; 0: one a core
 };
 
 // One row of the summary (page 6): a ticked file and the cart it goes into.

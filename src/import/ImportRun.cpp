@@ -8,8 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 using brGeneral::WriteDebugLine;
 
@@ -42,9 +45,22 @@ bool sameCodecSettings(const AudioFormatNCT& target, const AudioFormatNCT& sourc
 
 }  // namespace
 
+// One file's conversion into a work file beside its cart's audio, on a worker thread. The
+// worker writes only the atomics while it runs; 'error' is read once the result is in.
+struct ImportRun::Conversion {
+    bool needed = false;
+    QString work;
+    QString error;
+    std::atomic_bool cancel{false};
+    std::atomic_int percent{0};
+    std::atomic_int phase{0};  // 0 starting, 1 scanning, 2 processing
+    std::future<int> result;
+    bool taken = false;
+};
+
 ImportRun::ImportRun(CartStore& store) : m_store(store) {}
 
-ImportRun::~ImportRun() = default;
+ImportRun::~ImportRun() { dropConversions(); }
 
 void ImportRun::status(const QString& text) const
 {
@@ -186,15 +202,13 @@ ImportRun::Outcome ImportRun::run(const QList<SummaryRow>& rows, int listedFiles
     // A linked file is the cart's audio: it is never deleted.
     if (m_options.link)
         m_options.deleteOriginal = false;
-    m_converter.reset();
-    if (needsConverter(rows, m_options)) {
+    m_rows = rows;
+    m_conversions.clear();
+    m_conversions.resize(size_t(rows.size()));
+    m_jobs = m_options.jobs > 0 ? m_options.jobs : std::max(1, QThread::idealThreadCount());
+    m_converting = needsConverter(rows, m_options);
+    if (m_converting)
         status(QStringLiteral("Creating Converters"));
-        m_converter = std::make_unique<cCopyAudioFileNCT>();
-        if (m_options.normalise) {
-            m_converter->Normalise = true;
-            m_converter->setNormalisePercentage(m_options.normalisePercent);
-        }
-    }
 
     bool notAllImported = false;
     int done = 0;
@@ -207,6 +221,7 @@ ImportRun::Outcome ImportRun::run(const QList<SummaryRow>& rows, int listedFiles
             m_listener.currentProgress(0);
         ++done;
         status(QStringLiteral("Importing ") + nameOf(rows[i].source));
+        m_current = i;
         const Step step = importRow(rows[i], m_report[i]);
         notAllImported = notAllImported || m_report[i].state != RowState::Imported;
         if (step == Step::EndRun)
@@ -226,7 +241,7 @@ ImportRun::Outcome ImportRun::run(const QList<SummaryRow>& rows, int listedFiles
         m_listener.currentProgress(100);
     if (m_listener.overallProgress)
         m_listener.overallProgress(100);
-    m_converter.reset();
+    dropConversions();
     m_running = false;
     WriteDebugLine(notAllImported ? QStringLiteral("Import - some files were not imported")
                                   : QStringLiteral("Import - every file imported"),
@@ -249,6 +264,9 @@ ImportRun::Step ImportRun::importRow(const SummaryRow& row, RowReport& report)
                   QString::number(row.cart) + QStringLiteral(" because the cart is in use"));
         report.state = RowState::InUse;
         report.reason = QStringLiteral("the cart is in use");
+        // Taken meanwhile: a conversion started ahead for it is of no use.
+        if (const std::unique_ptr<Conversion>& c = m_conversions[size_t(m_current)])
+            dropConversion(*c);
         return Step::Next;
     }
     const QString extension = QFileInfo(row.source).suffix().toLower();
@@ -269,8 +287,8 @@ ImportRun::Step ImportRun::importRow(const SummaryRow& row, RowReport& report)
 
     QString file = row.source;
     bool converted = false;
-    if (m_converter) {
-        if (!convert(row, file, report))
+    if (m_converting) {
+        if (!convert(m_current, file, report))
             return Step::EndRun;
         converted = file != row.source;
     }
@@ -331,65 +349,177 @@ ImportRun::Step ImportRun::importTransport(const SummaryRow& row, RowReport& rep
     return Step::Next;
 }
 
-bool ImportRun::convert(const SummaryRow& row, QString& converted, RowReport& report)
+bool ImportRun::mayConvertAhead(qsizetype index) const
 {
+    const SummaryRow& row = m_rows[index];
+    if (row.cart <= 0 || !row.problem.isEmpty() || !isAudioExtension(QFileInfo(row.source).suffix().toLower()))
+        return false;
+    // A cart an earlier row goes into, or one in use, is not converted for.
+    for (qsizetype i = 0; i < index; ++i)
+        if (m_rows[i].cart == row.cart)
+            return false;
+    return m_options.overwrite || m_store.duration(row.cart) < 0;
+}
+
+int ImportRun::runningConversions() const
+{
+    return int(std::count_if(m_conversions.cbegin(), m_conversions.cend(), [](const std::unique_ptr<Conversion>& c) {
+        return c && c->needed && !c->taken;
+    }));
+}
+
+void ImportRun::prepareConversion(qsizetype index)
+{
+    if (m_conversions[size_t(index)])
+        return;
+    auto conversion = std::make_unique<Conversion>();
+    const SummaryRow& row = m_rows[index];
     qint64 samples = 0;
+    // Read here, on the calling thread: the codec libraries are loaded before any worker runs.
     const std::optional<AudioFormatNCT> source = MultimediaNCTAdditions::GetAudioFileFormatNCT(row.source, samples);
     if (!source) {
-        addResult(QStringLiteral("Converting '") + row.source + QStringLiteral("'..."));
-        appendResult(QStringLiteral("Failed! ") + cCopyAudioFileNCT::errorDescription(cCopyAudioFileNCT::SourceNotOpened));
-        report.state = RowState::Failed;
-        report.reason = QStringLiteral("the file is not readable audio");
-        return false;
+        conversion->needed = true;
+        conversion->error = cCopyAudioFileNCT::errorDescription(cCopyAudioFileNCT::SourceNotOpened);
+        std::promise<int> failed;
+        failed.set_value(cCopyAudioFileNCT::SourceNotOpened);
+        conversion->result = failed.get_future();
+        m_conversions[size_t(index)] = std::move(conversion);
+        return;
     }
-    if (!mustConvert(*source, m_options))
-        return true;
+    if (!mustConvert(*source, m_options)) {
+        m_conversions[size_t(index)] = std::move(conversion);
+        return;
+    }
+    conversion->needed = true;
     const AudioFormatNCT target = targetFormat(*source, m_options);
-    // The converted audio goes into a work file beside the cart's audio; the cart's own
-    // file is only replaced once the whole conversion has succeeded.
-    const QString work = m_store.importWorkFile(row.cart, extensionForType(target.FormatType));
+    // The converted audio goes into a work file beside the cart's audio; the cart's own file
+    // is only replaced once the whole conversion has succeeded.
+    conversion->work = m_store.importWorkFile(row.cart, extensionForType(target.FormatType));
+    if (conversion->work.isEmpty()) {
+        conversion->error = cCopyAudioFileNCT::errorDescription(cCopyAudioFileNCT::DestinationNotCreated);
+        std::promise<int> failed;
+        failed.set_value(cCopyAudioFileNCT::DestinationNotCreated);
+        conversion->result = failed.get_future();
+        m_conversions[size_t(index)] = std::move(conversion);
+        return;
+    }
+    Conversion* c = conversion.get();
+    const bool normalise = m_options.normalise;
+    const float percent = m_options.normalisePercent;
+    const QString sourcePath = row.source;
+    const QString title = row.title;
+    c->result = std::async(std::launch::async, [c, normalise, percent, sourcePath, title, target] {
+        cCopyAudioFileNCT copier;
+        if (normalise) {
+            copier.Normalise = true;
+            copier.setNormalisePercentage(percent);
+        }
+        copier.CopyDescription = title;
+        const auto progress = [c](int value, bool& cancel) {
+            c->percent = value;
+            cancel = c->cancel;
+        };
+        copier.ScanAudioStart = [c] { c->phase = 1; };
+        copier.AddAudioStart = [c] { c->phase = 2; };
+        copier.ScanAudioProgress = progress;
+        copier.AddAudioProgress = progress;
+        const int code = copier.CopyAudioFile(sourcePath, c->work, target, -1, -1, false);
+        if (code != cCopyAudioFileNCT::NoProblem) {
+            c->error = copier.GetLastErrorDescription();
+            QFile::remove(c->work);
+        }
+        return code;
+    });
+    m_conversions[size_t(index)] = std::move(conversion);
+}
+
+void ImportRun::convertAhead(qsizetype index)
+{
+    const qsizetype lookAhead = 2 * qsizetype(m_jobs);
+    for (qsizetype next = index + 1; next < m_rows.size() && next <= index + lookAhead; ++next) {
+        if (runningConversions() >= m_jobs || m_stop)
+            return;
+        if (mayConvertAhead(next))
+            prepareConversion(next);
+    }
+}
+
+bool ImportRun::convert(qsizetype index, QString& converted, RowReport& report)
+{
+    const SummaryRow& row = m_rows[index];
+    prepareConversion(index);
+    Conversion& c = *m_conversions[size_t(index)];
+    if (!c.needed) {
+        c.taken = true;
+        convertAhead(index);
+        return true;
+    }
     const QString verb = m_options.format == ImportOptions::Format::Leave ? QStringLiteral("Normalising '")
                                                                           : QStringLiteral("Converting '");
     status(verb + nameOf(row.source) + QStringLiteral("'..."));
     addResult(verb + row.source + QStringLiteral("'..."));
-    if (work.isEmpty()) {
-        appendResult(QStringLiteral("Failed! ") +
-                     cCopyAudioFileNCT::errorDescription(cCopyAudioFileNCT::DestinationNotCreated));
-        report.state = RowState::Failed;
-        report.reason = QStringLiteral("no work file could be made in the Reredurid");
-        return false;
-    }
-    cCopyAudioFileNCT& c = *m_converter;
-    c.CopyDescription = row.title;
-    const auto progress = [this](int percent, bool& cancel) {
-        if (m_listener.currentProgress)
+    convertAhead(index);
+    // Waits for this row's conversion, showing its progress and letting the window work.
+    int shownPhase = 0;
+    int shownPercent = -1;
+    while (c.result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (m_stop)
+            c.cancel = true;
+        const int phase = c.phase;
+        if (phase != shownPhase) {
+            if (shownPhase == 1)
+                status(QStringLiteral("Finished Scanning '") + row.title + u'\'');
+            status((phase == 1 ? QStringLiteral("Scanning '") : QStringLiteral("Processing '")) + row.title +
+                   QStringLiteral("'..."));
+            shownPhase = phase;
+        }
+        const int percent = c.percent;
+        if (percent != shownPercent && m_listener.currentProgress)
             m_listener.currentProgress(percent);
-        if (percent % 10 == 1 && m_listener.yield)
+        shownPercent = percent;
+        if (m_listener.yield)
             m_listener.yield();
-        cancel = m_stop;
-    };
-    c.ScanAudioStart = [this, &c] { status(QStringLiteral("Scanning '") + c.CopyDescription + QStringLiteral("'...")); };
-    c.ScanAudioEnd = [this, &c] {
-        status(QStringLiteral("Finished"));
-        status(QStringLiteral("Finished Scanning '") + c.CopyDescription + u'\'');
-    };
-    c.AddAudioStart = [this, &c] { status(QStringLiteral("Processing '") + c.CopyDescription + QStringLiteral("'...")); };
-    c.AddAudioEnd = [this, &c] {
-        status(QStringLiteral("Finished"));
-        status(QStringLiteral("Finished Processing '") + c.CopyDescription + u'\'');
-    };
-    c.ScanAudioProgress = progress;
-    c.AddAudioProgress = progress;
-    if (c.CopyAudioFile(row.source, work, target, -1, -1, false) != cCopyAudioFileNCT::NoProblem) {
-        QFile::remove(work);
-        appendResult(QStringLiteral("Failed! ") + c.GetLastErrorDescription());
+        convertAhead(index);
+    }
+    int code = c.result.get();
+    c.taken = true;
+    if (code == cCopyAudioFileNCT::NoProblem && m_stop) {
+        // Stopped while converting: the row is not imported, whether or not the copy ended first.
+        QFile::remove(c.work);
+        code = cCopyAudioFileNCT::Cancelled;
+        c.error = cCopyAudioFileNCT::errorDescription(code);
+    }
+    convertAhead(index);
+    if (code != cCopyAudioFileNCT::NoProblem) {
+        appendResult(QStringLiteral("Failed! ") + c.error);
         report.state = RowState::Failed;
-        report.reason = c.GetLastErrorDescription();
+        report.reason = c.error;
         return false;
     }
+    status(QStringLiteral("Finished Processing '") + row.title + u'\'');
     appendResult(QStringLiteral("OK"));
-    converted = work;
+    converted = c.work;
     return true;
+}
+
+void ImportRun::dropConversion(Conversion& c)
+{
+    if (!c.needed || c.taken)
+        return;
+    c.cancel = true;
+    if (c.result.valid())
+        c.result.wait();
+    c.taken = true;
+    if (!c.work.isEmpty())
+        QFile::remove(c.work);
+}
+
+void ImportRun::dropConversions()
+{
+    for (std::unique_ptr<Conversion>& c : m_conversions)
+        if (c)
+            dropConversion(*c);
+    m_conversions.clear();
 }
 
 bool ImportRun::insideReredurid(const QString& path) const

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CartStore;
 class cCopyAudioFileNCT;
@@ -18,6 +19,11 @@ class cCopyAudioFileNCT;
 // then the audio and the cart's titles and timing points stored together, the source
 // deleted when asked, every step reported as a result line. GUI-free: what the page shows
 // goes through the listener.
+//
+// Conversions run ahead on worker threads, one converter a core (ImportOptions::jobs), a few
+// rows ahead of the row being stored; carts are written and result lines given in row order
+// on the calling thread. When the run ends at a row, the conversions of later rows are
+// cancelled and their work files deleted.
 class ImportRun {
 public:
     struct Listener {
@@ -68,10 +74,20 @@ public:
     static AudioFormatNCT targetFormat(const AudioFormatNCT& source, const ImportOptions& options);
 
 private:
+    struct Conversion;
     enum class Step { Next, EndRun };
     Step importRow(const SummaryRow& row, RowReport& report);
     Step importTransport(const SummaryRow& row, RowReport& report);
-    bool convert(const SummaryRow& row, QString& converted, RowReport& report);
+    bool convert(qsizetype index, QString& converted, RowReport& report);
+    // Starts the conversion of row 'index' when it needs one and it has not been started.
+    void prepareConversion(qsizetype index);
+    // Starts conversions of the rows after 'index', as far as the jobs and look-ahead allow.
+    void convertAhead(qsizetype index);
+    bool mayConvertAhead(qsizetype index) const;
+    int runningConversions() const;
+    // Cancels every conversion not taken yet, waits for it and deletes its work file.
+    void dropConversions();
+    void dropConversion(Conversion& conversion);
     void deleteOriginal(const SummaryRow& row, RowReport& report);
     bool insideReredurid(const QString& path) const;
     void status(const QString& text) const;
@@ -81,7 +97,11 @@ private:
     CartStore& m_store;
     ImportOptions m_options;
     Listener m_listener;
-    std::unique_ptr<cCopyAudioFileNCT> m_converter;
+    QList<SummaryRow> m_rows;
+    qsizetype m_current = 0;
+    bool m_converting = false;
+    int m_jobs = 1;
+    std::vector<std::unique_ptr<Conversion>> m_conversions;
     std::atomic_bool m_stop{false};
     bool m_running = false;
     QSet<int> m_filled;  // carts filled earlier in this run

@@ -30,13 +30,13 @@ protected:
     ImportRun::Outcome runImport(const QList<SummaryRow>& rows)
     {
         ImportRun::Listener listener;
-        listener.status = [this](const QString& text) { statuses << text; };
-        listener.addResult = [this](const QString& text) { results << text; };
-        listener.appendResult = [this](const QString& text) { results.last() += ' ' + text; };
-        listener.currentProgress = [this](int percent) {
-            if (stopAt >= 0 && percent >= stopAt)
+        listener.status = [this](const QString& text) {
+            statuses << text;
+            if (!stopOnStatus.isEmpty() && text.startsWith(stopOnStatus))
                 run->requestStop();
         };
+        listener.addResult = [this](const QString& text) { results << text; };
+        listener.appendResult = [this](const QString& text) { results.last() += ' ' + text; };
         listener.rowImported = [this](const QString& key) { list.untick(key); };
         return run->run(rows, list.size(), options, listener);
     }
@@ -46,7 +46,7 @@ protected:
     std::unique_ptr<ImportRun> run;
     QStringList statuses;
     QStringList results;
-    int stopAt = -1;
+    QString stopOnStatus;
 };
 
 TEST_F(ImportRunTest, SequentialNumbersSkipCartsWithAudioUnlessOverwriting)
@@ -189,7 +189,7 @@ TEST_F(ImportRunTest, AConversionEndingMidwayKeepsTheCartsOldAudioAndLeavesNoWor
     options.overwrite = true;
     options.format = ImportOptions::Format::Default;
     options.stationFormat.SampleRate = 44100;  // a conversion is needed
-    stopAt = 50;
+    stopOnStatus = "Converting";
     prompts.answer(PromptAnswer::Ok);
     ASSERT_EQ(runImport(plan({wav("long.wav", 20.0)})), ImportRun::Outcome::SomeNotImported);
     ASSERT_EQ(results.size(), 2);
@@ -235,6 +235,45 @@ TEST_F(ImportRunTest, ALinkKeepsTheAudioInTheSourceAndNeverDeletesIt)
     ASSERT_EQ(runImport(plan({song})), ImportRun::Outcome::Imported);
     EXPECT_EQ(store->lookUp(1000)->LinkedFile, song);
     EXPECT_TRUE(QFileInfo::exists(song));
+}
+
+TEST_F(ImportRunTest, ParallelConversionsGiveCartsAndResultLinesInRowOrder)
+{
+    QStringList files;
+    for (int i = 0; i < 6; ++i)
+        files << encoded(QString("song%1.mp3").arg(i), AudioFormatNCT::TypeMp3, 0.5 + 0.25 * i);
+    options.format = ImportOptions::Format::Default;
+    options.jobs = 3;
+    QList<SummaryRow> rows = plan(files);
+    ASSERT_EQ(runImport(rows), ImportRun::Outcome::Imported);
+    QStringList expected;
+    for (const QString& file : files)
+        expected << "Converting '" + file + "'... OK" << "Importing '" + file + "'... OK";
+    expected << "Finished!";
+    EXPECT_EQ(results, expected);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(store->lookUp(1000 + i)->Length, 0.5 + 0.25 * i, 0.06) << i;
+    EXPECT_EQ(locationFiles().size(), 6);
+}
+
+TEST_F(ImportRunTest, AParallelRunEndingAtRowFiveWritesNoLaterCartAndLeavesNoWorkFile)
+{
+    QStringList files;
+    for (int i = 0; i < 9; ++i)
+        files << encoded(QString("song%1.mp3").arg(i), AudioFormatNCT::TypeMp3, 1.0);
+    options.format = ImportOptions::Format::Default;
+    options.jobs = 2;
+    QList<SummaryRow> rows = plan(files);
+    rows[4].cart = 0;
+    prompts.answer(PromptAnswer::Ok);
+    ASSERT_EQ(runImport(rows), ImportRun::Outcome::SomeNotImported);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(store->lookUp(rows[i].cart).has_value()) << i;
+    for (int i = 5; i < 9; ++i)
+        EXPECT_FALSE(store->lookUp(rows[i].cart).has_value()) << i;
+    EXPECT_EQ(locationFiles(), QStringList({"1000.wav", "1001.wav", "1002.wav", "1003.wav"}));
+    EXPECT_EQ(results.last(), "Finished!");
+    EXPECT_EQ(results[results.size() - 2], "Couldn't import " + files[4] + " because no cart number");
 }
 
 TEST_F(ImportRunTest, TheRunRefusesWhatItCannotStart)
