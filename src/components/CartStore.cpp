@@ -8,14 +8,19 @@
 #include "components/RereduridInterface.h"
 #include "components/TransportFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSysInfo>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -451,6 +456,14 @@ int CartStore::commit(int cart, const QList<Staged>& staged, const RecordChange&
 
 int CartStore::importAudio(int cart, const QString& file, bool link) { return importAudio(cart, file, link, {}); }
 
+// "import-<host>-": the start of the names of this workstation's import work files.
+static QString workFilePrefix()
+{
+    QString host = QSysInfo::machineHostName();
+    host.replace(u'-', u'_');
+    return QStringLiteral("import-") + (host.isEmpty() ? QStringLiteral("host") : host) + u'-';
+}
+
 QString CartStore::importWorkFile(int cart, const QString& extension) const
 {
     if (checkCart(cart) != 0)
@@ -464,7 +477,35 @@ QString CartStore::importWorkFile(int cart, const QString& extension) const
     const QString folder = QFileInfo(destination).absolutePath();
     if (!FileUtility::createFolderPath(folder))
         return {};
-    return brGeneral::GetTempFile(folder, extension);
+    const QString prefix = workFilePrefix() + QString::number(QCoreApplication::applicationPid()) + u'-';
+    quint32 unique = QRandomGenerator::global()->generate();
+    for (int attempt = 0; attempt < 100; ++attempt, ++unique) {
+        QFile file(QDir(folder).filePath(prefix + QString::number(unique, 16) + u'.' + extension));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return file.fileName();
+    }
+    return {};
+}
+
+int CartStore::removeStrayWorkFiles() const
+{
+    int removed = 0;
+    for (const QString& location : audioLocations()) {
+        const QDir folder(location);
+        const QStringList names = folder.entryList({workFilePrefix() + QStringLiteral("*")}, QDir::Files);
+        for (const QString& name : names) {
+            bool ok = false;
+            const qint64 pid = name.mid(workFilePrefix().size()).section(u'-', 0, 0).toLongLong(&ok);
+            // A process of this workstation that no longer runs will never put its file in place.
+            if (!ok || pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)) {
+                if (QFile::remove(folder.filePath(name))) {
+                    ++removed;
+                    WriteDebugLine(QStringLiteral("Reredurid - removed the stray work file '%1'").arg(name));
+                }
+            }
+        }
+    }
+    return removed;
 }
 
 int CartStore::importAudio(int cart, const QString& file, bool link, const RecordEdit& details, bool takeOver)

@@ -111,7 +111,13 @@ public:
     int importAudio(int cart, const QString& file, bool link, const RecordEdit& details, bool takeOver = false);
     // A new empty file with the extension in the folder where the cart's own audio goes, for
     // a converter to write the cart's new audio into; empty when none can be made.
+    // Its name says which workstation and process made it ("import-<host>-<pid>-..."), so
+    // that the work files of a process that was killed can be told from those of a run
+    // going on elsewhere.
     QString importWorkFile(int cart, const QString& extension) const;
+    // Removes the work files this workstation's processes left in the audio locations when
+    // they ended before putting them in place; answers how many were removed.
+    int removeStrayWorkFiles() const;
     int linkCart(int cart, const QString& file) { return importAudio(cart, file, true); }
     // Ends a link: the linked audio is copied into the cart's own file (a cart whose linked
     // file has gone is left without audio). A cart that is not linked is left alone.

@@ -197,6 +197,8 @@ ImportRun::Outcome ImportRun::run(const QList<SummaryRow>& rows, int listedFiles
     for (const SummaryRow& row : rows)
         m_report << RowReport{row.source, row.cart};
     WriteDebugLine(QStringLiteral("Import - %1 files").arg(rows.size()), brGeneral::dbmNormal, brGeneral::brIndent);
+    // What a killed run of this workstation left half-written goes before anything is written.
+    m_store.removeStrayWorkFiles();
     if (m_listener.yield)
         m_listener.yield();
     // A linked file is the cart's audio: it is never deleted.

@@ -4,9 +4,13 @@
 #include "support/Station.h"
 #include "support/TestEnvironment.h"
 
+#include "components/CartStore.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -85,6 +89,52 @@ TEST_F(ImportCommandTest, FailuresExitWithOneAndAReportOfEachFile)
     EXPECT_TRUE(cart(1500).has_value());
     EXPECT_FALSE(cart(1501).has_value());
     EXPECT_TRUE(cart(1502).has_value());
+}
+
+// Killed at several moments of a run, the import leaves each cart as it was or complete;
+// the next run removes the work files the killed one left and completes the carts.
+TEST_F(ImportCommandTest, AKilledImportLeavesNoHalfWrittenCart)
+{
+    QStringList files;
+    for (int i = 0; i < 6; ++i)
+        files << tone(QString("Song %1.wav").arg(i), 3.0);
+    const QStringList args{"import", path("in"), "--from", "1000", "--overwrite", "--type", "mp2", "--rate", "44100",
+                           "--bitrate", "256", "--jobs", "2"};
+    const auto checkCarts = [&](bool allThere) {
+        for (int number = 1000; number < 1006; ++number) {
+            const std::optional<CartRecord> record = cart(number);
+            if (!record) {
+                EXPECT_FALSE(allThere) << number;
+                continue;
+            }
+            EXPECT_FALSE(record->Description.isEmpty()) << number;
+            const std::optional<double> measured = measureAudioFile(record->FileName);
+            ASSERT_TRUE(measured.has_value()) << number;
+            EXPECT_NEAR(*measured, record->Length, 0.01) << number;
+            EXPECT_NEAR(record->Length, 3.0, 0.1) << number;
+        }
+    };
+    for (int linesBeforeKill : {1, 4, 7, 10}) {
+        SCOPED_TRACE(linesBeforeKill);
+        QProcess p;
+        p.start(havrelProgram(), args);
+        ASSERT_TRUE(p.waitForStarted());
+        int lines = 0;
+        while (lines < linesBeforeKill && p.state() == QProcess::Running) {
+            p.waitForReadyRead(20000);
+            while (p.canReadLine()) {
+                p.readLine();
+                ++lines;
+            }
+        }
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished();
+        checkCarts(false);
+    }
+    const HavrelRun again = runHavrel(args);
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    checkCarts(true);
+    EXPECT_TRUE(QDir(station.audioLocation).entryList({"import-*"}, QDir::Files).isEmpty());
 }
 
 TEST_F(ImportCommandTest, WrongWordsExitWithTwoAndChangeNothing)
