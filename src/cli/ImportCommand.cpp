@@ -40,6 +40,8 @@ const char* const kUsage =
     "                         or artist-title-description (213)\n"
     "  --separator S          where the name is split (\"{space}\" for a blank)\n"
     "  --separator2 S         the separator used when the first does not occur in the name\n"
+    "  --loudness LUFS        normalise to this integrated loudness (true peak at most -1 dBTP)\n"
+    "                         in place of --normalise\n"
     "  --link                 the cart plays the WAV file where it lies\n"
     "  --delete-original      delete each file once imported\n"
     "  --jobs N               conversions at once (default: one a processor core)\n"
@@ -64,6 +66,7 @@ struct ImportArguments {
     QString report;
     QString profile;
     int jobs = 0;
+    std::optional<double> loudness;
     AudioCodecOptions::Options codec;
 };
 
@@ -84,7 +87,7 @@ QString parseImportWords(QStringList args, ImportArguments& a)
 {
     QStringList rest;
     const QStringList flags{"--number-from-name", "--overwrite", "--link", "--delete-original", "--dry-run"};
-    const QStringList valued{"--from", "--to", "--format", "--titles", "--separator", "--separator2", "--report", "--profile", "--jobs"};
+    const QStringList valued{"--from", "--to", "--format", "--titles", "--separator", "--separator2", "--report", "--profile", "--jobs", "--loudness"};
     for (int i = 0; i < args.size(); ++i) {
         const QString& word = args[i];
         if (flags.contains(word)) {
@@ -121,6 +124,12 @@ QString parseImportWords(QStringList args, ImportArguments& a)
             a.separator1 = value;
         } else if (word == "--separator2") {
             a.separator2 = value;
+        } else if (word == "--loudness") {
+            bool ok = false;
+            const double lufs = value.toDouble(&ok);
+            if (!ok || lufs < -70 || lufs > 0)
+                return "--loudness needs a loudness from -70 to 0 LUFS, not '" + value + "'";
+            a.loudness = lufs;
         } else if (word == "--jobs") {
             bool ok = false;
             a.jobs = value.toInt(&ok);
@@ -146,6 +155,8 @@ QString parseImportWords(QStringList args, ImportArguments& a)
         return QStringLiteral("--to goes with --from");
     if (a.to && *a.to < *a.from)
         return QStringLiteral("the range from %1 to %2 is empty").arg(*a.from).arg(*a.to);
+    if (a.loudness && a.codec.normalise)
+        return QStringLiteral("give either --normalise or --loudness");
     if (a.codec.formatGiven && a.format == "leave")
         return QStringLiteral("--format leave cannot go with format options");
     if (a.link && (a.codec.formatGiven || a.format != "leave"))
@@ -292,6 +303,7 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err)
     options.link = a.link;
     options.deleteOriginal = a.deleteOriginal && !a.link;
     options.jobs = a.jobs;
+    options.loudness = a.loudness;
 
     QList<SummaryRow> rows = ImportPlan::allocate(list.tickedRows(), options, store);
     if (a.to)

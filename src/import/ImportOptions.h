@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 struct StationAudioFormat;
 
 // What the wizard's pages 4 and 5 (or the command line) chose for an import.
@@ -21,6 +23,13 @@ struct ImportOptions {
     AudioFormatNCT chosenFormat;    // cmdAudioFormatConvert's choice (Convert)
     bool normalise = false;
     float normalisePercent = 63;
+    // Loudness normalisation in place of the peak's: the target in LUFS (true peak kept at
+    // or below -1 dBTP).
+    std::optional<double> loudness;
+    static constexpr double DefaultLoudness = -23.0;
+    static constexpr double TruePeakCeiling = -1.0;
+    // The station setting that holds the loudness target ("" or absent: off).
+    static QString loudnessSetting() { return QStringLiteral("ImportLoudnessTarget"); }
     bool link = false;              // chkFilesCreateLink
     bool deleteOriginal = false;    // chkFilesDeleteOriginal
     int jobs = 0;                   // conversions at once; 0: one a core

@@ -51,6 +51,7 @@ struct ImportRun::Conversion {
     bool needed = false;
     QString work;
     QString error;
+    QString note;  // what the loudness measurement found
     std::atomic_bool cancel{false};
     std::atomic_int percent{0};
     std::atomic_int phase{0};  // 0 starting, 1 scanning, 2 processing
@@ -84,7 +85,7 @@ void ImportRun::appendResult(const QString& text) const
 
 bool ImportRun::needsConverter(const QList<SummaryRow>& rows, const ImportOptions& options)
 {
-    if (options.format != ImportOptions::Format::Leave || options.normalise)
+    if (options.format != ImportOptions::Format::Leave || options.normalise || options.loudness)
         return true;
     return std::any_of(rows.cbegin(), rows.cend(), [](const SummaryRow& row) {
         return QFileInfo(row.source).suffix().toUpper() != QLatin1String("WAV");
@@ -111,7 +112,7 @@ AudioFormatNCT ImportRun::targetFormat(const AudioFormatNCT& source, const Impor
 
 bool ImportRun::mustConvert(const AudioFormatNCT& source, const ImportOptions& options)
 {
-    if (source.FormatType != AudioFormatNCT::TypeWav || options.normalise)
+    if (source.FormatType != AudioFormatNCT::TypeWav || options.normalise || options.loudness)
         return true;
     if (options.format == ImportOptions::Format::Leave)
         return false;
@@ -161,7 +162,9 @@ QStringList ImportRun::plannedActions(const QList<SummaryRow>& rows, const Impor
             QString action = options.link ? QStringLiteral("link") : QStringLiteral("import as it is");
             if (converter && source && mustConvert(*source, options)) {
                 action = QStringLiteral("convert to ") + formatText(targetFormat(*source, options));
-                if (options.normalise)
+                if (options.loudness)
+                    action += QStringLiteral(", loudness to %1 LUFS").arg(*options.loudness);
+                else if (options.normalise)
                     action += QStringLiteral(", normalise to %1%").arg(double(options.normalisePercent));
             }
             actions << action;
@@ -408,11 +411,15 @@ void ImportRun::prepareConversion(qsizetype index)
     Conversion* c = conversion.get();
     const bool normalise = m_options.normalise;
     const float percent = m_options.normalisePercent;
+    const std::optional<double> loudness = m_options.loudness;
     const QString sourcePath = row.source;
     const QString title = row.title;
-    c->result = std::async(std::launch::async, [c, normalise, percent, sourcePath, title, target] {
+    c->result = std::async(std::launch::async, [c, normalise, percent, loudness, sourcePath, title, target] {
         cCopyAudioFileNCT copier;
-        if (normalise) {
+        if (loudness) {
+            copier.LoudnessTarget = loudness;
+            copier.TruePeakCeiling = ImportOptions::TruePeakCeiling;
+        } else if (normalise) {
             copier.Normalise = true;
             copier.setNormalisePercentage(percent);
         }
@@ -430,6 +437,7 @@ void ImportRun::prepareConversion(qsizetype index)
             c->error = copier.GetLastErrorDescription();
             QFile::remove(c->work);
         }
+        c->note = copier.LoudnessNote();
         return code;
     });
     m_conversions[size_t(index)] = std::move(conversion);
@@ -499,7 +507,10 @@ bool ImportRun::convert(qsizetype index, QString& converted, RowReport& report)
         return false;
     }
     status(QStringLiteral("Finished Processing '") + row.title + u'\'');
-    appendResult(QStringLiteral("OK"));
+    // A silent file is not made louder: the line says so.
+    appendResult(c.note.startsWith(QLatin1String("silent")) ? QStringLiteral("OK - ") + c.note : QStringLiteral("OK"));
+    if (!c.note.isEmpty())
+        report.reason = QStringLiteral("loudness ") + c.note;
     converted = c.work;
     return true;
 }

@@ -3,7 +3,27 @@
 #include "import/ImportPlan.h"
 #include "import/ImportRun.h"
 
+#include <QProcess>
+#include <QRegularExpression>
+
 namespace {
+
+// Integrated loudness and true peak of a file as the ffmpeg command's ebur128 filter
+// measures them (an independent meter).
+std::pair<double, double> ffmpegLoudness(const QString& file)
+{
+    QProcess p;
+    p.start("ffmpeg", {"-nostats", "-hide_banner", "-i", file, "-af", "ebur128=peak=true", "-f", "null", "-"});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardError());
+    const QString summary = text.mid(text.lastIndexOf("Summary:"));
+    const auto number = [&](const char* pattern) {
+        const QRegularExpressionMatch m = QRegularExpression(pattern).match(summary);
+        EXPECT_TRUE(m.hasMatch()) << pattern << summary.toStdString();
+        return m.captured(1).toDouble();
+    };
+    return {number(R"(I:\s+(-?[\d.]+) LUFS)"), number(R"(True peak:\s+Peak:\s+(-?[\d.]+) dBFS)")};
+}
 
 class ImportRunTest : public ImportStationTest {
 protected:
@@ -274,6 +294,33 @@ TEST_F(ImportRunTest, AParallelRunEndingAtRowFiveWritesNoLaterCartAndLeavesNoWor
     EXPECT_EQ(locationFiles(), QStringList({"1000.wav", "1001.wav", "1002.wav", "1003.wav"}));
     EXPECT_EQ(results.last(), "Finished!");
     EXPECT_EQ(results[results.size() - 2], "Couldn't import " + files[4] + " because no cart number");
+}
+
+TEST_F(ImportRunTest, LoudnessIsBroughtToTheTargetWithinTheTruePeakCeiling)
+{
+    options.format = ImportOptions::Format::Default;
+    options.loudness = -23.0;
+    const QString quiet = generated::writeTone(path("in/quiet.wav"), 22050, 1, 5.0, 0.05);
+    const QString loud = generated::writeTone(path("in/loud.wav"), 22050, 1, 5.0, 0.9);
+    const QString silent = generated::writeTone(path("in/silent.wav"), 22050, 1, 5.0, 0.0);
+    QList<SummaryRow> rows = plan({quiet, loud, silent});
+    ASSERT_EQ(runImport(rows), ImportRun::Outcome::Imported);
+    for (int cart : {1000, 1001}) {
+        const auto [integrated, truePeak] = ffmpegLoudness(store->lookUp(cart)->FileName);
+        EXPECT_NEAR(integrated, -23.0, 0.5) << cart;
+        EXPECT_LE(truePeak, -1.0 + 0.3) << cart;
+    }
+    EXPECT_TRUE(results.contains("Converting '" + silent + "'... OK - silent: left as it is")) << results.join('\n').toStdString();
+    EXPECT_EQ(generated::decode(store->lookUp(1002)->FileName).peakPercent, 0.0);
+
+    // A target the ceiling does not allow: the true peak stops at -1 dBTP.
+    options.loudness = -2.0;
+    options.initialCart = "2000";
+    results.clear();
+    ASSERT_EQ(runImport(ImportPlan::allocate({list.rows()[1]}, options, *store)), ImportRun::Outcome::Imported);
+    const auto [integrated, truePeak] = ffmpegLoudness(store->lookUp(2000)->FileName);
+    EXPECT_NEAR(truePeak, -1.0, 0.3);
+    EXPECT_LT(integrated, -3.0);
 }
 
 TEST_F(ImportRunTest, TheRunRefusesWhatItCannotStart)

@@ -299,6 +299,15 @@ QWidget* frmImportAudio::buildFormat()
     level->addWidget(cmdNormaliseDefault);
     level->addStretch();
     column->addLayout(level);
+    auto* loudness = new QHBoxLayout;
+    chkLoudness = named(new QCheckBox(QStringLiteral("Normalise the loudness instead, to (LUFS):"), page), "chkLoudness");
+    chkLoudness->setToolTip(QStringLiteral("Integrated loudness by EBU R 128; the true peak is kept at or below -1 dBTP"));
+    loudness->addWidget(chkLoudness);
+    txtLoudness = named(new QLineEdit(page), "txtLoudness");
+    txtLoudness->setMaximumWidth(60);
+    loudness->addWidget(txtLoudness);
+    loudness->addStretch();
+    column->addLayout(loudness);
     connect(cmdNormaliseDefault, &QPushButton::clicked, this, [this] {
         const double station = m_context.general ? m_context.general->normaliseLevel() : 0;
         txtNormalise->setText(QString::number(station < 1 ? 63 : station));
@@ -376,6 +385,9 @@ void frmImportAudio::setInitialChoices()
     chkNormalise->setChecked(level >= 1);
     txtNormalise->setText(QString::number(level < 1 ? 63 : level));
     chkFilesCreateLink->setVisible(m_context.general->linkAllowed());
+    const QString loudness = m_context.general->setting(ImportOptions::loudnessSetting());
+    chkLoudness->setChecked(!loudness.trimmed().isEmpty());
+    txtLoudness->setText(loudness.trimmed().isEmpty() ? QString::number(ImportOptions::DefaultLoudness) : loudness.trimmed());
     lblAudioFormatConvert->setText(ImportRun::formatText(options().stationFormat));
     interpretAgain();
 }
@@ -452,6 +464,10 @@ ImportOptions frmImportAudio::options() const
     o.chosenFormat = m_chosenFormat.value_or(o.stationFormat);
     o.normalise = chkNormalise->isChecked();
     o.normalisePercent = txtNormalise->text().toFloat();
+    bool loudnessOk = false;
+    const double lufs = txtLoudness->text().toDouble(&loudnessOk);
+    if (chkLoudness->isChecked())
+        o.loudness = loudnessOk ? lufs : ImportOptions::DefaultLoudness;
     o.link = !chkFilesCreateLink->isHidden() && chkFilesCreateLink->isChecked();
     o.deleteOriginal = chkFilesDeleteOriginal->isChecked();
     return o;

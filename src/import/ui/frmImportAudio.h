@@ -92,6 +92,8 @@ public:
     QCheckBox* chkNormalise = nullptr;
     QLineEdit* txtNormalise = nullptr;
     QPushButton* cmdNormaliseDefault = nullptr;
+    QCheckBox* chkLoudness = nullptr;
+    QLineEdit* txtLoudness = nullptr;
     QTreeWidget* lvwSummary = nullptr;
     QLabel* lblSummaryNotes = nullptr;
     QLabel* lblCurrentStatus = nullptr;
