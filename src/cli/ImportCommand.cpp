@@ -10,13 +10,19 @@
 #include "import/AudioCodecOptions.h"
 #include "import/ImportFileInfo.h"
 #include "import/ImportFileList.h"
+#include "import/ImportFolderWatch.h"
 #include "import/ImportPlan.h"
 #include "import/ImportRun.h"
 #include "reports/cCSVFile.h"
 
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -45,6 +51,11 @@ const char* const kUsage =
     "  --link                 the cart plays the WAV file where it lies\n"
     "  --delete-original      delete each file once imported\n"
     "  --jobs N               conversions at once (default: one a processor core)\n"
+    "  --watch DIR            import each file that arrives in DIR once its size and time have\n"
+    "                         held for --settle S seconds (default 5); ends on SIGTERM\n"
+    "  --done DIR             with --watch: move each imported file there\n"
+    "  --leave                with --watch: leave imported files where they are (the default)\n"
+    "  --failed DIR           with --watch: move a file that failed there, with a note of why\n"
     "  --dry-run              say what would be done with each file, and do nothing\n"
     "  --report FILE.csv      write each file's outcome into a CSV file\n"
     "  --profile NAME         the settings profile (needed when the workstation has several)\n"
@@ -67,6 +78,11 @@ struct ImportArguments {
     QString profile;
     int jobs = 0;
     std::optional<double> loudness;
+    QString watch;
+    int settle = 5;
+    QString done;
+    bool leave = false;
+    QString failed;
     AudioCodecOptions::Options codec;
 };
 
@@ -86,8 +102,9 @@ int failed(QTextStream& err, const QString& why)
 QString parseImportWords(QStringList args, ImportArguments& a)
 {
     QStringList rest;
-    const QStringList flags{"--number-from-name", "--overwrite", "--link", "--delete-original", "--dry-run"};
-    const QStringList valued{"--from", "--to", "--format", "--titles", "--separator", "--separator2", "--report", "--profile", "--jobs", "--loudness"};
+    const QStringList flags{"--number-from-name", "--overwrite", "--link", "--delete-original", "--dry-run", "--leave"};
+    const QStringList valued{"--from", "--to", "--format", "--titles", "--separator", "--separator2", "--report", "--profile", "--jobs", "--loudness",
+                            "--watch", "--settle", "--done", "--failed"};
     for (int i = 0; i < args.size(); ++i) {
         const QString& word = args[i];
         if (flags.contains(word)) {
@@ -96,6 +113,7 @@ QString parseImportWords(QStringList args, ImportArguments& a)
             a.link |= word == "--link";
             a.deleteOriginal |= word == "--delete-original";
             a.dryRun |= word == "--dry-run";
+            a.leave |= word == "--leave";
             continue;
         }
         if (!valued.contains(word)) {
@@ -124,6 +142,15 @@ QString parseImportWords(QStringList args, ImportArguments& a)
             a.separator1 = value;
         } else if (word == "--separator2") {
             a.separator2 = value;
+        } else if (word == "--watch" || word == "--done" || word == "--failed") {
+            if (!QFileInfo(value).isDir())
+                return "there is no folder '" + value + "'";
+            (word == "--watch" ? a.watch : word == "--done" ? a.done : a.failed) = QFileInfo(value).absoluteFilePath();
+        } else if (word == "--settle") {
+            bool ok = false;
+            a.settle = value.toInt(&ok);
+            if (!ok || a.settle < 0 || a.settle > 3600)
+                return "--settle needs a number of seconds from 0 to 3600, not '" + value + "'";
         } else if (word == "--loudness") {
             bool ok = false;
             const double lufs = value.toDouble(&ok);
@@ -147,8 +174,16 @@ QString parseImportWords(QStringList args, ImportArguments& a)
     if (a.codec.start >= 0 || a.codec.end >= 0 || a.codec.copyTags || a.codec.autoTop)
         return QStringLiteral("--start, --end, --copy-tags and --autotop are not import options");
     a.paths = a.codec.positional;
-    if (a.paths.isEmpty())
+    if (!a.watch.isEmpty() && !a.paths.isEmpty())
+        return QStringLiteral("give either --watch DIR or the files and folders to import");
+    if (a.watch.isEmpty() && a.paths.isEmpty())
         return QStringLiteral("give the files or folders to import");
+    if (a.watch.isEmpty() && (!a.done.isEmpty() || a.leave || !a.failed.isEmpty()))
+        return QStringLiteral("--done, --leave and --failed go with --watch");
+    if (!a.done.isEmpty() && a.leave)
+        return QStringLiteral("give either --done DIR or --leave");
+    if (!a.watch.isEmpty() && a.dryRun)
+        return QStringLiteral("--dry-run does not go with --watch");
     if (a.from.has_value() == a.numberFromName)
         return QStringLiteral("give either --from N or --number-from-name");
     if (a.to && !a.from)
@@ -248,6 +283,134 @@ void showProgress(ImportRun::Listener& listener, QTextStream& err)
     };
 }
 
+struct ImportResult {
+    int exitCode = 0;
+    QString problem;  // why the last file that was not imported was not
+};
+
+// Imports the files by the options, telling each step on 'out': the exit code, 0 when
+// every file was imported.
+ImportResult importFiles(const QStringList& files, const ImportArguments& a, const ImportOptions& options,
+                         CartStore& store, QTextStream& out, QTextStream& err)
+{
+    ImportFileList list;
+    list.setTitleProcessing(a.titles);
+    list.setSeparators(a.separator1, a.separator2);
+    for (const QString& file : files)
+        list.addFile(file);
+
+    QList<SummaryRow> rows = ImportPlan::allocate(list.tickedRows(), options, store);
+    if (a.to)
+        for (SummaryRow& row : rows)
+            if (row.cart > *a.to)
+                row.cart = 0;
+
+    if (a.dryRun) {
+        const QStringList actions = ImportRun::plannedActions(rows, options, store);
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            out << rows[i].source << " -> " << rows[i].dest() << " | " << rows[i].title << " | " << rows[i].artist
+                << " | " << rows[i].desc << " | " << actions[i] << '\n';
+        out.flush();
+        return {0, {}};
+    }
+
+    ImportRun run(store);
+    ImportRun::Listener listener;
+    showProgress(listener, err);
+    const bool terminal = isatty(fileno(stderr));
+    bool firstLine = true;
+    listener.addResult = [&out, &err, terminal, &firstLine](const QString& text) {
+        if (terminal)
+            err << "\r\033[K";
+        out << (firstLine ? "" : "\n") << text;
+        firstLine = false;
+        out.flush();
+    };
+    listener.appendResult = [&out](const QString& text) {
+        out << ' ' << text;
+        out.flush();
+    };
+    const ImportRun::Outcome outcome = run.run(rows, list.size(), options, listener);
+    if (!firstLine)
+        out << '\n';
+    out.flush();
+    if (!a.report.isEmpty() && !writeReport(a.report, rows, run.report(), err))
+        return {1, QStringLiteral("the report could not be written")};
+    ImportResult result{outcome == ImportRun::Outcome::Imported ? 0 : 1, {}};
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ImportRun::RowReport r = run.report().value(i);
+        if (r.state == ImportRun::RowState::Imported)
+            continue;
+        const QString why = stateText(r.state) + (r.reason.isEmpty() ? QString() : ": " + r.reason);
+        err << rows[i].source << ": " << why << '\n';
+        result.problem = why;
+    }
+    err.flush();
+    return result;
+}
+
+
+volatile std::sig_atomic_t g_terminate = 0;
+
+void requestEnd(int) { g_terminate = 1; }
+
+// Moves 'file' into 'folder' (a name taken there gets a number); false when it cannot.
+bool moveInto(const QString& file, const QString& folder, QString* moved = nullptr)
+{
+    const QFileInfo info(file);
+    QString target = QDir(folder).filePath(info.fileName());
+    for (int n = 2; QFileInfo::exists(target) && n < 1000; ++n)
+        target = QDir(folder).filePath(info.completeBaseName() + QStringLiteral(" (%1).").arg(n) + info.suffix());
+    if (moved)
+        *moved = target;
+    return QFile::rename(file, target);
+}
+
+// --watch: imports each file once it has settled, until SIGTERM (or SIGINT).
+int watchFolder(const ImportArguments& a, const ImportOptions& options, CartStore& store, QTextStream& out,
+                QTextStream& err)
+{
+    g_terminate = 0;
+    std::signal(SIGTERM, requestEnd);
+    std::signal(SIGINT, requestEnd);
+    ImportFolderWatch watch(a.watch, a.settle);
+    QEventLoop loop;
+    QObject::connect(&watch, &ImportFolderWatch::fileReady, &loop, [&](const QString& path) {
+        if (g_terminate)
+            return;
+        const ImportResult result = importFiles({path}, a, options, store, out, err);
+        if (result.exitCode == 0) {
+            if (!a.done.isEmpty() && !moveInto(path, a.done))
+                err << "havrel import: " << path << " was imported but could not be moved to " << a.done << '\n';
+            else if (a.done.isEmpty())
+                watch.remember(path);
+        } else if (!a.failed.isEmpty()) {
+            QString moved;
+            if (moveInto(path, a.failed, &moved)) {
+                QFile note(moved + QStringLiteral(".txt"));
+                if (note.open(QIODevice::WriteOnly | QIODevice::Text))
+                    note.write((result.problem + u'\n').toUtf8());
+            } else {
+                watch.remember(path);
+            }
+        } else {
+            watch.remember(path);
+        }
+        err.flush();
+    });
+    QTimer ending;
+    QObject::connect(&ending, &QTimer::timeout, &loop, [&loop] {
+        if (g_terminate)
+            loop.quit();
+    });
+    ending.start(100);
+    watch.start();
+    loop.exec();
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    return 0;
+}
+
 int runImport(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     if (args.contains("--help") || args.contains("-h")) {
@@ -282,12 +445,6 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err)
         return failed(err, "the profile '" + profile + "' has no Reredurid location");
     CartStore store(reredurid, audio);
 
-    ImportFileList list;
-    list.setTitleProcessing(a.titles);
-    list.setSeparators(a.separator1, a.separator2);
-    for (const QString& file : files)
-        list.addFile(file);
-
     ImportOptions options;
     options.sequential = a.from.has_value();
     options.initialCart = a.from ? QString::number(*a.from) : QString();
@@ -305,53 +462,9 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err)
     options.jobs = a.jobs;
     options.loudness = a.loudness;
 
-    QList<SummaryRow> rows = ImportPlan::allocate(list.tickedRows(), options, store);
-    if (a.to)
-        for (SummaryRow& row : rows)
-            if (row.cart > *a.to)
-                row.cart = 0;
-
-    if (a.dryRun) {
-        const QStringList actions = ImportRun::plannedActions(rows, options, store);
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            out << rows[i].source << " -> " << rows[i].dest() << " | " << rows[i].title << " | " << rows[i].artist
-                << " | " << rows[i].desc << " | " << actions[i] << '\n';
-        out.flush();
-        return 0;
-    }
-
-    ImportRun run(store);
-    ImportRun::Listener listener;
-    showProgress(listener, err);
-    const bool terminal = isatty(fileno(stderr));
-    bool firstLine = true;
-    listener.addResult = [&out, &err, terminal, &firstLine](const QString& text) {
-        if (terminal)
-            err << "\r\033[K";
-        out << (firstLine ? "" : "\n") << text;
-        firstLine = false;
-        out.flush();
-    };
-    listener.appendResult = [&out](const QString& text) {
-        out << ' ' << text;
-        out.flush();
-    };
-    const ImportRun::Outcome outcome = run.run(rows, list.size(), options, listener);
-    if (!firstLine)
-        out << '\n';
-    out.flush();
-    if (!a.report.isEmpty() && !writeReport(a.report, rows, run.report(), err))
-        return 1;
-    if (outcome == ImportRun::Outcome::Imported)
-        return 0;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const ImportRun::RowReport r = run.report().value(i);
-        if (r.state != ImportRun::RowState::Imported)
-            err << rows[i].source << ": " << stateText(r.state) << (r.reason.isEmpty() ? QString() : ": " + r.reason)
-                << '\n';
-    }
-    err.flush();
-    return 1;
+    if (!a.watch.isEmpty())
+        return watchFolder(a, options, store, out, err);
+    return importFiles(files, a, options, store, out, err).exitCode;
 }
 
 const CliRegistration registration{

@@ -9,11 +9,26 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 namespace {
+
+// Polls 'done' until it holds or the time is up.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
 
 // havrel import, run as a station's scripts run it, into a freshly prepared station.
 class ImportCommandTest : public HavrelTest {
@@ -135,6 +150,52 @@ TEST_F(ImportCommandTest, AKilledImportLeavesNoHalfWrittenCart)
     ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
     checkCarts(true);
     EXPECT_TRUE(QDir(station.audioLocation).entryList({"import-*"}, QDir::Files).isEmpty());
+}
+
+// --watch imports a file once it has stopped growing, moves it, sets a broken one aside with
+// its reason, ignores hidden and partial names, and ends on SIGTERM.
+TEST_F(ImportCommandTest, AWatchedFolderImportsAFileOnceItHasStoppedGrowing)
+{
+    for (const char* folder : {"watch", "done", "failed"})
+        QDir().mkpath(path(folder));
+    writeFile(path("watch/.hidden.wav"), generated::pcmWav(22050, 1, QByteArray(44100, '\0')));
+    writeFile(path("watch/coming.wav.part"), generated::pcmWav(22050, 1, QByteArray(44100, '\0')));
+    QProcess p;
+    p.start(havrelProgram(), {"import", "--watch", path("watch"), "--settle", "2", "--from", "3000", "--format",
+                              "leave", "--done", path("done"), "--failed", path("failed")});
+    ASSERT_TRUE(p.waitForStarted());
+
+    // A WAV written a little at a time: each write comes well within the settle time.
+    const QString growing = path("watch/Growing.wav");
+    const QByteArray whole = generated::pcmWav(22050, 1, QByteArray(22050 * 2 * 3, '\x10'));
+    for (qsizetype written = 0; written < whole.size();) {
+        const qsizetype piece = std::min<qsizetype>(whole.size() - written, whole.size() / 8 + 1);
+        QFile file(growing);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(whole.mid(written, piece));
+        file.close();
+        written += piece;
+        QThread::msleep(200);
+        EXPECT_FALSE(cart(3000).has_value()) << "imported while it grew";
+    }
+    writeFile(path("watch/broken.mp3"), QByteArray(3000, 'x'));
+
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path("done/Growing.wav")); }, 30000)) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path("failed/broken.mp3.txt")); }, 30000));
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+
+    const std::optional<CartRecord> imported = cart(3000);
+    ASSERT_TRUE(imported.has_value());
+    EXPECT_NEAR(imported->Length, 3.0, 0.01);
+    EXPECT_EQ(imported->Description, "Growing");
+    EXPECT_TRUE(QFileInfo::exists(path("watch/.hidden.wav")));
+    EXPECT_TRUE(QFileInfo::exists(path("watch/coming.wav.part")));
+    EXPECT_TRUE(QFileInfo::exists(path("failed/broken.mp3")));
+    EXPECT_TRUE(readFile(path("failed/broken.mp3.txt")).startsWith("failed: it is not a readable audio file"));
+    EXPECT_FALSE(cart(3001).has_value());
 }
 
 TEST_F(ImportCommandTest, WrongWordsExitWithTwoAndChangeNothing)
