@@ -71,6 +71,9 @@ std::optional<int> ImportWizardLogic::next(int from, const State& state)
                                PromptIcon::Question) != PromptAnswer::Yes)
             return std::nullopt;
         return Results;
+    case Results:
+        // The finish page follows a successful run only; after a failed one the page stays.
+        return std::nullopt;
     default:
         return from + 1;
     }

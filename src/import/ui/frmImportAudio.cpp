@@ -740,4 +740,5 @@ void frmImportAudio::runImport()
         return;
     }
     setWizardButtons(true);
+    cmdNext->setEnabled(false);
 }

@@ -204,6 +204,9 @@ TEST_F(frmImportAudioTest, ARunWithACartInUseStaysOnItsPageWithTheResults)
     EXPECT_EQ(prompts.records().last().text, "Some files were not imported");
     EXPECT_TRUE(w->txtResults->toPlainText().contains("into cart 1000 because the cart is in use"));
     EXPECT_TRUE(w->cmdBack->isEnabled());
+    EXPECT_FALSE(w->cmdNext->isEnabled());
+    w->next();  // the finish page follows a successful run only
+    EXPECT_EQ(w->currentPage(), Page::Results);
     EXPECT_TRUE(store->lookUp(1001).has_value());
 }
 
