@@ -28,7 +28,7 @@ public:
     // the number of carts the walk will pass, for the progress.
     bool start(const PlayoutGeneral& general, const QList<Item>& items, int cartCount);
     void stop();
-    bool isRunning() const { return m_search.isRunning(); }
+    bool isRunning() const { return m_active; }
 
     // A field matches when the row's value is not empty and the cart's field, cut to the
     // length of the row's value, contains it (without regard to case).
@@ -43,10 +43,20 @@ Q_SIGNALS:
     void ended();
 
 private:
+    // Rows are compared a slice at a time, each slice its own turn of the event loop, so a
+    // large batch never holds the window still.
+    static constexpr int SliceRows = 500;
     void take(const QList<CartSearchRow>& rows);
+    void compareSlice();
+    void finishWhenCompared();
 
     CartSearch m_search;
     QList<Item> m_items;
     qint64 m_walked = 0;
     int m_cartCount = 0;
+    QList<QList<CartSearchRow>> m_pending;
+    qsizetype m_offset = 0;  // rows of the first pending batch already compared
+    bool m_sliceQueued = false;
+    bool m_searchEnded = true;
+    bool m_active = false;  // from start() to ended()
 };
