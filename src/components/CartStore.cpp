@@ -9,14 +9,19 @@
 #include "components/RereduridInterface.h"
 #include "components/TransportFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSysInfo>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -450,7 +455,61 @@ int CartStore::commit(int cart, const QList<Staged>& staged, const RecordChange&
     return CartStoreError::None;
 }
 
-int CartStore::importAudio(int cart, const QString& file, bool link)
+int CartStore::importAudio(int cart, const QString& file, bool link) { return importAudio(cart, file, link, {}); }
+
+// "import-<host>-": the start of the names of this workstation's import work files.
+static QString workFilePrefix()
+{
+    QString host = QSysInfo::machineHostName();
+    host.replace(u'-', u'_');
+    return QStringLiteral("import-") + (host.isEmpty() ? QStringLiteral("host") : host) + u'-';
+}
+
+QString CartStore::importWorkFile(int cart, const QString& extension) const
+{
+    if (checkCart(cart) != 0)
+        return {};
+    std::optional<CartRecord> current;
+    if (loadRecord(cart, current) != 0)
+        return {};
+    const QString destination = ownAudioPath(cart, extension, current ? &*current : nullptr);
+    if (destination.isEmpty())
+        return {};
+    const QString folder = QFileInfo(destination).absolutePath();
+    if (!FileUtility::createFolderPath(folder))
+        return {};
+    const QString prefix = workFilePrefix() + QString::number(QCoreApplication::applicationPid()) + u'-';
+    quint32 unique = QRandomGenerator::global()->generate();
+    for (int attempt = 0; attempt < 100; ++attempt, ++unique) {
+        QFile file(QDir(folder).filePath(prefix + QString::number(unique, 16) + u'.' + extension));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return file.fileName();
+    }
+    return {};
+}
+
+int CartStore::removeStrayWorkFiles() const
+{
+    int removed = 0;
+    for (const QString& location : audioLocations()) {
+        const QDir folder(location);
+        const QStringList names = folder.entryList({workFilePrefix() + QStringLiteral("*")}, QDir::Files);
+        for (const QString& name : names) {
+            bool ok = false;
+            const qint64 pid = name.mid(workFilePrefix().size()).section(u'-', 0, 0).toLongLong(&ok);
+            // A process of this workstation that no longer runs will never put its file in place.
+            if (!ok || pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)) {
+                if (QFile::remove(folder.filePath(name))) {
+                    ++removed;
+                    WriteDebugLine(QStringLiteral("Reredurid - removed the stray work file '%1'").arg(name));
+                }
+            }
+        }
+    }
+    return removed;
+}
+
+int CartStore::importAudio(int cart, const QString& file, bool link, const RecordEdit& details, bool takeOver)
 {
     WriteDebugLine(QStringLiteral("Reredurid - %1 '%2' into cart %3").arg(link ? "Linking" : "Importing", file).arg(cart),
                    brGeneral::dbmNormal, brGeneral::brIndent);
@@ -473,8 +532,10 @@ int CartStore::importAudio(int cart, const QString& file, bool link)
             destination = ownAudioPath(cart, plainSuffix(file, QStringLiteral("wav")), current ? &*current : nullptr);
             if (destination.isEmpty())
                 return fail(CartStoreError::NoAudioLocation, QStringLiteral("The Reredurid has no audio location"));
-            // The converter may already have written the audio where the cart keeps it.
-            if (!samePath(source, destination)) {
+            if (takeOver) {
+                staged << Staged{source, destination};
+            } else if (!samePath(source, destination)) {
+                // The converter may already have written the audio where the cart keeps it.
                 Staged audio;
                 if (const int code = stageAudio(cart, source, current ? &*current : nullptr, audio))
                     return code;
@@ -499,6 +560,8 @@ int CartStore::importAudio(int cart, const QString& file, bool link)
             fresh.FileName = destination;
             if (link)
                 fresh.LinkedFile = source;
+            if (details)
+                details(fresh);
             record = fresh;
             return true;
         });

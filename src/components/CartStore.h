@@ -104,6 +104,20 @@ public:
     // 'link', used where it lies. The cart starts afresh (its last plays are kept). 0 or
     // an error code; on failure the cart is as it was.
     int importAudio(int cart, const QString& file, bool link);
+    // The same, with 'details' changing the fresh record in the same step (an import's
+    // titles and timing points: audio and details are stored together or not at all). With
+    // 'takeOver', 'file' is a work file the caller wrote in the cart's audio folder (see
+    // importWorkFile): it is renamed into place rather than copied, and removed on failure.
+    int importAudio(int cart, const QString& file, bool link, const RecordEdit& details, bool takeOver = false);
+    // A new empty file with the extension in the folder where the cart's own audio goes, for
+    // a converter to write the cart's new audio into; empty when none can be made.
+    // Its name says which workstation and process made it ("import-<host>-<pid>-..."), so
+    // that the work files of a process that was killed can be told from those of a run
+    // going on elsewhere.
+    QString importWorkFile(int cart, const QString& extension) const;
+    // Removes the work files this workstation's processes left in the audio locations when
+    // they ended before putting them in place; answers how many were removed.
+    int removeStrayWorkFiles() const;
     int linkCart(int cart, const QString& file) { return importAudio(cart, file, true); }
     // Ends a link: the linked audio is copied into the cart's own file (a cart whose linked
     // file has gone is left without audio). A cart that is not linked is left alone.

@@ -8,6 +8,7 @@
 #include "components/AudioEncoder.h"
 #include "import/AudioCodecTags.h"
 #include "import/CreateAudioFile.h"
+#include "import/LoudnessMeter.h"
 #include "import/WavFormatTags.h"
 
 #include <QFile>
@@ -189,6 +190,7 @@ QString cCopyAudioFileNCT::errorDescription(int code)
     case InvalidRetain: return "The amount of audio to retain was invalid";
     case Cancelled: return "The copy was cancelled";
     case InaudibleNormalise: return "The Normalise Percentage was not given or too low to be heard";
+    case LoudnessUnavailable: return "The loudness meter (libebur128) could not be loaded";
     default: return "Unknown problem, the code was " + QString::number(code);
     }
 }
@@ -294,6 +296,24 @@ bool cCopyAudioFileNCT::writeFrames(const int16_t* frames, int count)
     return true;
 }
 
+double cCopyAudioFileNCT::loudnessGain(double loudness, double truePeakDb)
+{
+    if (!std::isfinite(loudness)) {
+        m_loudnessNote = QStringLiteral("silent: left as it is");
+        WriteDebugLine("Loudness: silent, no gain");
+        return 1.0;
+    }
+    double gainDb = *LoudnessTarget - loudness;
+    QString capped;
+    if (std::isfinite(truePeakDb) && truePeakDb + gainDb > TruePeakCeiling) {
+        gainDb = TruePeakCeiling - truePeakDb;
+        capped = QStringLiteral(", capped by the true-peak ceiling");
+    }
+    m_loudnessNote = QStringLiteral("%1 LUFS, gain %2 dB%3").arg(loudness, 0, 'f', 1).arg(gainDb, 0, 'f', 1).arg(capped);
+    WriteDebugLine("Loudness: " + m_loudnessNote);
+    return std::pow(10.0, gainDb / 20.0);
+}
+
 int cCopyAudioFileNCT::copyRange(Source& source, float start, float end, float retainSeconds)
 {
     if (!source.reader || !source.reader->isOpen())
@@ -354,8 +374,12 @@ int cCopyAudioFileNCT::copyRange(Source& source, float start, float end, float r
     };
 
     double gain = 1.0;
-    if (Normalise) {
-        WriteDebugLine("Scanning " + source.path + " for its peak");
+    LoudnessMeter meter;
+    if (LoudnessTarget && !meter.open(ch, rate))
+        return LoudnessUnavailable;
+    m_loudnessNote.clear();
+    if (Normalise || LoudnessTarget) {
+        WriteDebugLine("Scanning " + source.path + (LoudnessTarget ? " for its loudness" : " for its peak"));
         if (ScanAudioStart)
             ScanAudioStart();
         AudioCodec::Decoder scanner;
@@ -376,6 +400,8 @@ int cCopyAudioFileNCT::copyRange(Source& source, float start, float end, float r
                 break;
             for (size_t i = 0, n = size_t(got) * ch; i < n; ++i)
                 peak = std::max(peak, std::abs(int(block[i])));
+            if (LoudnessTarget && !meter.add(block.data(), size_t(got)))
+                return LoudnessUnavailable;
             done += got;
             const int percent = int(std::min<qint64>(99, done * 100 / toRead));
             if (percent != lastPercent && ScanAudioProgress) {
@@ -395,9 +421,13 @@ int cCopyAudioFileNCT::copyRange(Source& source, float start, float end, float r
         if (ScanAudioEnd)
             ScanAudioEnd();
         const double peakPercent = std::min(peak, 32767) * 100.0 / 32767.0;
-        if (peakPercent > 0)
-            gain = double(m_normalisePercentage) / peakPercent;
-        WriteDebugLine(QString("Peak %1%, gain %2%").arg(peakPercent).arg(gain * 100));
+        if (LoudnessTarget) {
+            gain = loudnessGain(meter.integratedLoudness(), meter.truePeakDb());
+        } else {
+            if (peakPercent > 0)
+                gain = double(m_normalisePercentage) / peakPercent;
+            WriteDebugLine(QString("Peak %1%, gain %2%").arg(peakPercent).arg(gain * 100));
+        }
     }
 
     WriteDebugLine("Adding " + source.path + (CopyDescription.isEmpty() ? QString() : " (" + CopyDescription + ")"));

@@ -39,6 +39,7 @@ public:
         InvalidRetain = -13,
         Cancelled = -14,
         InaudibleNormalise = -15,
+        LoudnessUnavailable = -16,
     };
 
     // The end of each source held back to be mixed into the start of the next one.
@@ -55,6 +56,13 @@ public:
     bool Normalise = false;
     float NormalisePercentage() const { return m_normalisePercentage; }
     void setNormalisePercentage(float value);  // limited to 0.00001 .. 500
+    // Loudness normalisation, in place of the peak's: the integrated loudness (LUFS) the audio
+    // is brought to, measured in the scan pass, with the gain capped so that the true peak
+    // stays at or below TruePeakCeiling (dBTP). Silent audio is left as it is; LoudnessNote()
+    // then says so.
+    std::optional<double> LoudnessTarget;
+    double TruePeakCeiling = -1.0;
+    QString LoudnessNote() const { return m_loudnessNote; }
     bool AutoTop = false;
     float AutoTopThreshold() const { return m_autoTopThreshold; }
     void setAutoTopThreshold(float value);  // limited to 0.00001 .. 100
@@ -96,8 +104,11 @@ private:
     int checkNormalise() const;
     int openSource(const QString& path, Source& source);
     int copyRange(Source& source, float start, float end, float retainSeconds);
+    // The gain that brings measured audio to LoudnessTarget within TruePeakCeiling.
+    double loudnessGain(double loudness, double truePeakDb);
     bool writeFrames(const int16_t* frames, int count);
 
+    QString m_loudnessNote;
     QString m_sourceFilename;
     QString m_destFileName;
     float m_normalisePercentage = 0;

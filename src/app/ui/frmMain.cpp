@@ -21,6 +21,7 @@
 #include "components/ui/DirectoryViews.h"
 #include "reports/Report_FN.h"
 #include "editor/ui/VelvetEditWindows.h"
+#include "import/ui/ImportWindows.h"
 #include "reports/ui/CartReportWindows.h"
 
 #include <QApplication>
@@ -261,6 +262,7 @@ bool frmMain::Load()
         RegisterCartReportWindows(*this);  // 14
         setSplashCaption(QStringLiteral("Loading VelvetEditors"));  // 15
         VelvetEditWindows::Register(*this);
+        ImportWindows::Register(*this);
         setSplashCaption(QStringLiteral("Loading Pad"));  // 16
 
         setSplashIcon(2, QStringLiteral("playouton"), QStringLiteral("Audio Systems"));  // 17

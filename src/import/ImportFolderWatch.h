@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+// Watches a folder for files to import: a file is ready once its size and modification time
+// have held for the settle time. Changes are heard through the file system's notices
+// (inotify) and, for network folders that send none, by a scan every second. Hidden files
+// and names of files still being written (".part", ".tmp", ".crdownload", ".partial", a
+// trailing "~") are ignored, as is any kind of file the importer does not take.
+class ImportFolderWatch : public QObject {
+    Q_OBJECT
+public:
+    ImportFolderWatch(const QString& folder, int settleSeconds, QObject* parent = nullptr);
+
+    void start();
+    // A file that was handled (imported, or set aside) and stays where it is: not offered
+    // again unless it changes.
+    void remember(const QString& path);
+
+    static bool isIgnoredName(const QString& fileName);
+
+    // Looks at the folder now; emits fileReady for each file that has settled.
+    void scan();
+
+Q_SIGNALS:
+    void fileReady(const QString& path);
+
+private:
+    struct Sighting {
+        qint64 size = -1;
+        QDateTime modified;
+        qint64 unchangedSince = 0;  // ms of the watch's clock
+        bool offered = false;
+    };
+
+    QString m_folder;
+    qint64 m_settleMs;
+    QFileSystemWatcher m_watcher;
+    QTimer m_scanTimer;
+    QTimer m_settleTimer;
+    QHash<QString, Sighting> m_seen;
+    QDateTime m_started;
+};

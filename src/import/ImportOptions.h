@@ -1,0 +1,67 @@
+#pragma once
+
+#include "components/MultimediaNCTAdditions.h"
+#include "import/ImportFileRow.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct StationAudioFormat;
+
+// What the wizard's pages 4 and 5 (or the command line) chose for an import.
+struct ImportOptions {
+    enum class Format { Default, Convert, Leave };
+
+    bool sequential = true;   // optAssignHDRefs; false: optReadHDRefs
+    QString initialCart;      // txtInitialHDRef
+    bool overwrite = false;   // chkOverwriteHDItems
+    bool numberFromDigits = false;  // the Reredurid's numbering option (bit 4096)
+    Format format = Format::Default;
+    AudioFormatNCT stationFormat;   // the Reredurid's main format (Default)
+    AudioFormatNCT chosenFormat;    // cmdAudioFormatConvert's choice (Convert)
+    bool normalise = false;
+    float normalisePercent = 63;
+    // Loudness normalisation in place of the peak's: the target in LUFS (true peak kept at
+    // or below -1 dBTP).
+    std::optional<double> loudness;
+    static constexpr double DefaultLoudness = -23.0;
+    static constexpr double TruePeakCeiling = -1.0;
+    // The station setting that holds the loudness target ("" or absent: off).
+    static QString loudnessSetting() { return QStringLiteral("ImportLoudnessTarget"); }
+    bool link = false;              // chkFilesCreateLink
+    bool deleteOriginal = false;    // chkFilesDeleteOriginal
+    int jobs = 0;                   // conversions at once; 0: one a core
+};
+
+// One row of the summary (page 6): a ticked file and the cart it goes into.
+struct SummaryRow {
+    QString key;
+    QString source;
+    int cart = 0;  // 0: none could be given ("?")
+    QString title;
+    QString artist;
+    QString desc;
+    QString length;
+    float introStart = 0;
+    float introEnd = 0;
+    float extro = 0;
+    QString problem;  // the file's own problem (not readable audio), from the file list
+
+    QString dest() const { return cart > 0 ? QString::number(cart) : QStringLiteral("?"); }
+};
+
+// The station's format for the Reredurid as the converter takes it: MPEG layer 2 and 3 tags
+// become MP2 and MP3 files, every other tag a WAV file of that tag.
+AudioFormatNCT converterFormat(const StationAudioFormat& format);
+// The formats the import can convert to, with their texts: every WAV format tag this system
+// writes, MP2 and MP3 at the usual bit rates, Ogg Vorbis and WMA; rate and channels are the
+// station's.
+struct OfferedFormat {
+    QString text;
+    AudioFormatNCT format;
+};
+QList<OfferedFormat> offeredFormats(const AudioFormatNCT& station);
+// The extension a file of the format type gets.
+QString extensionForType(int formatType);

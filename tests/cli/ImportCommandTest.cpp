@@ -1,0 +1,223 @@
+#include "../import/GeneratedAudio.h"
+#include "components/PlayoutInterface.h"
+#include "components/PlayoutAudio.h"
+#include "support/HavrelProgram.h"
+#include "support/Station.h"
+#include "support/TestEnvironment.h"
+
+#include "components/CartStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Polls 'done' until it holds or the time is up.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// havrel import, run as a station's scripts run it, into a freshly prepared station.
+class ImportCommandTest : public HavrelTest {
+protected:
+    void SetUp() override
+    {
+        HavrelTest::SetUp();
+        ASSERT_TRUE(prepareStation(station, root()));
+        ASSERT_TRUE(addStationCarts(station, {}));
+        QDir().mkpath(path("in"));
+    }
+
+    QString tone(const QString& name, double seconds = 1.0)
+    {
+        return generated::writeTone(path("in/" + name), 22050, 1, seconds);
+    }
+
+    std::optional<CartRecord> cart(int number)
+    {
+        auto playout = std::make_shared<PlayoutInterface>();
+        EXPECT_EQ(playout->openStationFile(PlayoutInterface::stationDatabaseFile(station.dataLocation), false), 0);
+        return PlayoutAudio(playout).cart(number);
+    }
+
+    ReadyStation station;
+};
+
+TEST_F(ImportCommandTest, AFolderIsImportedInSequenceWithTitlesFromTheNames)
+{
+    tone("Anna Holt - Blue River.wav", 1.0);
+    tone("Ben Brook - Night Line.wav", 2.0);
+    writeFile(path("in/notes.txt"), "not audio");
+    const HavrelRun r = runHavrel({"import", path("in"), "--from", "2000", "--format", "leave", "--titles", "213",
+                                   "--separator", " - ", "--report", path("report.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
+    EXPECT_EQ(r.out, "Importing '" + path("in/Anna Holt - Blue River.wav") + "'... OK\nImporting '" +
+                         path("in/Ben Brook - Night Line.wav") + "'... OK\nFinished!\n");
+    const std::optional<CartRecord> first = cart(2000);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Description, "Blue River");
+    EXPECT_EQ(first->descriptionLine(2), "Anna Holt");
+    ASSERT_TRUE(cart(2001));
+    EXPECT_NEAR(cart(2001)->Length, 2.0, 0.01);
+    const QString report = QString::fromUtf8(readFile(path("report.csv")));
+    EXPECT_TRUE(report.contains("Source,Cart,Title,Artist,Description,Outcome,Reason")) << report.toStdString();
+    EXPECT_TRUE(report.contains(",2001,Night Line,Ben Brook,,imported,")) << report.toStdString();
+}
+
+TEST_F(ImportCommandTest, ADryRunSaysWhatItWouldDoAndChangesNothing)
+{
+    tone("10 first.wav");
+    tone("10 second.wav");
+    writeFile(path("in/11 broken.mp3"), QByteArray(3000, 'x'));
+    const HavrelRun r = runHavrel({"import", path("in"), "--number-from-name", "--dry-run", "--type", "mp2",
+                                   "--rate", "44100", "--bitrate", "256"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
+    // Without the station's numbering option, the whole name must be the number.
+    EXPECT_TRUE(lines[0].endsWith("-> ? | 10 first |  |  | skip: no cart number; the run ends here")) << lines[0].toStdString();
+    EXPECT_FALSE(cart(10).has_value());
+}
+
+TEST_F(ImportCommandTest, FailuresExitWithOneAndAReportOfEachFile)
+{
+    tone("1500.wav");
+    writeFile(path("in/1501.mp3"), QByteArray(3000, 'x'));
+    tone("1502.wav");
+    const HavrelRun r = runHavrel({"import", path("in"), "--number-from-name", "--format", "leave"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Some files were not imported")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(path("in/1501.mp3") + ": failed: it is not a readable audio file")) << r.err.toStdString();
+    EXPECT_TRUE(cart(1500).has_value());
+    EXPECT_FALSE(cart(1501).has_value());
+    EXPECT_TRUE(cart(1502).has_value());
+}
+
+// Killed at several moments of a run, the import leaves each cart as it was or complete;
+// the next run removes the work files the killed one left and completes the carts.
+TEST_F(ImportCommandTest, AKilledImportLeavesNoHalfWrittenCart)
+{
+    QStringList files;
+    for (int i = 0; i < 6; ++i)
+        files << tone(QString("Song %1.wav").arg(i), 3.0);
+    const QStringList args{"import", path("in"), "--from", "1000", "--overwrite", "--type", "mp2", "--rate", "44100",
+                           "--bitrate", "256", "--jobs", "2"};
+    const auto checkCarts = [&](bool allThere) {
+        for (int number = 1000; number < 1006; ++number) {
+            const std::optional<CartRecord> record = cart(number);
+            if (!record) {
+                EXPECT_FALSE(allThere) << number;
+                continue;
+            }
+            EXPECT_FALSE(record->Description.isEmpty()) << number;
+            const std::optional<double> measured = measureAudioFile(record->FileName);
+            ASSERT_TRUE(measured.has_value()) << number;
+            EXPECT_NEAR(*measured, record->Length, 0.01) << number;
+            EXPECT_NEAR(record->Length, 3.0, 0.1) << number;
+        }
+    };
+    for (int linesBeforeKill : {1, 4, 7, 10}) {
+        SCOPED_TRACE(linesBeforeKill);
+        QProcess p;
+        p.start(havrelProgram(), args);
+        ASSERT_TRUE(p.waitForStarted());
+        int lines = 0;
+        while (lines < linesBeforeKill && p.state() == QProcess::Running) {
+            p.waitForReadyRead(20000);
+            while (p.canReadLine()) {
+                p.readLine();
+                ++lines;
+            }
+        }
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished();
+        checkCarts(false);
+    }
+    const HavrelRun again = runHavrel(args);
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    checkCarts(true);
+    EXPECT_TRUE(QDir(station.audioLocation).entryList({"import-*"}, QDir::Files).isEmpty());
+}
+
+// --watch imports a file once it has stopped growing, moves it, sets a broken one aside with
+// its reason, ignores hidden and partial names, and ends on SIGTERM.
+TEST_F(ImportCommandTest, AWatchedFolderImportsAFileOnceItHasStoppedGrowing)
+{
+    for (const char* folder : {"watch", "done", "failed"})
+        QDir().mkpath(path(folder));
+    writeFile(path("watch/.hidden.wav"), generated::pcmWav(22050, 1, QByteArray(44100, '\0')));
+    writeFile(path("watch/coming.wav.part"), generated::pcmWav(22050, 1, QByteArray(44100, '\0')));
+    QProcess p;
+    p.start(havrelProgram(), {"import", "--watch", path("watch"), "--settle", "2", "--from", "3000", "--format",
+                              "leave", "--done", path("done"), "--failed", path("failed")});
+    ASSERT_TRUE(p.waitForStarted());
+
+    // A WAV written a little at a time: each write comes well within the settle time.
+    const QString growing = path("watch/Growing.wav");
+    const QByteArray whole = generated::pcmWav(22050, 1, QByteArray(22050 * 2 * 3, '\x10'));
+    for (qsizetype written = 0; written < whole.size();) {
+        const qsizetype piece = std::min<qsizetype>(whole.size() - written, whole.size() / 8 + 1);
+        QFile file(growing);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(whole.mid(written, piece));
+        file.close();
+        written += piece;
+        QThread::msleep(200);
+        EXPECT_FALSE(cart(3000).has_value()) << "imported while it grew";
+    }
+    writeFile(path("watch/broken.mp3"), QByteArray(3000, 'x'));
+
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path("done/Growing.wav")); }, 30000)) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path("failed/broken.mp3.txt")); }, 30000));
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+
+    const std::optional<CartRecord> imported = cart(3000);
+    ASSERT_TRUE(imported.has_value());
+    EXPECT_NEAR(imported->Length, 3.0, 0.01);
+    EXPECT_EQ(imported->Description, "Growing");
+    EXPECT_TRUE(QFileInfo::exists(path("watch/.hidden.wav")));
+    EXPECT_TRUE(QFileInfo::exists(path("watch/coming.wav.part")));
+    EXPECT_TRUE(QFileInfo::exists(path("failed/broken.mp3")));
+    EXPECT_TRUE(readFile(path("failed/broken.mp3.txt")).startsWith("failed: it is not a readable audio file"));
+    EXPECT_FALSE(cart(3001).has_value());
+}
+
+TEST_F(ImportCommandTest, WrongWordsExitWithTwoAndChangeNothing)
+{
+    tone("a.wav");
+    const QList<QStringList> cases{
+        {"import", path("in")},
+        {"import", path("in"), "--from", "10", "--number-from-name"},
+        {"import", path("in"), "--from", "0"},
+        {"import", path("in"), "--from", "10", "--titles", "312"},
+        {"import", path("in"), "--from", "10", "--link"},
+        {"import", path("missing"), "--from", "10"},
+        {"import", path("in"), "--from", "10", "--to", "5"},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const HavrelRun r = runHavrel(args);
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith("havrel import: ")) << r.err.toStdString();
+    }
+    EXPECT_FALSE(cart(10).has_value());
+}
+
+}  // namespace
