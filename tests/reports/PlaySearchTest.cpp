@@ -7,6 +7,9 @@
 #include "components/PlayoutInterface.h"
 #include "components/PlayoutLogging.h"
 #include "components/StationDatabase.h"
+#include "components/ServerLocation.h"
+#include "setup/DAO_DatabaseFunctions.h"
+#include "support/PostgresServer.h"
 #include "support/TestEnvironment.h"
 
 #include <QElapsedTimer>
@@ -326,4 +329,75 @@ TEST_F(PlaySearchTest, ASearchThatCannotOpenItsDatabaseReportsItAndFails)
     EXPECT_FALSE(none.start({}));
     PlayoutInterface closed;
     EXPECT_FALSE(none.setStation(closed));
+}
+
+// The same search on the station's database server.
+class PlaySearchServerTest : public HavrelTest {};
+
+TEST_F(PlaySearchServerTest, APeriodRangeAndLocationFindTheSamePlaysAsOnAFile)
+{
+    QString server;
+    HAVREL_REQUIRE_POSTGRES(server);
+    const auto drop = [] {
+        EXPECT_EQ(PostgresServer::superuserSql("postgres", "DROP DATABASE IF EXISTS havrel_play_search WITH (FORCE);\n"),
+                  QString());
+    };
+    drop();
+    DatabaseDescription description;
+    description.description = "Station on the server";
+    ASSERT_EQ(DAO_DatabaseFunctions::OpenOrCreate("havrel_play_search", StationDatabase::DescriptionType, true,
+                                                  description, server),
+              0);
+    {
+        auto playout = std::make_shared<PlayoutInterface>();
+        ASSERT_EQ(playout->openStationServer(ServerLocation::databaseConnect(server, "havrel_play_search")), 0)
+            << playout->lastError().toStdString();
+        PlayoutAudio audio(playout);
+        PlayoutLogging logging(playout);
+        for (int number : {10, 11, 12}) {
+            CartRecord record;
+            record.CartNumber = number;
+            record.MusicTitle = QStringLiteral("Title %1").arg(number);
+            ASSERT_EQ(audio.writeCart(record), 0) << playout->lastError().toStdString();
+        }
+        const auto play = [&](int cart, int day, double time, int computer, int flags) {
+            PlayRecord record;
+            record.CartNumber = cart;
+            record.DayNumber = day;
+            record.TimeOfDay = time;
+            record.ComputerNumber = computer;
+            record.Flags = flags;
+            EXPECT_EQ(logging.addPlay(record), 0) << playout->lastError().toStdString();
+        };
+        play(10, kDay, at(9), 0, PlayRecord::FlagComputerZero);   // before the start time
+        play(10, kDay, at(10), 0, PlayRecord::FlagComputerZero);
+        play(11, kDay, at(12), 0, PlayRecord::FlagComputerZero);  // its cart is deleted
+        play(12, kDay, at(13), 0, 0);                              // not flagged for computer 0
+        play(12, kDay + 1, at(1), 0, PlayRecord::FlagComputerZero);
+        play(10, kDay + 1, at(2), 1, 0);                           // another computer
+        play(10, kDay + 1, at(12), 0, PlayRecord::FlagComputerZero);  // after the end time
+        ASSERT_EQ(audio.deleteCart(11), 0);
+
+        PlaySearch search;
+        ASSERT_TRUE(search.setStation(*playout));
+        QList<FoundPlay> plays;
+        QList<int> carts;
+        bool finished = false;
+        QObject::connect(&search, &PlaySearch::playsFound, [&](const PlayBatch& batch) {
+            plays << batch.plays;
+            for (const PlayedCart& cart : batch.carts)
+                carts << cart.CartNumber;
+        });
+        QObject::connect(&search, &PlaySearch::finished, [&] { finished = true; });
+        PlaySearchCriteria criteria = period(kDay, at(10), kDay + 1, at(11));
+        criteria.firstCart = 10;
+        criteria.lastCart = 12;
+        criteria.computer = 0;
+        ASSERT_TRUE(search.start(criteria));
+        ASSERT_TRUE(waitFor([&] { return finished; }));
+        const QList<FoundPlay> expected{{10, kDay, at(10), 0.0, 0}, {12, kDay + 1, at(1), 0.0, 0}};
+        EXPECT_EQ(plays, expected);
+        EXPECT_EQ(carts, QList<int>({10, 12}));
+    }
+    drop();
 }
