@@ -1,0 +1,142 @@
+#pragma once
+
+#include "components/CartRecord.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class PlayoutInterface;
+
+// What the reports look for in the play logs: a period, a cart range and a location.
+//
+// The period is walked day by day: the first day from startTime, the last day up to endTime,
+// the days between whole. Both ends are inclusive. A location of AnyLocation takes every
+// computer's plays; computer 0 takes only the plays whose flag word has bit 0 set
+// (PlayRecord::FlagComputerZero).
+struct PlaySearchCriteria {
+    static constexpr int AnyLocation = -1;
+    // The last moment of a day, as the play logs' times are compared.
+    static constexpr double EndOfDay = 86399.99;
+
+    int firstCart = CartRecord::MinCartNumber;
+    int lastCart = CartRecord::MaxCartNumber;
+    int startDay = 0;           // day numbers (DayNumber)
+    double startTime = 0.0;     // seconds after midnight
+    int endDay = 0;
+    double endTime = EndOfDay;
+    int computer = AnyLocation;
+
+    int dayCount() const { return endDay - startDay + 1; }
+    bool operator==(const PlaySearchCriteria&) const = default;
+};
+
+// One play kept, with what the reports show of it.
+struct FoundPlay {
+    int CartNumber = 0;
+    int DayNumber = 0;
+    double TimeOfDay = 0.0;
+    double PlayedDuration = 0.0;
+    int ComputerNumber = 0;
+
+    bool operator==(const FoundPlay&) const = default;
+};
+
+// The details of a played cart the reports show: its description and copyright fields.
+struct PlayedCart {
+    int CartNumber = 0;
+    QString Description;
+    QString DescriptionLine2;
+    QString ProductTitle;
+    QString MusicTitle;
+    QString CopyrightCode;
+    QString Performer;
+    QString Composer;
+    QString Publisher;
+    QString RecordLabel;
+    QString RecordNumber;
+    QString MusicDuration;
+    QString TotalDuration;
+    float Length = -1.0f;  // negative: no audio
+
+    bool operator==(const PlayedCart&) const = default;
+};
+
+// What a search hands over at a time: the plays kept since the last batch, the details of
+// the carts among them not handed over before (each cart once a search), and how far the
+// search has come (the day being read, and the share of the period done, 0 to 100).
+struct PlayBatch {
+    QList<FoundPlay> plays;
+    QList<PlayedCart> carts;
+    int day = 0;
+    double percent = 0.0;
+};
+
+// Searches the play logs of the Station Database for the reports. start() runs the search
+// on a worker thread with a connection of its own (to the same file or server), so the
+// caller's thread never waits: batches arrive on the object's thread, at most
+// MaxBatchesInFlight waiting at once so a fast search cannot flood its event loop. A day's
+// plays are read by the PlaysByDay index; the carts of a day not met before are read
+// together, once a search each. A play whose cart no longer exists is left out.
+//
+// stop() ends a running search between two plays: batches already delivered stay with the
+// caller, none follows.
+class PlaySearch : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int BatchPlays = 2000;
+    // Progress and plays are handed on at least this often while a search runs.
+    static constexpr int BatchIntervalMs = 100;
+    static constexpr int MaxBatchesInFlight = 4;
+
+    explicit PlaySearch(QObject* parent = nullptr);
+    // Stops a running search and waits for its thread.
+    ~PlaySearch() override;
+
+    // The Station Database that 'playout' has open: its file, or its server database. False
+    // (with lastError()) when none is open.
+    bool setStation(const PlayoutInterface& playout);
+    void setStationFile(const QString& file);
+    void setStationServer(const QString& connectString);
+
+    // Starts a search; one already running is stopped first (stopped() is emitted for it).
+    // False when no Station Database was set (nothing is emitted then).
+    bool start(const PlaySearchCriteria& criteria);
+    // Ends a running search as far as the caller can tell: stopped(count) is emitted before
+    // it returns, and no later batch; the worker leaves at its next play.
+    void stop();
+    bool isRunning() const { return m_running; }
+    // Plays delivered by the current or last search.
+    int count() const { return m_count; }
+    QString lastError() const { return m_lastError; }
+
+Q_SIGNALS:
+    void playsFound(const PlayBatch& batch);
+    // The search went through the whole period.
+    void finished(int count);
+    void stopped(int count);
+    // It failed; the message was reported through ErrorTextFromErr.
+    void failed(const QString& message);
+
+public:
+    struct Job;
+
+private:
+    void deliver(quint64 generation, const PlayBatch& batch, Job& job);
+    void end(quint64 generation, int code, const QString& description, bool wasStopped);
+    void retireFinishedWorkers();
+
+    QString m_file;
+    QString m_connectString;
+    std::shared_ptr<Job> m_job;
+    QList<std::shared_ptr<Job>> m_retired;
+    quint64 m_generation = 0;
+    bool m_running = false;
+    int m_count = 0;
+    QString m_lastError;
+};
+
+Q_DECLARE_METATYPE(PlayBatch)
