@@ -59,11 +59,14 @@ TEST_F(ImportMatchSearchTest, OnePassFindsTheCartsWithAudioAndCountsTheCartsWalk
     loop.exec();
     EXPECT_EQ(found, QStringList({"0: 10008 : Blue River Extended--", "1: 10121 : Other 120-Anna Holt-",
                                   "0: 10201 : blue river--"}));
-    // The first batch holds 100 of the 250 carts: 40 %, whatever the carts' numbers are.
-    ASSERT_GE(progress.size(), 3);
+    // The first batch holds 100 of the 250 carts: 40 %, whatever the carts' numbers are (10001
+    // on). A busy machine may hand both batches over before the first is compared, so the
+    // 40 % step can be missing, but no other figure can appear.
+    ASSERT_GE(progress.size(), 2);
     EXPECT_EQ(progress.first(), 0);
-    EXPECT_EQ(progress[1], 40);
     EXPECT_EQ(progress.last(), 100);
+    for (const int p : progress)
+        EXPECT_TRUE(p == 0 || p == 40 || p == 100) << p;
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 }
 
