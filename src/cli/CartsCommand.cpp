@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "cli/CliPrompter.h"
 
 #include "core/Prompter.h"
 #include "components/CartSearch.h"
@@ -25,39 +26,6 @@ const char* const kUsage =
     "                     OvSizeExtro N: extro over N seconds); --search, --from and --to\n"
     "                     are applied on top of it\n"
     "  --profile NAME     the settings profile (needed when the workstation has several)\n";
-
-// Nobody answers questions here: messages go to the error stream, questions are refused.
-class ErrorStreamPrompter final : public Prompter {
-public:
-    explicit ErrorStreamPrompter(QTextStream& err) : m_err(err) {}
-
-    using Prompter::message;
-    PromptAnswer message(const MessagePrompt& prompt) override
-    {
-        m_err << prompt.text << '\n';
-        m_err.flush();
-        return refusedAnswer(prompt.buttons);
-    }
-    std::optional<QString> input(const InputPrompt&) override { return std::nullopt; }
-    QStringList openFiles(const FilePrompt&, bool) override { return {}; }
-    QString saveFile(const FilePrompt&) override { return {}; }
-    QString folder(const FolderPrompt&) override { return {}; }
-    std::optional<unsigned> colour(unsigned, const QString&) override { return std::nullopt; }
-
-private:
-    QTextStream& m_err;
-};
-
-class PrompterScope {
-public:
-    explicit PrompterScope(Prompter* p) : m_previous(&prompter()) { setPrompter(p); }
-    ~PrompterScope() { setPrompter(m_previous); }
-    PrompterScope(const PrompterScope&) = delete;
-    PrompterScope& operator=(const PrompterScope&) = delete;
-
-private:
-    Prompter* m_previous;
-};
 
 int wrongUsage(QTextStream& err, const QString& why)
 {
