@@ -12,6 +12,8 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <numeric>
 
@@ -79,17 +81,19 @@ bool stretchKeepingPitch(const AudioVersion& audio, Range r, qint64 newFrames, s
     out.reserve(size_t((newFrames + 16) * ch));
     std::vector<std::vector<float>> got(static_cast<size_t>(ch));
     std::vector<float*> gotPointers(static_cast<size_t>(ch));
-    auto drain = [&]() {
-        for (int avail = stretcher.available(); avail > 0; avail = stretcher.available()) {
-            for (int c = 0; c < ch; ++c) {
-                got[size_t(c)].resize(size_t(avail));
-                gotPointers[size_t(c)] = got[size_t(c)].data();
-            }
-            const size_t n = stretcher.retrieve(gotPointers.data(), size_t(avail));
-            for (size_t i = 0; i < n; ++i)
-                for (int c = 0; c < ch; ++c)
-                    out.push_back(got[size_t(c)][i]);
+    auto retrieve = [&](int avail) {
+        for (int c = 0; c < ch; ++c) {
+            got[size_t(c)].resize(size_t(avail));
+            gotPointers[size_t(c)] = got[size_t(c)].data();
         }
+        const size_t n = stretcher.retrieve(gotPointers.data(), size_t(avail));
+        for (size_t i = 0; i < n; ++i)
+            for (int c = 0; c < ch; ++c)
+                out.push_back(got[size_t(c)][i]);
+    };
+    auto drain = [&]() {
+        for (int avail = stretcher.available(); avail > 0; avail = stretcher.available())
+            retrieve(avail);
     };
     for (qint64 at = 0; at < inFrames; at += kChunkFrames) {
         if (!control.progress(inFrames + 2 * at, 3 * inFrames))
@@ -99,7 +103,15 @@ bool stretchKeepingPitch(const AudioVersion& audio, Range r, qint64 newFrames, s
         stretcher.process(pointers.data(), size_t(n), at + n >= inFrames);
         drain();
     }
-    drain();
+    // The stretcher may still be working on its own threads: it says -1 once all is out.
+    for (int avail = stretcher.available(); avail >= 0; avail = stretcher.available()) {
+        if (control.stopRequested())
+            return false;
+        if (avail == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else
+            retrieve(avail);
+    }
     if (out.empty() && newFrames > 0) {
         error = "the time stretch gave no audio";
         return false;

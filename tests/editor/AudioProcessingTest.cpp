@@ -241,6 +241,7 @@ TEST_F(AudioProcessingTest, TimeStretchGivesTheExactLengthAndKeepsOrMovesThePitc
         ASSERT_FALSE(w.isNull()) << error.toStdString();
         EXPECT_EQ(w.frames(), c.newFrames);
         EXPECT_NEAR(frequency(w, 0), c.expectedHz, c.expectedHz * 0.03);
+        EXPECT_GT(w.peak(0, w.frames() - rate / 20, w.frames()).max, 0.3f) << "sound to the very end, no padding";
     }
     // A range in the middle: the frames around it stay where they were.
     const AudioVersion middle = timeStretch(v, {rate / 2, rate}, rate, true, control, error);
