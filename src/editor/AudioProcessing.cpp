@@ -22,21 +22,23 @@ AudioVersion rewritten(const AudioVersion& audio, Range r, unsigned mask, Proces
 {
     const int ch = audio.channels();
     const qint64 total = r.to - r.from;
-    std::vector<float> out(size_t(total * ch));
-    std::vector<float> piece;
+    // Block by block into new blocks, never the whole range at once: a long range would
+    // otherwise need its samples twice over, and freeing that much stalls the other threads.
+    std::vector<AudioBlockPtr> blocks;
+    std::vector<float> original(size_t(kChunkFrames * ch)), piece;
     for (qint64 at = 0; at < total; at += kChunkFrames) {
         if (!control.progress(at, total))
             return {};
         const qint64 n = std::min(kChunkFrames, total - at);
-        float* dest = out.data() + at * ch;
-        audio.read(r.from + at, r.from + at + n, dest);
-        piece.assign(dest, dest + n * ch);
+        audio.read(r.from + at, r.from + at + n, original.data());
+        piece.assign(original.begin(), original.begin() + n * ch);
         shape(piece.data(), n, at, ch);
         for (qint64 i = 0; i < n * ch; ++i)
-            if (masked(mask, int(i % ch)))
-                dest[i] = piece[size_t(i)];
+            if (!masked(mask, int(i % ch)))
+                piece[size_t(i)] = original[size_t(i)];
+        blocks.push_back(std::make_shared<const AudioBlock>(piece.data(), n, ch));
     }
-    return audio.replaced(r.from, r.to, out.data(), total);
+    return audio.spliced(r.from, r.to, AudioVersion::fromBlocks(audio.sampleRate(), ch, std::move(blocks)));
 }
 
 // The masked channels of [at, at + other.frames()) taken from 'other', the rest kept.
