@@ -9,6 +9,7 @@
 #endif
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 
 namespace {
 
@@ -199,31 +200,88 @@ PeakPair AudioBlock::peak(int channel, qint64 from, qint64 to) const
     return finished(result);
 }
 
+// ---------------------------------------------------------------- BlockView
+
+bool BlockView::hasGain() const
+{
+    return std::any_of(gain.begin(), gain.end(), [](float g) { return g != 1.0f; });
+}
+
+void BlockView::blockSpan(qint64 from, qint64 to, qint64& blockFrom, qint64& blockTo) const
+{
+    blockFrom = reversed ? offset + frames - to : offset + from;
+    blockTo = reversed ? offset + frames - from : offset + to;
+}
+
+PeakPair BlockView::scaled(int channel, PeakPair p) const
+{
+    const float g = channel < MaxChannels ? gain[size_t(channel)] : 1.0f;
+    if (g == 1.0f)
+        return p;
+    return g >= 0 ? PeakPair{p.min * g, p.max * g} : PeakPair{p.max * g, p.min * g};
+}
+
+void BlockView::read(qint64 from, qint64 to, int channels, float* out) const
+{
+    const qint64 n = to - from;
+    if (n <= 0)
+        return;
+    if (isSilence()) {
+        std::fill(out, out + n * channels, 0.0f);
+        return;
+    }
+    if (!reversed) {
+        std::memcpy(out, block->frame(offset + from), size_t(n * channels) * sizeof(float));
+    } else {
+        for (qint64 i = 0; i < n; ++i)
+            std::memcpy(out + i * channels, block->frame(offset + frames - 1 - (from + i)), size_t(channels) * sizeof(float));
+    }
+    if (!hasGain())
+        return;
+    for (qint64 i = 0; i < n; ++i)
+        for (int c = 0; c < channels && c < MaxChannels; ++c)
+            out[i * channels + c] *= gain[size_t(c)];
+}
+
+PeakPair BlockView::peak(int channel, qint64 from, qint64 to) const
+{
+    if (isSilence() || from >= to)
+        return {};
+    qint64 lo = 0, hi = 0;
+    blockSpan(from, to, lo, hi);
+    return scaled(channel, block->peak(channel, lo, hi));
+}
+
 // ---------------------------------------------------------------- AudioVersion
 
-std::shared_ptr<const AudioVersion::Data> AudioVersion::make(int sampleRate, int channels, std::vector<AudioBlockPtr> blocks)
+std::shared_ptr<const AudioVersion::Data> AudioVersion::make(int sampleRate, int channels, std::vector<BlockView> views)
 {
     auto data = std::make_shared<Data>();
     data->sampleRate = sampleRate;
     data->channels = channels;
-    data->starts.reserve(blocks.size() + 1);
+    // Empty views carry nothing and would break the search by frame.
+    std::erase_if(views, [](const BlockView& v) { return v.frames <= 0; });
+    data->starts.reserve(views.size() + 1);
     qint64 at = 0;
     data->starts.push_back(0);
-    for (const auto& b : blocks) {
-        at += b->frames();
+    for (const auto& v : views) {
+        at += v.frames;
         data->starts.push_back(at);
     }
-    data->blocks = std::move(blocks);
+    data->views = std::move(views);
     return data;
 }
 
 AudioVersion::AudioVersion(int sampleRate, int channels) : d(make(sampleRate, channels, {})) {}
 
-void AudioVersion::appendBlocks(std::vector<AudioBlockPtr>& blocks, const float* samples, qint64 frames, int channels)
+void AudioVersion::appendBlocks(std::vector<BlockView>& views, const float* samples, qint64 frames, int channels)
 {
     for (qint64 at = 0; at < frames; at += AudioBlock::MaxFrames) {
         const qint64 n = std::min(AudioBlock::MaxFrames, frames - at);
-        blocks.push_back(std::make_shared<const AudioBlock>(samples + at * channels, n, channels));
+        BlockView v;
+        v.block = std::make_shared<const AudioBlock>(samples + at * channels, n, channels);
+        v.frames = n;
+        views.push_back(std::move(v));
     }
 }
 
@@ -231,46 +289,74 @@ AudioVersion AudioVersion::fromInterleaved(int sampleRate, int channels, const f
 {
     if (sampleRate <= 0 || channels <= 0 || frames < 0)
         return {};
-    std::vector<AudioBlockPtr> blocks;
-    appendBlocks(blocks, samples, frames, channels);
-    return AudioVersion(make(sampleRate, channels, std::move(blocks)));
+    std::vector<BlockView> views;
+    appendBlocks(views, samples, frames, channels);
+    return AudioVersion(make(sampleRate, channels, std::move(views)));
 }
 
 AudioVersion AudioVersion::fromBlocks(int sampleRate, int channels, std::vector<AudioBlockPtr> blocks)
 {
     if (sampleRate <= 0 || channels <= 0)
         return {};
-    for (const auto& b : blocks)
+    std::vector<BlockView> views;
+    views.reserve(blocks.size());
+    for (auto& b : blocks) {
         if (!b || b->channels() != channels)
             return {};
-    return AudioVersion(make(sampleRate, channels, std::move(blocks)));
+        BlockView v;
+        v.frames = b->frames();
+        v.block = std::move(b);
+        views.push_back(std::move(v));
+    }
+    return AudioVersion(make(sampleRate, channels, std::move(views)));
 }
 
-const std::vector<AudioBlockPtr>& AudioVersion::blocks() const
+AudioVersion AudioVersion::silence(int sampleRate, int channels, qint64 frames)
 {
-    static const std::vector<AudioBlockPtr> none;
-    return d ? d->blocks : none;
+    if (sampleRate <= 0 || channels <= 0 || frames < 0)
+        return {};
+    BlockView v;
+    v.frames = frames;
+    return AudioVersion(make(sampleRate, channels, {v}));
+}
+
+const std::vector<BlockView>& AudioVersion::views() const
+{
+    static const std::vector<BlockView> none;
+    return d ? d->views : none;
 }
 
 size_t AudioVersion::blockAt(qint64 frame) const
 {
-    // The last block starting at or before the frame.
+    // The last view starting at or before the frame.
     const auto it = std::upper_bound(d->starts.begin(), d->starts.end() - 1, frame);
     return size_t(std::max<std::ptrdiff_t>(0, (it - d->starts.begin()) - 1));
 }
 
+qint64 AudioVersion::bytesBeyond(const AudioVersion& other) const
+{
+    std::unordered_set<const AudioBlock*> theirs, counted;
+    for (const BlockView& v : other.views())
+        theirs.insert(v.block.get());
+    qint64 bytes = 0;
+    for (const BlockView& v : views())
+        if (v.block && !theirs.count(v.block.get()) && counted.insert(v.block.get()).second)
+            bytes += v.block->frames() * v.block->channels() * qint64(sizeof(float));
+    return bytes;
+}
+
 bool AudioVersion::read(qint64 from, qint64 to, float* out) const
 {
-    if (!d || from < 0 || to < from || to > frames())
+    if (!holds(from, to))
         return false;
     if (from == to)
         return true;
     const int ch = d->channels;
     for (size_t i = blockAt(from); from < to; ++i) {
-        const AudioBlock& b = *d->blocks[i];
+        const BlockView& v = d->views[i];
         const qint64 s = d->starts[i];
-        const qint64 n = std::min(to, s + b.frames()) - from;
-        std::memcpy(out, b.frame(from - s), size_t(n * ch) * sizeof(float));
+        const qint64 n = std::min(to, s + v.frames) - from;
+        v.read(from - s, from - s + n, ch, out);
         out += n * ch;
         from += n;
     }
@@ -280,7 +366,7 @@ bool AudioVersion::read(qint64 from, qint64 to, float* out) const
 std::vector<float> AudioVersion::read(qint64 from, qint64 to) const
 {
     std::vector<float> out;
-    if (!d || from < 0 || to < from || to > frames())
+    if (!holds(from, to))
         return out;
     out.resize(size_t((to - from) * d->channels));
     read(from, to, out.data());
@@ -289,16 +375,16 @@ std::vector<float> AudioVersion::read(qint64 from, qint64 to) const
 
 AudioVersion AudioVersion::replaced(qint64 from, qint64 to, const float* samples, qint64 count) const
 {
-    if (!d || from < 0 || to < from || to > frames() || count < 0 || (count > 0 && !samples))
+    if (!holds(from, to) || count < 0 || (count > 0 && !samples))
         return {};
     const int ch = d->channels;
-    const size_t n = d->blocks.size();
+    const size_t n = d->views.size();
 
-    // Blocks before the one holding 'from' and after the one holding 'to' stay as they are;
-    // the parts of those two blocks outside the range join the new frames.
+    // Views before the one holding 'from' and after the one holding 'to' stay as they are;
+    // the parts of those two views outside the range join the new frames.
     const size_t first = from < frames() ? blockAt(from) : n;
     const qint64 leftFrames = first < n ? from - d->starts[first] : 0;
-    size_t after = n;  // first block kept after the range
+    size_t after = n;  // first view kept after the range
     qint64 rightFrom = 0, rightFrames = 0;
     if (to < frames()) {
         const size_t last = blockAt(to);
@@ -324,12 +410,124 @@ AudioVersion AudioVersion::replaced(qint64 from, qint64 to, const float* samples
     if (rightFrames > 0)
         read(rightFrom, rightFrom + rightFrames, at);
 
-    std::vector<AudioBlockPtr> blocks;
-    blocks.reserve(n + size_t((count + 2 * AudioBlock::MaxFrames) / AudioBlock::MaxFrames));
-    blocks.insert(blocks.end(), d->blocks.begin(), d->blocks.begin() + std::ptrdiff_t(first));
-    appendBlocks(blocks, joined.data(), leftFrames + count + rightFrames, ch);
-    blocks.insert(blocks.end(), d->blocks.begin() + std::ptrdiff_t(after), d->blocks.end());
-    return AudioVersion(make(d->sampleRate, ch, std::move(blocks)));
+    std::vector<BlockView> views;
+    views.reserve(n + size_t((count + 2 * AudioBlock::MaxFrames) / AudioBlock::MaxFrames));
+    views.insert(views.end(), d->views.begin(), d->views.begin() + std::ptrdiff_t(first));
+    appendBlocks(views, joined.data(), leftFrames + count + rightFrames, ch);
+    views.insert(views.end(), d->views.begin() + std::ptrdiff_t(after), d->views.end());
+    return derived(std::move(views));
+}
+
+std::vector<BlockView> AudioVersion::cutAt(qint64 from, qint64 to, size_t& first, size_t& last) const
+{
+    const int ch = d->channels;
+    std::vector<BlockView> views;
+    views.reserve(d->views.size() + 4);
+    first = last = 0;
+    bool firstSet = false, lastSet = false;
+    for (size_t i = 0; i < d->views.size(); ++i) {
+        const qint64 s = d->starts[i], e = d->starts[i + 1];
+        // Seams that fall inside this view (not at its edges).
+        std::vector<qint64> seams;
+        for (const qint64 p : {from, to})
+            if (p > s && p < e && (seams.empty() || seams.back() != p))
+                seams.push_back(p);
+        if (!firstSet && s >= from) {
+            first = views.size();
+            firstSet = true;
+        }
+        if (!lastSet && s >= to) {
+            last = views.size();
+            lastSet = true;
+        }
+        if (seams.empty()) {
+            views.push_back(d->views[i]);
+            continue;
+        }
+        // Rewrite the view as new blocks, one piece per side of each seam.
+        qint64 pieceStart = s;
+        seams.push_back(e);
+        for (const qint64 seam : seams) {
+            if (!firstSet && pieceStart >= from) {
+                first = views.size();
+                firstSet = true;
+            }
+            if (!lastSet && pieceStart >= to) {
+                last = views.size();
+                lastSet = true;
+            }
+            std::vector<float> piece(size_t((seam - pieceStart) * ch));
+            d->views[i].read(pieceStart - s, seam - s, ch, piece.data());
+            appendBlocks(views, piece.data(), seam - pieceStart, ch);
+            pieceStart = seam;
+        }
+    }
+    if (!firstSet)
+        first = views.size();
+    if (!lastSet)
+        last = views.size();
+    return views;
+}
+
+AudioVersion AudioVersion::slice(qint64 from, qint64 to) const
+{
+    if (!holds(from, to))
+        return {};
+    size_t first = 0, last = 0;
+    std::vector<BlockView> all = cutAt(from, to, first, last);
+    return derived(std::vector<BlockView>(all.begin() + std::ptrdiff_t(first), all.begin() + std::ptrdiff_t(last)));
+}
+
+AudioVersion AudioVersion::spliced(qint64 from, qint64 to, const AudioVersion& other) const
+{
+    if (!holds(from, to) || !sameFormat(other))
+        return {};
+    size_t first = 0, last = 0;
+    std::vector<BlockView> all = cutAt(from, to, first, last);
+    std::vector<BlockView> views(all.begin(), all.begin() + std::ptrdiff_t(first));
+    views.insert(views.end(), other.d->views.begin(), other.d->views.end());
+    views.insert(views.end(), all.begin() + std::ptrdiff_t(last), all.end());
+    return derived(std::move(views));
+}
+
+AudioVersion AudioVersion::withGain(qint64 from, qint64 to, unsigned mask, float gain) const
+{
+    if (!holds(from, to))
+        return {};
+    if (d->channels > BlockView::MaxChannels) {
+        // Too many channels for a view's gains: the range is rewritten.
+        std::vector<float> s = read(from, to);
+        for (size_t i = 0; i < s.size(); ++i)
+            if (mask & (1u << (i % size_t(d->channels))))
+                s[i] *= gain;
+        return replaced(from, to, s.data(), to - from);
+    }
+    size_t first = 0, last = 0;
+    std::vector<BlockView> views = cutAt(from, to, first, last);
+    for (size_t i = first; i < last; ++i)
+        for (int c = 0; c < d->channels; ++c)
+            if (mask & (1u << c))
+                views[i].gain[size_t(c)] *= gain;
+    return derived(std::move(views));
+}
+
+AudioVersion AudioVersion::reversedRange(qint64 from, qint64 to) const
+{
+    if (!holds(from, to))
+        return {};
+    size_t first = 0, last = 0;
+    std::vector<BlockView> views = cutAt(from, to, first, last);
+    std::reverse(views.begin() + std::ptrdiff_t(first), views.begin() + std::ptrdiff_t(last));
+    for (size_t i = first; i < last; ++i)
+        views[i].reversed = !views[i].reversed;
+    return derived(std::move(views));
+}
+
+AudioVersion AudioVersion::silenced(qint64 from, qint64 to) const
+{
+    if (!holds(from, to))
+        return {};
+    return spliced(from, to, silence(d->sampleRate, d->channels, to - from));
 }
 
 PeakPair AudioVersion::peak(int channel, qint64 from, qint64 to) const
@@ -339,35 +537,44 @@ PeakPair AudioVersion::peak(int channel, qint64 from, qint64 to) const
     if (!d || channel < 0 || channel >= d->channels || from >= to)
         return {};
     PeakPair result = emptyPeak();
-    for (size_t i = blockAt(from); i < d->blocks.size() && d->starts[i] < to; ++i)
-        widen(result, d->blocks[i]->peak(channel, from - d->starts[i], to - d->starts[i]));
+    for (size_t i = blockAt(from); i < d->views.size() && d->starts[i] < to; ++i) {
+        const qint64 s = d->starts[i];
+        widen(result, d->views[i].peak(channel, std::max<qint64>(from - s, 0), std::min(to - s, d->views[i].frames)));
+    }
     return finished(result);
 }
 
 PeakPair AudioVersion::spanPeak(int channel, qint64 from, qint64 to, int level, size_t& hint) const
 {
     PeakPair result = emptyPeak();
-    const size_t n = d->blocks.size();
+    const size_t n = d->views.size();
     // The hint moves forward only, as columns are read left to right.
     while (hint + 1 < n && d->starts[hint + 1] <= from)
         ++hint;
     for (size_t i = hint; i < n && d->starts[i] < to; ++i) {
-        const AudioBlock& b = *d->blocks[i];
-        const qint64 lo = std::max<qint64>(from - d->starts[i], 0);
-        const qint64 hi = std::min(to - d->starts[i], b.frames());
+        const BlockView& v = d->views[i];
+        if (v.isSilence()) {
+            widen(result, PeakPair{});
+            continue;
+        }
+        const AudioBlock& b = *v.block;
+        qint64 lo = 0, hi = 0;
+        v.blockSpan(std::max<qint64>(from - d->starts[i], 0), std::min(to - d->starts[i], v.frames), lo, hi);
+        PeakPair p = emptyPeak();
         if (lo == 0 && hi == b.frames()) {
-            widen(result, b.whole(channel));
+            p = b.whole(channel);
         } else if (level < 0) {
             for (qint64 f = lo; f < hi; ++f) {
-                const float v = b.frame(f)[channel];
-                result.min = std::min(result.min, v);
-                result.max = std::max(result.max, v);
+                const float x = b.frame(f)[channel];
+                p.min = std::min(p.min, x);
+                p.max = std::max(p.max, x);
             }
         } else {
             const qint64 size = AudioBlock::levelFrames(level);
             for (qint64 e = lo / size, last = (hi - 1) / size; e <= last; ++e)
-                widen(result, b.entry(level, channel, e));
+                widen(p, b.entry(level, channel, e));
         }
+        widen(result, v.scaled(channel, finished(p)));
     }
     return finished(result);
 }
@@ -375,7 +582,7 @@ PeakPair AudioVersion::spanPeak(int channel, qint64 from, qint64 to, int level, 
 int AudioVersion::columnPeaks(int channel, double start, double framesPerColumn, int columns, PeakPair* out) const
 {
     std::fill(out, out + std::max(columns, 0), PeakPair{});
-    if (!d || channel < 0 || channel >= d->channels || framesPerColumn <= 0 || columns <= 0 || d->blocks.empty())
+    if (!d || channel < 0 || channel >= d->channels || framesPerColumn <= 0 || columns <= 0 || d->views.empty())
         return 0;
     int level = -1;
     while (level + 1 < AudioBlock::SummaryLevels && double(AudioBlock::levelFrames(level + 1)) <= framesPerColumn)
@@ -398,6 +605,6 @@ int AudioVersion::columnPeaks(int channel, double start, double framesPerColumn,
 
 bool AudioVersion::sharesBlock(const AudioVersion& other, size_t i, size_t otherIndex) const
 {
-    return d && other.d && i < d->blocks.size() && otherIndex < other.d->blocks.size() &&
-           d->blocks[i].get() == other.d->blocks[otherIndex].get();
+    return d && other.d && i < d->views.size() && otherIndex < other.d->views.size() && d->views[i].block &&
+           d->views[i].block.get() == other.d->views[otherIndex].block.get();
 }

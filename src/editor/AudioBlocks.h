@@ -69,8 +69,35 @@ private:
 
 using AudioBlockPtr = std::shared_ptr<const AudioBlock>;
 
-// One state of the audio: format and a list of shared blocks. Cheap to copy (one shared
-// pointer); never changes, every edit answers a new version.
+// A stretch of the audio as a version holds it: frames of a block (or silence), with a gain
+// per channel, read forwards or backwards. Playback, the summary and saving all read through
+// it, so amplify, reverse and silence over a long file change a list of these, not samples.
+struct BlockView {
+    // Channels a view can give a gain of its own; audio with more channels is rewritten instead.
+    static constexpr int MaxChannels = 8;
+
+    AudioBlockPtr block;  // null: silence
+    qint64 offset = 0;    // first frame of the block used
+    qint64 frames = 0;
+    bool reversed = false;
+    std::array<float, MaxChannels> gain{1, 1, 1, 1, 1, 1, 1, 1};
+
+    bool isSilence() const { return !block; }
+    bool hasGain() const;
+    // Interleaved frames [from, to) of the view (view's own numbering) into 'out'.
+    void read(qint64 from, qint64 to, int channels, float* out) const;
+    // Exact min/max of a channel over view frames [from, to).
+    PeakPair peak(int channel, qint64 from, qint64 to) const;
+    // The block's frames that view frames [from, to) show.
+    void blockSpan(qint64 from, qint64 to, qint64& blockFrom, qint64& blockTo) const;
+    // A block's min/max as this view's gain for a channel shows it.
+    PeakPair scaled(int channel, PeakPair p) const;
+};
+
+// One state of the audio: format and a list of block views. Cheap to copy (one shared
+// pointer); never changes, every edit answers a new version that shares every view it does
+// not touch. Views an edit cuts through are rewritten as new blocks (only at the two edges
+// of its range), so a version stays a list of whole pieces.
 class AudioVersion {
 public:
     AudioVersion() = default;
@@ -80,18 +107,29 @@ public:
     static AudioVersion fromInterleaved(int sampleRate, int channels, const float* samples, qint64 frames);
     // From blocks already built (the decoder's).
     static AudioVersion fromBlocks(int sampleRate, int channels, std::vector<AudioBlockPtr> blocks);
+    // 'frames' of silence.
+    static AudioVersion silence(int sampleRate, int channels, qint64 frames);
 
     bool isNull() const { return !d; }
     int sampleRate() const { return d ? d->sampleRate : 0; }
     int channels() const { return d ? d->channels : 0; }
     qint64 frames() const { return d && !d->starts.empty() ? d->starts.back() : 0; }
     double durationSeconds() const { return sampleRate() > 0 ? double(frames()) / sampleRate() : 0.0; }
+    // The very same version (not merely equal samples).
+    bool isSameAs(const AudioVersion& other) const { return d == other.d; }
+    bool sameFormat(const AudioVersion& other) const
+    {
+        return d && other.d && sampleRate() == other.sampleRate() && channels() == other.channels();
+    }
 
-    const std::vector<AudioBlockPtr>& blocks() const;
-    // First frame of block i (i == block count gives frames()).
+    const std::vector<BlockView>& views() const;
+    // First frame of view i (i == view count gives frames()).
     qint64 blockStart(size_t i) const { return d->starts[i]; }
-    // The block holding 'frame' (frame < frames()).
+    // The view holding 'frame' (frame < frames()).
     size_t blockAt(qint64 frame) const;
+    // Bytes of samples held by blocks that 'other' does not hold (what this version costs
+    // beyond it); every block counted once.
+    qint64 bytesBeyond(const AudioVersion& other) const;
 
     // Interleaved frames [from, to) into 'out' (room for (to - from) x channels); false when the
     // range lies outside the audio.
@@ -104,6 +142,16 @@ public:
     AudioVersion replaced(qint64 from, qint64 to, const float* samples, qint64 frames) const;
     AudioVersion removed(qint64 from, qint64 to) const { return replaced(from, to, nullptr, 0); }
     AudioVersion inserted(qint64 at, const float* samples, qint64 frames) const { return replaced(at, at, samples, frames); }
+    // Frames [from, to) as a version of their own (a clip); shares the views inside.
+    AudioVersion slice(qint64 from, qint64 to) const;
+    // [from, to) replaced by 'other' (same format), whose views are shared.
+    AudioVersion spliced(qint64 from, qint64 to, const AudioVersion& other) const;
+    // [from, to) with the channels of 'mask' (bit c = channel c) multiplied by 'gain'.
+    AudioVersion withGain(qint64 from, qint64 to, unsigned mask, float gain) const;
+    // [from, to) played backwards (all channels).
+    AudioVersion reversedRange(qint64 from, qint64 to) const;
+    // [from, to) silent (all channels), the length kept.
+    AudioVersion silenced(qint64 from, qint64 to) const;
 
     // Exact min/max of a channel over [from, to) (clipped to the audio).
     PeakPair peak(int channel, qint64 from, qint64 to) const;
@@ -116,20 +164,25 @@ public:
     // the number of columns that hold audio.
     int columnPeaks(int channel, double start, double framesPerColumn, int columns, PeakPair* out) const;
 
-    // Whether two versions hold the very same block at index i (shared, not copied).
+    // Whether two versions show the very same block at views i and otherIndex (shared, not copied).
     bool sharesBlock(const AudioVersion& other, size_t i, size_t otherIndex) const;
 
 private:
     struct Data {
         int sampleRate = 0;
         int channels = 0;
-        std::vector<AudioBlockPtr> blocks;
-        std::vector<qint64> starts;  // blocks.size() + 1 entries, starts[0] = 0
+        std::vector<BlockView> views;
+        std::vector<qint64> starts;  // views.size() + 1 entries, starts[0] = 0
     };
     explicit AudioVersion(std::shared_ptr<const Data> data) : d(std::move(data)) {}
-    static std::shared_ptr<const Data> make(int sampleRate, int channels, std::vector<AudioBlockPtr> blocks);
+    static std::shared_ptr<const Data> make(int sampleRate, int channels, std::vector<BlockView> views);
+    AudioVersion derived(std::vector<BlockView> views) const { return AudioVersion(make(d->sampleRate, d->channels, std::move(views))); }
+    bool holds(qint64 from, qint64 to) const { return d && from >= 0 && from <= to && to <= frames(); }
     // Appends blocks cut from interleaved frames.
-    static void appendBlocks(std::vector<AudioBlockPtr>& blocks, const float* samples, qint64 frames, int channels);
+    static void appendBlocks(std::vector<BlockView>& views, const float* samples, qint64 frames, int channels);
+    // The views with a seam at 'from' and at 'to': a view either cuts is rewritten as new
+    // blocks on either side. 'first' and 'last' receive the range's views [first, last).
+    std::vector<BlockView> cutAt(qint64 from, qint64 to, size_t& first, size_t& last) const;
     // Min/max of a channel over [from, to) at a summary level (-1: samples), entries straddling counting whole.
     PeakPair spanPeak(int channel, qint64 from, qint64 to, int level, size_t& blockHint) const;
 

@@ -25,7 +25,29 @@ struct AudioDocument::Load {
 
 AudioDocument::AudioDocument(QObject* parent) : QObject(parent) {}
 
-AudioDocument::~AudioDocument() { stopLoad(); }
+// A process in progress: the worker thread and what it shares with this document.
+struct AudioDocument::Running {
+    std::thread thread;
+    ProcessControl control;
+};
+
+AudioDocument::~AudioDocument()
+{
+    stopProcess();
+    stopLoad();
+}
+
+void AudioDocument::stopProcess()
+{
+    if (!m_process)
+        return;
+    m_process->control.requestStop();
+    if (m_process->thread.joinable())
+        m_process->thread.join();
+    m_process.reset();
+    // What the worker posted before it stopped is ignored by generation.
+    ++m_generation;
+}
 
 void AudioDocument::stopLoad()
 {
@@ -73,7 +95,9 @@ bool AudioDocument::open(const QString& path)
     }
     const AudioCodec::SourceInfo info = decoder->info();
 
+    stopProcess();
     stopLoad();
+    m_compoundDepth = 0;
     const quint64 generation = ++m_generation;
     m_fileName = path;
     m_history.clear();
@@ -173,7 +197,9 @@ bool AudioDocument::openVersion(const AudioVersion& audio, const QString& fileNa
 {
     if (audio.isNull())
         return fail("opening audio", "there is no audio");
+    stopProcess();
     stopLoad();
+    m_compoundDepth = 0;
     m_errorWhere.clear();
     m_errorDescription.clear();
     m_fileName = fileName;
@@ -198,7 +224,9 @@ void AudioDocument::cancel()
 
 void AudioDocument::close()
 {
+    stopProcess();
     stopLoad();
+    m_compoundDepth = 0;
     m_state = State::Empty;
     m_fileName.clear();
     m_errorWhere.clear();
@@ -232,13 +260,106 @@ bool AudioDocument::apply(const AudioVersion& next)
 {
     if (!isReady())
         return fail("editing the audio", "the audio is not open");
+    if (isProcessing())
+        return fail("editing the audio", "another change to the audio is still running");
     if (next.isNull() || next.channels() != m_current.channels() || next.sampleRate() != m_current.sampleRate())
         return fail("editing the audio", "the range or the audio given does not fit");
     m_history.resize(m_historyIndex + 1);
-    m_history.push_back(next);
+    // Within a compound edit the first change makes the entry and the later ones replace it.
+    if (m_compoundDepth > 0 && m_historyIndex > m_compoundStart)
+        m_history.back() = next;
+    else
+        m_history.push_back(next);
     m_historyIndex = m_history.size() - 1;
     setCurrent(next);
     return true;
+}
+
+void AudioDocument::beginCompoundEdit()
+{
+    if (m_compoundDepth++ == 0)
+        m_compoundStart = m_historyIndex;
+}
+
+void AudioDocument::endCompoundEdit()
+{
+    if (m_compoundDepth > 0)
+        --m_compoundDepth;
+}
+
+bool AudioDocument::runProcess(Process process)
+{
+    if (!isReady())
+        return fail("changing the audio", "the audio is not open");
+    if (isProcessing())
+        return fail("changing the audio", "another change to the audio is still running");
+    m_errorWhere.clear();
+    m_errorDescription.clear();
+    m_processApplied = false;
+    const quint64 generation = ++m_generation;
+    m_process = std::make_unique<Running>();
+    Running* running = m_process.get();
+    const AudioVersion audio = m_current;
+    m_process->thread = std::thread([this, running, generation, audio, process = std::move(process)]() {
+        QString error;
+        AudioVersion result;
+        try {
+            result = process(audio, running->control, error);
+        } catch (const std::bad_alloc&) {
+            result = {};
+            error = "there is not enough memory";
+        }
+        if (running->control.stopRequested())
+            result = {};
+        QMetaObject::invokeMethod(
+            this, [this, generation, result, error]() { processEnded(generation, result, error); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void AudioDocument::cancelProcess()
+{
+    if (m_process)
+        m_process->control.requestStop();
+}
+
+int AudioDocument::processPercent() const { return m_process ? m_process->control.percent() : 0; }
+
+void AudioDocument::processEnded(quint64 generation, AudioVersion result, QString error)
+{
+    if (generation != m_generation || !m_process)
+        return;
+    const bool stopped = m_process->control.stopRequested();
+    if (m_process->thread.joinable())
+        m_process->thread.join();
+    m_process.reset();
+    if (stopped) {
+        WriteDebugLine("AudioDocument: change to the audio cancelled");
+        Q_EMIT processFinished(false);
+        return;
+    }
+    if (result.isNull()) {
+        fail("changing the audio", error.isEmpty() ? QStringLiteral("the change could not be made") : error);
+        Q_EMIT processFinished(false);
+        return;
+    }
+    if (result.isSameAs(m_current)) {
+        // Nothing to change (normalising silence): no history entry, nothing edited.
+        Q_EMIT processFinished(false);
+        return;
+    }
+    m_processApplied = apply(result);
+    Q_EMIT processFinished(m_processApplied);
+}
+
+bool AudioDocument::waitForProcess()
+{
+    while (m_process) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (m_process)
+            QThread::msleep(1);
+    }
+    return m_processApplied;
 }
 
 bool AudioDocument::replaceRange(qint64 from, qint64 to, const float* samples, qint64 frames)
@@ -325,13 +446,16 @@ bool AudioDocument::writeWav(const AudioVersion& audio, const QString& path, QSt
     if (file.write(header, sizeof header) != qint64(sizeof header))
         return failWith(file.errorString());
 
+    std::vector<float> samples;
     std::vector<qint16> pcm;
-    for (const AudioBlockPtr& block : audio.blocks()) {
-        const size_t n = size_t(block->frames() * ch);
+    for (const BlockView& view : audio.views()) {
+        const size_t n = size_t(view.frames * ch);
+        samples.resize(n);
         pcm.resize(n);
-        const float* s = block->samples();
+        view.read(0, view.frames, ch, samples.data());
         for (size_t i = 0; i < n; ++i) {
-            const float v = std::clamp(s[i] * 32768.0f, -32768.0f, 32767.0f);
+            // Clipping happens here, at the very end: edits in between keep the float range.
+            const float v = std::clamp(samples[i] * 32768.0f, -32768.0f, 32767.0f);
             pcm[i] = qToLittleEndian(qint16(std::lrint(v)));
         }
         const qint64 bytes = qint64(n * sizeof(qint16));

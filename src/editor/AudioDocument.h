@@ -1,12 +1,14 @@
 #pragma once
 
 #include "editor/AudioBlocks.h"
+#include "editor/ProcessControl.h"
 
 #include <QObject>
 #include <QString>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,8 +66,32 @@ public:
     bool replaceRange(qint64 from, qint64 to, const float* samples, qint64 frames);
     bool deleteRange(qint64 from, qint64 to);
     bool insertAt(qint64 at, const float* samples, qint64 frames);
-    bool canUndo() const { return isReady() && m_historyIndex > 0; }
-    bool canRedo() const { return isReady() && m_historyIndex + 1 < m_history.size(); }
+    bool canUndo() const { return isReady() && !isBusy() && m_compoundDepth == 0 && m_historyIndex > 0; }
+    bool canRedo() const { return isReady() && !isBusy() && m_compoundDepth == 0 && m_historyIndex + 1 < m_history.size(); }
+    // Edits between begin and end make one entry of the history (one undo takes them all
+    // back). Calls nest; undo and redo wait for the outermost end.
+    void beginCompoundEdit();
+    void endCompoundEdit();
+    bool inCompoundEdit() const { return m_compoundDepth > 0; }
+    // Versions the history holds (the current one among them).
+    size_t historySize() const { return m_history.size(); }
+    AudioVersion historyEntry(size_t i) const { return i < m_history.size() ? m_history[i] : AudioVersion(); }
+
+    // A process over the current audio, run on a worker: it answers the new version, or a
+    // null one with 'error' set (or nothing, when asked to stop). Its answer becomes one
+    // entry of the history when it arrives; a stop or a failure leaves the document exactly
+    // as it was. False (nothing started) while the audio is not ready or another runs.
+    using Process = std::function<AudioVersion(const AudioVersion& audio, ProcessControl& control, QString& error)>;
+    bool runProcess(Process process);
+    void cancelProcess();
+    bool isProcessing() const { return m_process != nullptr; }
+    // How far the running process has got (the window shows it from a timer).
+    int processPercent() const;
+    // Runs the event loop until the process ends (tests and the command line); true when it
+    // changed the audio.
+    bool waitForProcess();
+    // Loading or processing: no edit may start.
+    bool isBusy() const { return m_state == State::Loading || isProcessing(); }
     bool undo();
     bool redo();
 
@@ -82,10 +108,16 @@ Q_SIGNALS:
     void loadFailed(const QString& errorText);
     // The current version changed (blocks arrived, an edit, undo or redo).
     void changed();
+    // A process ended: 'applied' when its answer became the current audio (not on a stop
+    // or failure; errorText() says why it failed).
+    void processFinished(bool applied);
 
 private:
     struct Load;
+    struct Running;
     void stopLoad();
+    void stopProcess();
+    void processEnded(quint64 generation, AudioVersion result, QString error);
     void setCurrent(const AudioVersion& v);
     void blocksArrived(quint64 generation, std::vector<AudioBlockPtr> blocks, qint64 decoded);
     void loadEnded(quint64 generation, bool ok, const QString& error);
@@ -101,5 +133,9 @@ private:
     std::vector<AudioVersion> m_history;
     size_t m_historyIndex = 0;
     std::unique_ptr<Load> m_load;
+    std::unique_ptr<Running> m_process;
+    bool m_processApplied = false;
+    int m_compoundDepth = 0;
+    size_t m_compoundStart = 0;
     quint64 m_generation = 0;
 };

@@ -123,7 +123,7 @@ TEST_F(AudioDocumentTest, DecodesAWavFileIntoBlocksWithItsFormat)
     EXPECT_EQ(doc.frames(), frames);
     EXPECT_NEAR(doc.durationSeconds(), double(frames) / 44100, 1e-9);
     const AudioVersion v = doc.current();
-    EXPECT_EQ(v.blocks().size(), 4u);
+    EXPECT_EQ(v.views().size(), 4u);
     const std::vector<float> expected = toFloat(m_pcm);
     EXPECT_EQ(v.read(0, frames), expected);
     // A range across a block boundary.
@@ -214,7 +214,7 @@ TEST_F(AudioDocumentTest, EditsShareTheBlocksTheyDoNotTouch)
         EXPECT_EQ(w.read(0, w.frames()), expected);
         EXPECT_EQ(v.read(0, frames), original) << "the old version is unchanged";
 
-        const size_t n = v.blocks().size(), m = w.blocks().size();
+        const size_t n = v.views().size(), m = w.views().size();
         for (size_t i = 0; i < c.sharedBefore; ++i)
             EXPECT_TRUE(w.sharesBlock(v, i, i)) << "leading block " << i;
         for (size_t i = 1; i <= c.sharedAfter; ++i)

@@ -9,6 +9,7 @@
 #include "components/PlayoutGeneral.h"
 #include "components/RereduridInterface.h"
 #include "components/ui/WorkspaceHost.h"
+#include "editor/AudioEditCommands.h"
 #include "editor/CartEditorSession.h"
 #include "editor/ui/ctlEditor.h"
 
@@ -32,6 +33,7 @@ frmVelvetEdit::frmVelvetEdit(WorkspaceHost& host, QWidget* parent) : QWidget(par
     connectFieldHandlers();
     connectTiming();
     connectAudio();
+    connectAudioCommands();
     resize(900, 640);
     LoadSettings();
     resetControls();

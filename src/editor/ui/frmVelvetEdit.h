@@ -22,7 +22,13 @@ class QSpinBox;
 class QTabWidget;
 class QToolBar;
 class QAction;
+class QMenu;
 class ctlEditor;
+class AudioEditCommands;
+class AudioEditView;
+class AudioTransformDialog;
+class QProgressBar;
+class QTimer;
 class WorkspaceHost;
 
 // The cart editor: one cart's details, timing markers and audio, edited in place and
@@ -141,6 +147,17 @@ public:
     QAction* actPlay = nullptr;
     QAction* actPause = nullptr;
     QWidget* pnlAudioEditorCover = nullptr;
+    // The progress panel of an audio command, with its Cancel button.
+    QWidget* pnlProgress = nullptr;
+    QLabel* lblProgress = nullptr;
+    QProgressBar* prgProgress = nullptr;
+    QPushButton* cmdCancelProgress = nullptr;
+    QLabel* lblSelectionLength = nullptr;
+    // The audio command of a toolbar key ("cut", "amplify", ...); null for an unknown key.
+    QAction* audioAction(const QString& key) const;
+    AudioEditCommands& audioCommands() const { return *m_commands; }
+    // Enables the audio commands that can run now.
+    void UpdateButtons();
     QLabel* lblUncoverAudio = nullptr;
     ctlEditor* editor = nullptr;
     QLabel* lblAudioPart = nullptr;
@@ -215,6 +232,11 @@ private:
     void playFrom(double seconds);
     void playRange(double fromSeconds, double toSeconds);
     void playPressed();
+    // The audio commands (frmVelvetEditCommands.cpp).
+    void connectAudioCommands();
+    void addAudioCommand(QMenu* menu, const QString& key, const QString& tip, const QString& theme);
+    void keepMarkersWithin(double oldSeconds, double newSeconds);
+    void showSelectionLength();
 
     WorkspaceHost& m_host;
     std::unique_ptr<CartEditorSession> m_session;
@@ -225,4 +247,8 @@ private:
     bool m_displayDescriptions = true;
     bool m_allowEditInformation = true;
     bool m_standaloneMode = false;
+    std::unique_ptr<AudioTransformDialog> m_transform;
+    std::unique_ptr<AudioEditView> m_editView;
+    std::unique_ptr<AudioEditCommands> m_commands;
+    QTimer* m_progressTimer = nullptr;
 };

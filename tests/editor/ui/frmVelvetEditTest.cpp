@@ -834,3 +834,57 @@ TEST_F(frmVelvetEditTest, AudioThatWillNotOpenClearsTheWindowAndKeepsIt)
 }
 
 }  // namespace
+
+TEST_F(frmVelvetEditTest, AudioCommandsEditTheWaveformMarkTheCartEditedAndKeepTheMarkersWithin)
+{
+    frmMain& w = stationWithCarts();
+    {
+        CartRecord r;
+        CartStore store(*w.components().reredurid, *w.components().playoutAudio);
+        ASSERT_EQ(store.readCart(103, r), 0);
+        r.Extro = 59.95f;  // at the end
+        r.HookStart = 55.0f;
+        r.HookEnd = 58.0f;
+        ASSERT_EQ(store.writeCart(103, r), 0);
+    }
+    frmVelvetEdit* editor = open(w, 103);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NO_FATAL_FAILURE(waitForAudio(*editor));
+    struct Key {
+        const char* key;
+        const char* tip;
+    };
+    for (const Key& k : {Key{"undo", "Un-do the last action"}, Key{"cut", "Cut selection to VelvetEdit Clip area"},
+                         Key{"paste", "Paste from VelvetEdit Clip area"}, Key{"pastemix", "Mix Paste From the Clip Area"},
+                         Key{"delete", "Delete the highlighted section"}, Key{"normalise", "Normalise the Selection to a set volume"},
+                         Key{"leftchannel", "Only edit the left channel"}}) {
+        QAction* action = editor->audioAction(k.key);
+        ASSERT_NE(action, nullptr) << k.key;
+        EXPECT_EQ(action->toolTip(), k.tip);
+    }
+    EXPECT_FALSE(editor->audioAction("undo")->isEnabled());
+    EXPECT_FALSE(editor->audioAction("paste")->isEnabled()) << "the clip area starts empty";
+    EXPECT_FALSE(editor->isDirty());
+
+    // The last 10 seconds deleted: the extro at the end follows it, the hook comes back to it.
+    const qint64 rate = editor->editor->sampleRate();
+    editor->editor->setSelection(50 * rate, 60 * rate);
+    EXPECT_EQ(editor->lblSelectionLength->text(), "00:00:10.00");
+    editor->audioAction("delete")->trigger();
+    EXPECT_FALSE(editor->isDirty()) << "not before the change took effect";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->editor->document()->isProcessing(); }, 20000));
+    EXPECT_TRUE(editor->isDirty());
+    EXPECT_EQ(editor->editor->length(), 50 * rate);
+    EXPECT_EQ(editor->mtxtExtro->text(), "00:00:50.00");
+    EXPECT_EQ(editor->mtxtHookStart->text(), "00:00:50.00");
+    EXPECT_EQ(editor->mtxtHookEnd->text(), "00:00:50.00");
+    EXPECT_TRUE(editor->audioAction("undo")->isEnabled());
+    EXPECT_FALSE(editor->pnlProgress->isVisible());
+
+    editor->audioAction("undo")->trigger();
+    EXPECT_EQ(editor->editor->length(), 60 * rate);
+    EXPECT_EQ(editor->mtxtExtro->text(), "00:01:00.00") << "an extro at the end follows it back";
+    ASSERT_TRUE(editor->Save());
+    EXPECT_NEAR(stored(w, 103).Length, 60.0f, 0.01f);
+    EXPECT_FLOAT_EQ(stored(w, 103).HookEnd, 50.0f) << "undo gives back the audio, not the markers it moved";
+}

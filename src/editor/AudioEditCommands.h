@@ -1,0 +1,107 @@
+#pragma once
+
+#include "editor/AudioBlocks.h"
+#include "editor/AudioDocument.h"
+#include "editor/AudioProcessing.h"
+
+#include <QObject>
+#include <QString>
+
+// The transform parameters dialog as the commands ask it (each page answers whether the user
+// pressed OK and hands the edited values back through its arguments).
+class AudioTransformDialog {
+public:
+    virtual ~AudioTransformDialog() = default;
+    virtual bool Normalise(double& levelPercent, bool& removeDcBias) = 0;
+    virtual bool Amplify(int& levelPercent) = 0;
+    virtual bool MixPaste(int& originalPercent, int& newAudioPercent) = 0;
+    virtual bool DeleteSilence(int& threshold, int& attackMs, int& releaseMs) = 0;
+    virtual bool Stretch(double& newLengthSeconds, bool& preservePitch, double currentLengthSeconds) = 0;
+};
+
+// What the commands need of the editor window.
+class AudioEditView {
+public:
+    virtual ~AudioEditView() = default;
+    // The selection in frames (start == end: none) and the cursor.
+    virtual qint64 selectionStart() const = 0;
+    virtual qint64 selectionEnd() const = 0;
+    virtual qint64 cursor() const = 0;
+    // The progress panel with its Cancel button: shown with a command's text, hidden after.
+    virtual void showProgress(const QString& text) = 0;
+    virtual void hideProgress() = 0;
+    // SetAudioEdited: only once an edit took effect.
+    virtual void setAudioEdited() = 0;
+    // The markers re-checked against a length that may have changed (seconds).
+    virtual void audioLengthChanged(double oldSeconds, double newSeconds) = 0;
+    // UpdateButtons.
+    virtual void updateButtons() = 0;
+};
+
+// The cart editor's audio commands, apart from the window: each follows one frame. Its
+// parameters are read from the editor's settings with their defaults, kept within their
+// ranges and offered in the transform dialog (stop on Cancel, write back on OK); the
+// progress panel shows the command's text while the change runs on a worker (Cancel stops
+// it and leaves the audio as it was); only a change that took effect marks the audio
+// edited; then the markers are re-checked against the new length and the buttons updated.
+// Undo and redo take the same last two steps. Every question goes through the Prompter.
+class AudioEditCommands : public QObject {
+public:
+    enum class ChannelMode { Stereo, Left, Right };
+
+    AudioEditCommands(AudioDocument& document, AudioEditView& view, AudioTransformDialog& dialog,
+                      QObject* parent = nullptr);
+
+    // A command by its toolbar key ("cut", "amplify", ...); false for a key it does not know.
+    bool run(const QString& key);
+
+    void undo();
+    void redo();
+    void cut();
+    void copy();
+    void paste();
+    void mixPaste();
+    void deleteSelection();
+    void erase();
+    void insertSilence();
+    void deleteSilence();
+    void reverse();
+    void timeStretch();
+    void amplify();
+    void normalise();
+    void fadeIn();
+    void fadeOut();
+
+    ChannelMode channelMode() const { return m_mode; }
+    void setChannelMode(ChannelMode mode) { m_mode = mode; }
+    // The channels an edit changes (bit 0 left, bit 1 right).
+    unsigned channelMask() const;
+
+    // The clip area ("VelvetEdit Clip area"): empty in a new window.
+    bool hasClip() const { return !m_clip.isNull() && m_clip.frames() > 0; }
+    AudioVersion clip() const { return m_clip; }
+    void setClip(const AudioVersion& clip) { m_clip = clip; }
+
+    // Stops the change in progress (the progress panel's Cancel).
+    void cancel() { m_document.cancelProcess(); }
+    bool isRunning() const { return m_document.isProcessing(); }
+
+    // The text the progress panel shows for a command's text.
+    static QString progressText(const QString& text);
+
+private:
+    // The frame's steps 3 and 4: runs 'process' on a worker with the progress text.
+    bool start(const QString& text, AudioDocument::Process process);
+    void finished(bool applied);
+    void afterLengthChange();
+    AudioProcessing::Range selection() const;
+    bool ready() const;
+
+    AudioDocument& m_document;
+    AudioEditView& m_view;
+    AudioTransformDialog& m_dialog;
+    ChannelMode m_mode = ChannelMode::Stereo;
+    AudioVersion m_clip;
+    bool m_removeBias = false;
+    double m_lengthBefore = 0;
+};

@@ -1,0 +1,240 @@
+// The cart editor's audio commands in the window: the toolbar keys with their menus, the
+// progress panel, the selection's length and the keys, all over AudioEditCommands.
+#include "editor/ui/frmVelvetEdit.h"
+
+#include "editor/AudioDocument.h"
+#include "editor/AudioEditCommands.h"
+#include "editor/MarkerText.h"
+#include "editor/MarkersAfterEdit.h"
+#include "editor/ui/ctlEditor.h"
+#include "editor/ui/frmVelvetEditTransform.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// The transform dialog, made afresh for each question.
+class WindowTransformDialog final : public AudioTransformDialog {
+public:
+    explicit WindowTransformDialog(QWidget* parent) : m_parent(parent) {}
+    bool Normalise(double& level, bool& bias) override { return frmVelvetEditTransform(m_parent).Normalise(level, bias); }
+    bool Amplify(int& level) override { return frmVelvetEditTransform(m_parent).Amplify(level); }
+    bool MixPaste(int& original, int& added) override { return frmVelvetEditTransform(m_parent).MixPaste(original, added); }
+    bool DeleteSilence(int& threshold, int& attack, int& release) override
+    {
+        return frmVelvetEditTransform(m_parent).DeleteSilence(threshold, attack, release);
+    }
+    bool Stretch(double& length, bool& pitch, double current) override
+    {
+        return frmVelvetEditTransform(m_parent).Stretch(length, pitch, current, MarkerText::fromSeconds(current));
+    }
+
+private:
+    QWidget* m_parent;
+};
+
+// The window as the commands see it.
+class WindowEditView final : public AudioEditView {
+public:
+    WindowEditView(frmVelvetEdit& window, std::function<void(double, double)> lengthChanged)
+        : m_window(window), m_lengthChanged(std::move(lengthChanged))
+    {
+    }
+    qint64 selectionStart() const override { return m_window.editor->selectionStart(); }
+    qint64 selectionEnd() const override { return m_window.editor->selectionEnd(); }
+    qint64 cursor() const override { return m_window.editor->position(); }
+    void showProgress(const QString& text) override
+    {
+        m_window.lblProgress->setText(text);
+        m_window.prgProgress->setValue(0);
+        m_window.pnlProgress->show();
+        m_window.UpdateButtons();
+    }
+    void hideProgress() override { m_window.pnlProgress->hide(); }
+    void setAudioEdited() override { m_window.SetAudioEdited(); }
+    void audioLengthChanged(double oldSeconds, double newSeconds) override { m_lengthChanged(oldSeconds, newSeconds); }
+    void updateButtons() override { m_window.UpdateButtons(); }
+
+private:
+    frmVelvetEdit& m_window;
+    std::function<void(double, double)> m_lengthChanged;
+};
+
+struct CommandKey {
+    const char* key;
+    const char* tip;
+    const char* theme;
+};
+
+}  // namespace
+
+void frmVelvetEdit::addAudioCommand(QMenu* menu, const QString& key, const QString& tip, const QString& theme)
+{
+    QAction* action = menu ? menu->addAction(QIcon::fromTheme(theme), tip) : toolAudioEditor->addAction(QIcon::fromTheme(theme), key);
+    action->setObjectName(key);
+    action->setToolTip(tip);
+    action->setProperty("picture", key);
+    connect(action, &QAction::triggered, this, [this, key] { m_commands->run(key); });
+}
+
+void frmVelvetEdit::connectAudioCommands()
+{
+    m_transform = std::make_unique<WindowTransformDialog>(this);
+    m_editView = std::make_unique<WindowEditView>(*this, [this](double a, double b) { keepMarkersWithin(a, b); });
+    m_commands = std::make_unique<AudioEditCommands>(*editor->document(), *m_editView, *m_transform);
+
+    toolAudioEditor->addSeparator();
+    const CommandKey plain[] = {
+        {"undo", "Un-do the last action", "edit-undo"},
+        {"redo", "Re-do the last action", "edit-redo"},
+        {"cut", "Cut selection to VelvetEdit Clip area", "edit-cut"},
+    };
+    for (const CommandKey& k : plain)
+        addAudioCommand(nullptr, k.key, k.tip, k.theme);
+    // "copy" and "paste" are buttons with a menu of their kind.
+    const auto withMenu = [this](const CommandKey& button, std::initializer_list<CommandKey> entries) {
+        addAudioCommand(nullptr, button.key, button.tip, button.theme);
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QString::fromLatin1(button.key) + "menu");
+        for (const CommandKey& k : entries)
+            addAudioCommand(menu, k.key, k.tip, k.theme);
+        audioAction(button.key)->setMenu(menu);
+        if (auto* b = qobject_cast<QToolButton*>(toolAudioEditor->widgetForAction(audioAction(button.key))))
+            b->setPopupMode(QToolButton::MenuButtonPopup);
+    };
+    withMenu({"copy", "Copy Selection to VelvetEdit Clip area", "edit-copy"}, {});
+    withMenu({"paste", "Paste from VelvetEdit Clip area", "edit-paste"},
+             {{"pastemix", "Mix Paste From the Clip Area", "edit-paste"}});
+    const CommandKey rest[] = {
+        {"delete", "Delete the highlighted section", "edit-delete"},
+        {"erase", "Erases the selection leaving silence", "edit-clear"},
+        {"silence", "Insert silent audio (replaces any selected audio)", "list-add"},
+        {"deletesilence", "Remove silences from the selection", "list-remove"},
+        {"reverse", "Reverses the Section", "object-flip-horizontal"},
+        {"timestretch", "Time Stretch the audio", "chronometer"},
+        {"amplify", "Change the volume of the section", "audio-volume-high"},
+        {"normalise", "Normalise the Selection to a set volume", "audio-volume-medium"},
+        {"fadein", "Fade in the selection", "go-up"},
+        {"fadeout", "Fade out the selection", "go-down"},
+    };
+    for (const CommandKey& k : rest)
+        addAudioCommand(nullptr, k.key, k.tip, k.theme);
+    // The channel mode: one button showing the chosen mode's picture, the modes in its menu.
+    auto* channels = toolAudioEditor->addAction(QIcon::fromTheme("audio-card"), "stereo");
+    channels->setObjectName("channelmode");
+    channels->setProperty("picture", "stereo");
+    channels->setToolTip("Edit both channels");
+    auto* channelMenu = new QMenu(this);
+    const CommandKey modes[] = {{"stereo", "Edit both channels", "audio-card"},
+                                {"leftchannel", "Only edit the left channel", "go-previous"},
+                                {"rightchannel", "Only edit the right channel", "go-next"}};
+    for (const CommandKey& k : modes)
+        addAudioCommand(channelMenu, k.key, k.tip, k.theme);
+    channels->setMenu(channelMenu);
+    connect(channels, &QAction::triggered, this, [channels] { channels->menu()->popup(QCursor::pos()); });
+
+    // The progress panel over the waveform.
+    pnlProgress = new QWidget(editor);
+    pnlProgress->setObjectName("pnlProgress");
+    pnlProgress->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(pnlProgress);
+    lblProgress = new QLabel(pnlProgress);
+    lblProgress->setObjectName("lblProgress");
+    prgProgress = new QProgressBar(pnlProgress);
+    prgProgress->setObjectName("prgProgress");
+    prgProgress->setRange(0, 100);
+    cmdCancelProgress = new QPushButton(QStringLiteral("Cancel"), pnlProgress);
+    cmdCancelProgress->setObjectName("cmdCancelProgress");
+    row->addWidget(lblProgress);
+    row->addWidget(prgProgress, 1);
+    row->addWidget(cmdCancelProgress);
+    pnlProgress->setGeometry(0, 0, 420, 44);
+    pnlProgress->hide();
+    connect(cmdCancelProgress, &QPushButton::clicked, this, [this] { m_commands->cancel(); });
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(100);
+    connect(m_progressTimer, &QTimer::timeout, this, [this] { prgProgress->setValue(editor->document()->processPercent()); });
+    m_progressTimer->start();
+
+    lblSelectionLength = new QLabel(QStringLiteral("00:00:00.00"), this);
+    lblSelectionLength->setObjectName("lblSelectionLength");
+    toolAudioEditor->addWidget(lblSelectionLength);
+    connect(editor, &ctlEditor::selectionChanged, this, [this] {
+        showSelectionLength();
+        UpdateButtons();
+    });
+    connect(editor, &ctlEditor::stateChanged, this, &frmVelvetEdit::UpdateButtons);
+    connect(editor, &ctlEditor::audioLoaded, this, &frmVelvetEdit::UpdateButtons);
+
+    // Keys while the waveform has the focus (never in a text or marker box).
+    const std::pair<QKeySequence, QString> keys[] = {{QKeySequence::Copy, "copy"},
+                                                     {QKeySequence::Cut, "cut"},
+                                                     {QKeySequence::Paste, "paste"},
+                                                     {QKeySequence(Qt::Key_Delete), "delete"}};
+    for (const auto& [sequence, key] : keys) {
+        auto* shortcut = new QShortcut(sequence, editor);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, key = key] { m_commands->run(key); });
+    }
+    UpdateButtons();
+}
+
+QAction* frmVelvetEdit::audioAction(const QString& key) const
+{
+    return findChild<QAction*>(key);
+}
+
+void frmVelvetEdit::UpdateButtons()
+{
+    if (!m_commands)
+        return;
+    AudioDocument* document = editor->document();
+    const bool idle = editor->state() == ctlEditor::StateIdle && document->isReady() && !document->isBusy();
+    const bool selected = editor->selectionEnd() != editor->selectionStart();
+    const auto enable = [this](const QString& key, bool on) {
+        if (QAction* a = audioAction(key))
+            a->setEnabled(on);
+    };
+    enable("undo", idle && document->canUndo());
+    enable("redo", idle && document->canRedo());
+    for (const char* key : {"cut", "copy"})
+        enable(key, idle && selected);
+    for (const char* key : {"paste", "pastemix"})
+        enable(key, idle && m_commands->hasClip());
+    for (const char* key : {"delete", "erase", "silence", "deletesilence", "reverse", "timestretch", "amplify", "normalise",
+                            "fadein", "fadeout"})
+        enable(key, idle);
+    const auto mode = m_commands->channelMode();
+    if (QAction* channels = findChild<QAction*>("channelmode")) {
+        const QString picture = mode == AudioEditCommands::ChannelMode::Left    ? "leftchannel"
+                                : mode == AudioEditCommands::ChannelMode::Right ? "rightchannel"
+                                                                                : "stereo";
+        channels->setProperty("picture", picture);
+        channels->setText(picture);
+    }
+}
+
+void frmVelvetEdit::showSelectionLength()
+{
+    const qint64 frames = std::abs(editor->selectionEnd() - editor->selectionStart());
+    lblSelectionLength->setText(MarkerText::fromSeconds(double(editor->samplesToMs(frames)) / 1000.0));
+}
+
+void frmVelvetEdit::keepMarkersWithin(double oldSeconds, double newSeconds)
+{
+    MarkersAfterEdit::fitToLength(m_session->record(), oldSeconds, newSeconds);
+    m_markers->load();
+    rewriteMarkerBoxes({AllMarkers.begin(), AllMarkers.end()});
+    lblLength->setText(m_markers->lengthText());
+    refreshRegions();
+}
