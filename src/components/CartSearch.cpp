@@ -6,6 +6,7 @@
 #include "core/DiagnosticLog.h"
 #include "core/ErrorReport.h"
 #include "components/DayNumber.h"
+#include "components/SearchWorker.h"
 #include "components/SqlErrorText.h"
 #include "components/StationDatabase.h"
 #include "components/SuiteDatabase.h"
@@ -476,38 +477,8 @@ QString CartSearchCriteria::toSettings(const QString& original) const
 
 // ---------------------------------------------------------------- CartSearch
 
-struct CartSearch::Job {
-    std::atomic<bool> stop{false};
-    std::atomic<bool> done{false};
-    std::thread thread;
-
-    // Batches handed over and not yet taken by the object's thread.
-    std::mutex mutex;
-    std::condition_variable taken;
-    int inFlight = 0;
-
-    // The worker waits (still heeding stop) until the object's thread has room for a batch.
-    void waitForRoom()
-    {
-        std::unique_lock lock(mutex);
-        while (inFlight >= MaxBatchesInFlight && !stop.load())
-            taken.wait_for(lock, std::chrono::milliseconds(10));
-        ++inFlight;
-    }
-    void batchTaken()
-    {
-        {
-            const std::lock_guard lock(mutex);
-            --inFlight;
-        }
-        taken.notify_one();
-    }
-
-    void join()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
+struct CartSearch::Job : SearchWorker {
+    Job() : SearchWorker(MaxBatchesInFlight) {}
 };
 
 CartSearch::CartSearch(QObject* parent) : QObject(parent), m_storage(std::make_shared<CartRowStorage>()) {}

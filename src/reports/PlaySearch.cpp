@@ -2,6 +2,7 @@
 
 #include "components/PlayRecord.h"
 #include "components/PlayoutInterface.h"
+#include "components/SearchWorker.h"
 #include "components/SqlErrorText.h"
 #include "components/StationDatabase.h"
 #include "components/SuiteDatabase.h"
@@ -291,37 +292,8 @@ QString describeCriteria(const PlaySearchCriteria& c)
 
 }  // namespace
 
-struct PlaySearch::Job {
-    std::atomic<bool> stop{false};
-    std::atomic<bool> done{false};
-    std::thread thread;
-
-    // Batches handed over and not yet taken by the object's thread.
-    std::mutex mutex;
-    std::condition_variable taken;
-    int inFlight = 0;
-
-    // The worker waits (still heeding stop) until the object's thread has room for a batch.
-    void waitForRoom()
-    {
-        std::unique_lock lock(mutex);
-        while (inFlight >= MaxBatchesInFlight && !stop.load())
-            taken.wait_for(lock, std::chrono::milliseconds(10));
-        ++inFlight;
-    }
-    void batchTaken()
-    {
-        {
-            const std::lock_guard lock(mutex);
-            --inFlight;
-        }
-        taken.notify_one();
-    }
-    void join()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
+struct PlaySearch::Job : SearchWorker {
+    Job() : SearchWorker(MaxBatchesInFlight) {}
 };
 
 PlaySearch::PlaySearch(QObject* parent) : QObject(parent) {}
