@@ -1,6 +1,11 @@
 #include "components/AudioSettings.h"
 
 #include "components/ComponentDialogs.h"
+#include "components/ImportLevels.h"
+#include "components/PlayoutGeneral.h"
+#include "components/PlayoutInterface.h"
+#include "components/StationDatabase.h"
+#include "core/Prompter.h"
 
 #include <QtGlobal>
 
@@ -53,13 +58,28 @@ void AudioSettings::setEngineDebug(int mode) { m_profile.setValue(kGroup, QStrin
 
 bool AudioSettings::saveProfile() { return m_profile.save(); }
 
-AudioSettings::DialogResult AudioSettings::showSettingsDialog(ComponentDialogs& dialogs)
+AudioSettings::DialogResult AudioSettings::showSettingsDialog(ComponentDialogs& dialogs, PlayoutGeneral* station)
 {
-    const AudioSettingsChoice before{configuredNumberPlayers(), engineDebug()};
+    if (station && !station->playout().hasStationDatabase())
+        station = nullptr;
+    AudioSettingsChoice before{configuredNumberPlayers(), engineDebug(), std::nullopt};
+    if (station)
+        before.importLevels = ImportLevels::read(*station);
     AudioSettingsChoice chosen = before;
     if (!dialogs.editAudioSettings(chosen))
         return DialogResult::Cancelled;
-    if (chosen == before)
+    if (chosen.importLevels) {
+        const QString problem = ImportLevels::problem(*chosen.importLevels);
+        if (!problem.isEmpty()) {
+            prompter().message(problem, PromptButtons::Ok, PromptIcon::Exclamation);
+            return DialogResult::Refused;
+        }
+    }
+    if (station && chosen.importLevels && ImportLevels::write(*station, *before.importLevels, *chosen.importLevels))
+        prompter().message(QStringLiteral("The station's import levels could not be stored: ") +
+                               station->playout().database().lastError(),
+                           PromptButtons::Ok, PromptIcon::Exclamation);
+    if (chosen.numberPlayers == before.numberPlayers && chosen.engineDebug == before.engineDebug)
         return DialogResult::Unchanged;
     m_profile.setValue(kGroup, QStringLiteral("NumberPlayers"), qBound(1, chosen.numberPlayers, kMaximumPlayers));
     setEngineDebug(chosen.engineDebug);

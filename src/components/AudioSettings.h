@@ -3,6 +3,7 @@
 #include "components/SettingsProfile.h"
 
 class ComponentDialogs;
+class PlayoutGeneral;
 
 // The Audio Settings interface: the cart players of this workstation and their volumes,
 // and the audio engine's debug setting.
@@ -29,10 +30,14 @@ public:
 
     bool saveProfile();
 
-    enum class DialogResult { Cancelled, Unchanged, Changed };
+    // Changed: this workstation's settings changed (the station's import levels take effect
+    // at once and do not count); Refused: a level was out of range, said through the
+    // Prompter, and nothing was stored.
+    enum class DialogResult { Cancelled, Unchanged, Changed, Refused };
     // The settings dialog; what was changed is saved in the profile at once (a changed
-    // number of players takes effect at the next start).
-    DialogResult showSettingsDialog(ComponentDialogs& dialogs);
+    // number of players takes effect at the next start). With the station's playout view
+    // the dialog also edits the station's import levels, stored in its Station Database.
+    DialogResult showSettingsDialog(ComponentDialogs& dialogs, PlayoutGeneral* station = nullptr);
 
 private:
     SettingsProfile m_profile;

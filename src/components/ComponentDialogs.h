@@ -13,10 +13,22 @@ struct Credentials {
     QString password;
 };
 
-// What the Audio Settings dialog edits.
+// The station's levels for imported audio: the peak normalise level, and the loudness
+// normalisation that takes its place when a target is set.
+struct ImportLevelsChoice {
+    double normaliseLevel = 0;             // percent, 0 (off) to 100
+    std::optional<double> loudnessTarget;  // LUFS; nothing: off
+    double truePeakCeiling = -1;           // dBTP
+
+    bool operator==(const ImportLevelsChoice&) const = default;
+};
+
+// What the Audio Settings dialog edits: this workstation's players and diagnostics, and the
+// station's import levels when a Station Database is open.
 struct AudioSettingsChoice {
     int numberPlayers = 1;  // at least 1
     int engineDebug = 0;    // 0 off to 3 full
+    std::optional<ImportLevelsChoice> importLevels;
 
     bool operator==(const AudioSettingsChoice&) const = default;
 };

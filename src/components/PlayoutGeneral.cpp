@@ -15,6 +15,8 @@ using StationQuery::run;
 // The settings kept in the StationSettings table.
 const QString kMainAudioFormat = QStringLiteral("MainAudioFormat");
 const QString kNormaliseLevel = QStringLiteral("NormaliseLevel");
+const QString kLoudnessTarget = QStringLiteral("ImportLoudnessTarget");
+const QString kTruePeakCeiling = QStringLiteral("ImportTruePeakCeiling");
 const QString kAutoTop = QStringLiteral("AutoTop");
 const QString kLinkAllowed = QStringLiteral("LinkAllowed");
 const QString kFreeDbLookupAllowed = QStringLiteral("FreeDBLookupAllowed");
@@ -184,6 +186,37 @@ int PlayoutGeneral::setNormaliseLevel(double percent)
         return m_playout->database().fail(StationDatabaseError::InvalidValue,
                                           QStringLiteral("The normalise level must be from 0 to 100"));
     return setSetting(kNormaliseLevel, QString::number(percent));
+}
+
+std::optional<double> PlayoutGeneral::loudnessTarget() const
+{
+    bool ok = false;
+    const double lufs = setting(kLoudnessTarget).trimmed().toDouble(&ok);
+    if (!ok || !(lufs >= MinLoudnessTarget && lufs <= MaxLoudnessTarget))
+        return std::nullopt;
+    return lufs;
+}
+
+int PlayoutGeneral::setLoudnessTarget(std::optional<double> lufs)
+{
+    if (lufs && !(*lufs >= MinLoudnessTarget && *lufs <= MaxLoudnessTarget))
+        return m_playout->database().fail(StationDatabaseError::InvalidValue,
+                                          QStringLiteral("The loudness target must be from -70 to 0 LUFS"));
+    return setSetting(kLoudnessTarget, lufs ? QString::number(*lufs) : QString());
+}
+
+double PlayoutGeneral::truePeakCeiling() const
+{
+    const double dbtp = settingDouble(kTruePeakCeiling, DefaultTruePeakCeiling);
+    return dbtp >= MinTruePeakCeiling && dbtp <= MaxTruePeakCeiling ? dbtp : DefaultTruePeakCeiling;
+}
+
+int PlayoutGeneral::setTruePeakCeiling(double dbtp)
+{
+    if (!(dbtp >= MinTruePeakCeiling && dbtp <= MaxTruePeakCeiling))
+        return m_playout->database().fail(StationDatabaseError::InvalidValue,
+                                          QStringLiteral("The true-peak ceiling must be from -20 to 0 dBTP"));
+    return setSetting(kTruePeakCeiling, QString::number(dbtp));
 }
 
 bool PlayoutGeneral::autoTop() const { return settingInt(kAutoTop, 0) != 0; }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class HavrelLibrary;
 
@@ -47,6 +48,19 @@ public:
     // Percent, 0 (off) to 100.
     double normaliseLevel() const;
     int setNormaliseLevel(double percent);
+    // Loudness normalisation of imported audio, in place of the peak's: the integrated
+    // loudness to reach (LUFS; nothing when off) and the true peak the gain may not lift the
+    // audio above (dBTP).
+    static constexpr double MinLoudnessTarget = -70.0;
+    static constexpr double MaxLoudnessTarget = 0.0;
+    static constexpr double DefaultLoudnessTarget = -23.0;
+    static constexpr double MinTruePeakCeiling = -20.0;
+    static constexpr double MaxTruePeakCeiling = 0.0;
+    static constexpr double DefaultTruePeakCeiling = -1.0;
+    std::optional<double> loudnessTarget() const;
+    int setLoudnessTarget(std::optional<double> lufs);
+    double truePeakCeiling() const;
+    int setTruePeakCeiling(double dbtp);
     bool autoTop() const;
     int setAutoTop(bool on);
     bool linkAllowed() const;

@@ -23,13 +23,10 @@ struct ImportOptions {
     AudioFormatNCT chosenFormat;    // cmdAudioFormatConvert's choice (Convert)
     bool normalise = false;
     float normalisePercent = 63;
-    // Loudness normalisation in place of the peak's: the target in LUFS (true peak kept at
-    // or below -1 dBTP).
+    // Loudness normalisation in place of the peak's: the target in LUFS, the gain held so
+    // that the true peak stays at or below the ceiling (dBTP). Both default to the station's.
     std::optional<double> loudness;
-    static constexpr double DefaultLoudness = -23.0;
-    static constexpr double TruePeakCeiling = -1.0;
-    // The station setting that holds the loudness target ("" or absent: off).
-    static QString loudnessSetting() { return QStringLiteral("ImportLoudnessTarget"); }
+    double truePeakCeiling = -1.0;
     bool link = false;              // chkFilesCreateLink
     bool deleteOriginal = false;    // chkFilesDeleteOriginal
     int jobs = 0;                   // conversions at once; 0: one a core

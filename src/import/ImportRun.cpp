@@ -163,7 +163,9 @@ QStringList ImportRun::plannedActions(const QList<SummaryRow>& rows, const Impor
             if (converter && source && mustConvert(*source, options)) {
                 action = QStringLiteral("convert to ") + formatText(targetFormat(*source, options));
                 if (options.loudness)
-                    action += QStringLiteral(", loudness to %1 LUFS").arg(*options.loudness);
+                    action += QStringLiteral(", loudness to %1 LUFS (true peak at most %2 dBTP)")
+                                  .arg(*options.loudness)
+                                  .arg(options.truePeakCeiling);
                 else if (options.normalise)
                     action += QStringLiteral(", normalise to %1%").arg(double(options.normalisePercent));
             }
@@ -318,12 +320,23 @@ ImportRun::Step ImportRun::importRow(const SummaryRow& row, RowReport& report)
     if (code != 0) {
         if (converted)
             QFile::remove(file);
-        appendResult(QStringLiteral("Failed!"));
         WriteDebugLine(QStringLiteral("Import - cart %1 kept as it was, error %2").arg(row.cart).arg(code));
-        report.state = RowState::Failed;
-        report.reason = QStringLiteral("the cart could not be written (error %1)").arg(code);
-        return Step::EndRun;
+        return endedRun(report, QStringLiteral("the cart could not be written (error %1)").arg(code));
     }
+    return imported(row, report);
+}
+
+ImportRun::Step ImportRun::importTransport(const SummaryRow& row, RowReport& report)
+{
+    status(QStringLiteral("Unpacking Transport File '") + nameOf(row.source) + QStringLiteral("'..."));
+    addResult(QStringLiteral("Unpacking Transport File '") + row.source + QStringLiteral("'..."));
+    if (m_store.importTransport(row.cart, row.source) != 0)
+        return endedRun(report, QStringLiteral("the transport file was refused"));
+    return imported(row, report);
+}
+
+ImportRun::Step ImportRun::imported(const SummaryRow& row, RowReport& report)
+{
     appendResult(QStringLiteral("OK"));
     m_filled.insert(row.cart);
     report.state = RowState::Imported;
@@ -334,24 +347,12 @@ ImportRun::Step ImportRun::importRow(const SummaryRow& row, RowReport& report)
     return Step::Next;
 }
 
-ImportRun::Step ImportRun::importTransport(const SummaryRow& row, RowReport& report)
+ImportRun::Step ImportRun::endedRun(RowReport& report, const QString& reason)
 {
-    status(QStringLiteral("Unpacking Transport File '") + nameOf(row.source) + QStringLiteral("'..."));
-    addResult(QStringLiteral("Unpacking Transport File '") + row.source + QStringLiteral("'..."));
-    if (m_store.importTransport(row.cart, row.source) != 0) {
-        appendResult(QStringLiteral("Failed!"));
-        report.state = RowState::Failed;
-        report.reason = QStringLiteral("the transport file was refused");
-        return Step::EndRun;
-    }
-    appendResult(QStringLiteral("OK"));
-    m_filled.insert(row.cart);
-    report.state = RowState::Imported;
-    if (m_options.deleteOriginal)
-        deleteOriginal(row, report);
-    if (m_listener.rowImported)
-        m_listener.rowImported(row.key);
-    return Step::Next;
+    appendResult(QStringLiteral("Failed!"));
+    report.state = RowState::Failed;
+    report.reason = reason;
+    return Step::EndRun;
 }
 
 bool ImportRun::mayConvertAhead(qsizetype index) const
@@ -412,13 +413,14 @@ void ImportRun::prepareConversion(qsizetype index)
     const bool normalise = m_options.normalise;
     const float percent = m_options.normalisePercent;
     const std::optional<double> loudness = m_options.loudness;
+    const double ceiling = m_options.truePeakCeiling;
     const QString sourcePath = row.source;
     const QString title = row.title;
-    c->result = std::async(std::launch::async, [c, normalise, percent, loudness, sourcePath, title, target] {
+    c->result = std::async(std::launch::async, [c, normalise, percent, loudness, ceiling, sourcePath, title, target] {
         cCopyAudioFileNCT copier;
         if (loudness) {
             copier.LoudnessTarget = loudness;
-            copier.TruePeakCeiling = ImportOptions::TruePeakCeiling;
+            copier.TruePeakCeiling = ceiling;
         } else if (normalise) {
             copier.Normalise = true;
             copier.setNormalisePercentage(percent);

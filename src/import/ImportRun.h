@@ -78,6 +78,10 @@ private:
     enum class Step { Next, EndRun };
     Step importRow(const SummaryRow& row, RowReport& report);
     Step importTransport(const SummaryRow& row, RowReport& report);
+    // The row's cart holds its audio now: "OK", the original deleted when asked, the row unticked.
+    Step imported(const SummaryRow& row, RowReport& report);
+    // The row failed in a way that ends the run: "Failed!" and why.
+    Step endedRun(RowReport& report, const QString& reason);
     bool convert(qsizetype index, QString& converted, RowReport& report);
     // Starts the conversion of row 'index' when it needs one and it has not been started.
     void prepareConversion(qsizetype index);

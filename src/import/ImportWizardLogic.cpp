@@ -1,5 +1,6 @@
 #include "import/ImportWizardLogic.h"
 
+#include "components/ImportLevels.h"
 #include "core/Prompter.h"
 
 #include <QFileInfo>
@@ -63,6 +64,10 @@ std::optional<int> ImportWizardLogic::next(int from, const State& state)
                                PromptButtons::Ok, PromptIcon::Information);
         if (state.link && !state.leaveFormat) {
             refuse(QStringLiteral("You cannot convert the Audio if you are linking to the original file"));
+            return std::nullopt;
+        }
+        if (state.loudness && !ImportLevels::loudnessTarget(*state.loudness)) {
+            refuse(ImportLevels::loudnessProblem());
             return std::nullopt;
         }
         return Summary;

@@ -24,6 +24,7 @@ public:
         bool sequential = true;
         QString initialCart;
         bool leaveFormat = false;
+        std::optional<QString> loudness;  // the typed loudness target, when normalising the loudness
     };
 
     // The page Next goes to from 'from'; absent when the move is refused (its message shown).

@@ -117,6 +117,25 @@ std::vector<int> ratesNearestFirst(int rate)
     return rates;
 }
 
+// Adds interleaved 16-bit frames to the meter, which takes float ones; 'scratch' holds them
+// converted.
+bool measure(LoudnessMeter& meter, const int16_t* frames, size_t count, std::vector<float>& scratch)
+{
+    const size_t samples = count * size_t(meter.channels());
+    scratch.resize(samples);
+    std::transform(frames, frames + samples, scratch.begin(), [](int16_t v) { return float(v) / 32768.0f; });
+    return meter.add(scratch.data(), count);
+}
+
+// Tells a progress handler (if any) the percentage; true when it asks to cancel.
+bool cancelledAt(const std::function<void(int, bool&)>& progress, int percent)
+{
+    bool cancel = false;
+    if (progress)
+        progress(percent, cancel);
+    return cancel;
+}
+
 }  // namespace
 
 struct cCopyAudioFileNCT::Source {
@@ -190,7 +209,7 @@ QString cCopyAudioFileNCT::errorDescription(int code)
     case InvalidRetain: return "The amount of audio to retain was invalid";
     case Cancelled: return "The copy was cancelled";
     case InaudibleNormalise: return "The Normalise Percentage was not given or too low to be heard";
-    case LoudnessUnavailable: return "The loudness meter (libebur128) could not be loaded";
+    case LoudnessNotMeasured: return "The loudness of the audio could not be measured";
     default: return "Unknown problem, the code was " + QString::number(code);
     }
 }
@@ -296,22 +315,20 @@ bool cCopyAudioFileNCT::writeFrames(const int16_t* frames, int count)
     return true;
 }
 
-double cCopyAudioFileNCT::loudnessGain(double loudness, double truePeakDb)
+double cCopyAudioFileNCT::loudnessGain(const LoudnessMeter& meter)
 {
-    if (!std::isfinite(loudness)) {
+    const std::optional<LoudnessMeter::Gain> gain = meter.gainTo(*LoudnessTarget, TruePeakCeiling);
+    if (!gain) {
         m_loudnessNote = QStringLiteral("silent: left as it is");
         WriteDebugLine("Loudness: silent, no gain");
         return 1.0;
     }
-    double gainDb = *LoudnessTarget - loudness;
-    QString capped;
-    if (std::isfinite(truePeakDb) && truePeakDb + gainDb > TruePeakCeiling) {
-        gainDb = TruePeakCeiling - truePeakDb;
-        capped = QStringLiteral(", capped by the true-peak ceiling");
-    }
-    m_loudnessNote = QStringLiteral("%1 LUFS, gain %2 dB%3").arg(loudness, 0, 'f', 1).arg(gainDb, 0, 'f', 1).arg(capped);
+    m_loudnessNote = QStringLiteral("%1 LUFS, gain %2 dB%3")
+                         .arg(meter.integratedLoudness(), 0, 'f', 1)
+                         .arg(gain->db, 0, 'f', 1)
+                         .arg(gain->capped ? QStringLiteral(", capped by the true-peak ceiling") : QString());
     WriteDebugLine("Loudness: " + m_loudnessNote);
-    return std::pow(10.0, gainDb / 20.0);
+    return std::pow(10.0, gain->db / 20.0);
 }
 
 int cCopyAudioFileNCT::copyRange(Source& source, float start, float end, float retainSeconds)
@@ -374,9 +391,10 @@ int cCopyAudioFileNCT::copyRange(Source& source, float start, float end, float r
     };
 
     double gain = 1.0;
-    LoudnessMeter meter;
-    if (LoudnessTarget && !meter.open(ch, rate))
-        return LoudnessUnavailable;
+    std::optional<LoudnessMeter> meter;
+    std::vector<float> measured;  // the block as the meter takes it
+    if (LoudnessTarget && !meter.emplace(ch, rate).isOpen())
+        return LoudnessNotMeasured;
     m_loudnessNote.clear();
     if (Normalise || LoudnessTarget) {
         WriteDebugLine("Scanning " + source.path + (LoudnessTarget ? " for its loudness" : " for its peak"));
@@ -400,29 +418,23 @@ int cCopyAudioFileNCT::copyRange(Source& source, float start, float end, float r
                 break;
             for (size_t i = 0, n = size_t(got) * ch; i < n; ++i)
                 peak = std::max(peak, std::abs(int(block[i])));
-            if (LoudnessTarget && !meter.add(block.data(), size_t(got)))
-                return LoudnessUnavailable;
+            if (meter && !measure(*meter, block.data(), size_t(got), measured))
+                return LoudnessNotMeasured;
             done += got;
             const int percent = int(std::min<qint64>(99, done * 100 / toRead));
-            if (percent != lastPercent && ScanAudioProgress) {
+            if (percent != lastPercent) {
                 lastPercent = percent;
-                bool cancel = false;
-                ScanAudioProgress(percent, cancel);
-                if (cancel)
+                if (cancelledAt(ScanAudioProgress, percent))
                     return Cancelled;
             }
         }
-        if (ScanAudioProgress) {
-            bool cancel = false;
-            ScanAudioProgress(100, cancel);
-            if (cancel)
-                return Cancelled;
-        }
+        if (cancelledAt(ScanAudioProgress, 100))
+            return Cancelled;
         if (ScanAudioEnd)
             ScanAudioEnd();
         const double peakPercent = std::min(peak, 32767) * 100.0 / 32767.0;
         if (LoudnessTarget) {
-            gain = loudnessGain(meter.integratedLoudness(), meter.truePeakDb());
+            gain = loudnessGain(*meter);
         } else {
             if (peakPercent > 0)
                 gain = double(m_normalisePercentage) / peakPercent;
@@ -495,11 +507,9 @@ int cCopyAudioFileNCT::copyRange(Source& source, float start, float end, float r
             hold.erase(hold.begin(), hold.begin() + std::ptrdiff_t(out * ch));
         }
         const int percent = int(std::min<qint64>(99, done * 100 / toRead));
-        if (percent != lastPercent && AddAudioProgress) {
+        if (percent != lastPercent) {
             lastPercent = percent;
-            bool cancel = false;
-            AddAudioProgress(percent, cancel);
-            if (cancel) {
+            if (cancelledAt(AddAudioProgress, percent)) {
                 result = Cancelled;
                 break;
             }
@@ -515,12 +525,8 @@ int cCopyAudioFileNCT::copyRange(Source& source, float start, float end, float r
     if (result != NoProblem)
         return result;
 
-    if (AddAudioProgress) {
-        bool cancel = false;
-        AddAudioProgress(100, cancel);
-        if (cancel)
-            return Cancelled;
-    }
+    if (cancelledAt(AddAudioProgress, 100))
+        return Cancelled;
     if (AddAudioEnd)
         AddAudioEnd();
     return NoProblem;

@@ -19,6 +19,8 @@ class Encoder;
 // source, normalises, trims leading quiet ("auto-top"), joins sources with the end of one
 // mixed into the start of the next, and copies tags. Streams block by block. Each operation
 // sets LastErrorCode and returns it; nothing is thrown.
+class LoudnessMeter;
+
 class cCopyAudioFileNCT {
 public:
     // LastErrorCode values.
@@ -39,7 +41,7 @@ public:
         InvalidRetain = -13,
         Cancelled = -14,
         InaudibleNormalise = -15,
-        LoudnessUnavailable = -16,
+        LoudnessNotMeasured = -16,
     };
 
     // The end of each source held back to be mixed into the start of the next one.
@@ -104,8 +106,8 @@ private:
     int checkNormalise() const;
     int openSource(const QString& path, Source& source);
     int copyRange(Source& source, float start, float end, float retainSeconds);
-    // The gain that brings measured audio to LoudnessTarget within TruePeakCeiling.
-    double loudnessGain(double loudness, double truePeakDb);
+    // The gain that brings the measured audio to LoudnessTarget within TruePeakCeiling.
+    double loudnessGain(const LoudnessMeter& meter);
     bool writeFrames(const int16_t* frames, int count);
 
     QString m_loudnessNote;

@@ -302,6 +302,8 @@ TEST_F(PlayoutTest, ComputersAndStationSettings)
     // Defaults of a new station.
     EXPECT_EQ(general.mainAudioFormat(), (StationAudioFormat{1, 44100, 2, 16, 0}));
     EXPECT_EQ(general.normaliseLevel(), 0.0);
+    EXPECT_EQ(general.loudnessTarget(), std::nullopt);
+    EXPECT_EQ(general.truePeakCeiling(), -1.0);
     EXPECT_FALSE(general.autoTop());
     EXPECT_TRUE(general.linkAllowed());
     EXPECT_TRUE(general.freeDbLookupAllowed());
@@ -315,6 +317,8 @@ TEST_F(PlayoutTest, ComputersAndStationSettings)
     ASSERT_EQ(general.setMainAudioFormat(mp2), 0);
     ASSERT_EQ(general.setRecordingFormat(StationAudioFormat{1, 48000, 1, 24, 0}), 0);
     ASSERT_EQ(general.setNormaliseLevel(89.5), 0);
+    ASSERT_EQ(general.setLoudnessTarget(-16.5), 0);
+    ASSERT_EQ(general.setTruePeakCeiling(-2), 0);
     ASSERT_EQ(general.setAutoTop(true), 0);
     ASSERT_EQ(general.setLinkAllowed(false), 0);
     ASSERT_EQ(general.setFreeDbLookupAllowed(false), 0);
@@ -326,6 +330,10 @@ TEST_F(PlayoutTest, ComputersAndStationSettings)
 
     // Values out of range are refused and change nothing.
     EXPECT_EQ(general.setNormaliseLevel(101), StationDatabaseError::InvalidValue);
+    EXPECT_EQ(general.setLoudnessTarget(0.5), StationDatabaseError::InvalidValue);
+    EXPECT_EQ(general.setLoudnessTarget(-70.5), StationDatabaseError::InvalidValue);
+    EXPECT_EQ(general.setTruePeakCeiling(0.1), StationDatabaseError::InvalidValue);
+    EXPECT_EQ(general.setTruePeakCeiling(-21), StationDatabaseError::InvalidValue);
     EXPECT_EQ(general.setLevelTriggerMode(3), StationDatabaseError::InvalidValue);
     EXPECT_EQ(general.setLevelTriggerLevel(-1), StationDatabaseError::InvalidValue);
     EXPECT_EQ(general.setCartNumberRange(500, 10), StationDatabaseError::CartOutOfRange);
@@ -338,6 +346,8 @@ TEST_F(PlayoutTest, ComputersAndStationSettings)
     EXPECT_EQ(g.mainAudioFormat(), mp2);
     EXPECT_EQ(g.recordingFormat(), (StationAudioFormat{1, 48000, 1, 24, 0}));
     EXPECT_EQ(g.normaliseLevel(), 89.5);
+    EXPECT_EQ(g.loudnessTarget(), -16.5);
+    EXPECT_EQ(g.truePeakCeiling(), -2.0);
     EXPECT_TRUE(g.autoTop());
     EXPECT_FALSE(g.linkAllowed());
     EXPECT_FALSE(g.freeDbLookupAllowed());

@@ -17,8 +17,28 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <memory>
+#include <utility>
+
+// Integrated loudness and true peak of a file as the ffmpeg command's ebur128 filter
+// measures them (an independent meter).
+inline std::pair<double, double> ffmpegLoudness(const QString& file)
+{
+    QProcess p;
+    p.start("ffmpeg", {"-nostats", "-hide_banner", "-i", file, "-af", "ebur128=peak=true", "-f", "null", "-"});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardError());
+    const QString summary = text.mid(text.lastIndexOf("Summary:"));
+    const auto number = [&](const char* pattern) {
+        const QRegularExpressionMatch m = QRegularExpression(pattern).match(summary);
+        EXPECT_TRUE(m.hasMatch()) << pattern << summary.toStdString();
+        return m.captured(1).toDouble();
+    };
+    return {number(R"(I:\s+(-?[\d.]+) LUFS)"), number(R"(True peak:\s+Peak:\s+(-?[\d.]+) dBFS)")};
+}
 
 class ImportStationTest : public HavrelTest {
 protected:

@@ -1,12 +1,16 @@
 #include "components/ui/QtComponentDialogs.h"
 
+#include "components/ImportLevels.h"
+#include "components/PlayoutGeneral.h"
 #include "core/Prompter.h"
 #include "core/ui/DialogButtons.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -228,6 +233,56 @@ std::optional<Credentials> QtComponentDialogs::askLogon(const QString& loginName
     return fields.value();
 }
 
+namespace {
+
+// The station's import levels in the Audio Settings dialog: the peak normalise level, and
+// loudness normalisation with its target and true-peak ceiling.
+class ImportLevelFields {
+public:
+    ImportLevelFields(QVBoxLayout* layout, const ImportLevelsChoice& levels)
+    {
+        auto* group = new QGroupBox(QStringLiteral("Imported audio (for the whole station)"));
+        group->setObjectName(QStringLiteral("fraImportLevels"));
+        auto* form = new QFormLayout(group);
+        normalise = lineEdit("txtNormaliseLevel", ImportLevels::text(levels.normaliseLevel));
+        normalise->setToolTip(QStringLiteral("The peak level the import normalises to, in percent (0: off)"));
+        loudness = new QCheckBox(QStringLiteral("Normalise the &loudness in place of the peak"));
+        loudness->setObjectName(QStringLiteral("chkLoudness"));
+        loudness->setChecked(levels.loudnessTarget.has_value());
+        target = lineEdit("txtLoudnessTarget",
+                          ImportLevels::text(levels.loudnessTarget.value_or(PlayoutGeneral::DefaultLoudnessTarget)));
+        target->setToolTip(QStringLiteral("Integrated loudness by EBU R 128, from -70 to 0 LUFS"));
+        ceiling = lineEdit("txtTruePeakCeiling", ImportLevels::text(levels.truePeakCeiling));
+        ceiling->setToolTip(QStringLiteral("The gain never lifts the true peak above this, from -20 to 0 dBTP"));
+        form->addRow(QStringLiteral("Peak &normalise level (%):"), normalise);
+        form->addRow(loudness);
+        form->addRow(QStringLiteral("Loudness &target (LUFS):"), target);
+        form->addRow(QStringLiteral("True-peak &ceiling (dBTP):"), ceiling);
+        const auto follow = [this] {
+            target->setEnabled(loudness->isChecked());
+            ceiling->setEnabled(loudness->isChecked());
+        };
+        QObject::connect(loudness, &QCheckBox::toggled, group, follow);
+        follow();
+        layout->addWidget(group);
+    }
+
+    // The problem with the typed levels (empty when none); 'levels' gets them when none.
+    QString read(ImportLevelsChoice& levels) const
+    {
+        return ImportLevels::fromTexts(normalise->text(), loudness->isChecked(), target->text(), ceiling->text(),
+                                       levels);
+    }
+
+private:
+    QLineEdit* normalise;
+    QCheckBox* loudness;
+    QLineEdit* target;
+    QLineEdit* ceiling;
+};
+
+}  // namespace
+
 bool QtComponentDialogs::editAudioSettings(AudioSettingsChoice& settings)
 {
     DialogFrame frame(m_parent, QStringLiteral("Audio Settings"),
@@ -244,10 +299,16 @@ bool QtComponentDialogs::editAudioSettings(AudioSettingsChoice& settings)
     form->addRow(QStringLiteral("Number of cart &players:"), players);
     form->addRow(QStringLiteral("Audio engine &diagnostics:"), debug);
     frame.layout()->addLayout(form);
-    if (!frame.exec({}))
+    std::optional<ImportLevelFields> levelFields;
+    if (settings.importLevels)
+        levelFields.emplace(frame.layout(), *settings.importLevels);
+    ImportLevelsChoice levels = settings.importLevels.value_or(ImportLevelsChoice{});
+    if (!frame.exec([&] { return levelFields ? levelFields->read(levels) : QString(); }))
         return false;
     settings.numberPlayers = players->value();
     settings.engineDebug = debug->currentIndex();
+    if (settings.importLevels)
+        settings.importLevels = levels;
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "core/ErrorReport.h"
 #include "core/Prompter.h"
 #include "components/CartStore.h"
+#include "components/ImportLevels.h"
+#include "components/PlayoutGeneral.h"
 #include "components/PlayoutInterface.h"
 #include "import/ImportFileInfo.h"
 #include "import/ImportMatchSearch.h"
@@ -301,7 +303,6 @@ QWidget* frmImportAudio::buildFormat()
     column->addLayout(level);
     auto* loudness = new QHBoxLayout;
     chkLoudness = named(new QCheckBox(QStringLiteral("Normalise the loudness instead, to (LUFS):"), page), "chkLoudness");
-    chkLoudness->setToolTip(QStringLiteral("Integrated loudness by EBU R 128; the true peak is kept at or below -1 dBTP"));
     loudness->addWidget(chkLoudness);
     txtLoudness = named(new QLineEdit(page), "txtLoudness");
     txtLoudness->setMaximumWidth(60);
@@ -385,9 +386,11 @@ void frmImportAudio::setInitialChoices()
     chkNormalise->setChecked(level >= 1);
     txtNormalise->setText(QString::number(level < 1 ? 63 : level));
     chkFilesCreateLink->setVisible(m_context.general->linkAllowed());
-    const QString loudness = m_context.general->setting(ImportOptions::loudnessSetting());
-    chkLoudness->setChecked(!loudness.trimmed().isEmpty());
-    txtLoudness->setText(loudness.trimmed().isEmpty() ? QString::number(ImportOptions::DefaultLoudness) : loudness.trimmed());
+    const std::optional<double> loudness = m_context.general->loudnessTarget();
+    chkLoudness->setChecked(loudness.has_value());
+    txtLoudness->setText(ImportLevels::text(loudness.value_or(PlayoutGeneral::DefaultLoudnessTarget)));
+    chkLoudness->setToolTip(QStringLiteral("Integrated loudness by EBU R 128; the true peak is kept at or below %1 dBTP")
+                                .arg(ImportLevels::text(m_context.general->truePeakCeiling())));
     lblAudioFormatConvert->setText(ImportRun::formatText(options().stationFormat));
     interpretAgain();
 }
@@ -445,6 +448,8 @@ ImportWizardLogic::State frmImportAudio::state() const
     s.sequential = optAssignHDRefs->isChecked();
     s.initialCart = txtInitialHDRef->text();
     s.leaveFormat = optAudioFormatLeave->isChecked();
+    if (chkLoudness->isChecked())
+        s.loudness = txtLoudness->text();
     return s;
 }
 
@@ -457,6 +462,7 @@ ImportOptions frmImportAudio::options() const
     if (m_context.general) {
         o.numberFromDigits = m_context.general->numberFromFileNameDigits();
         o.stationFormat = converterFormat(m_context.general->mainAudioFormat());
+        o.truePeakCeiling = m_context.general->truePeakCeiling();
     }
     o.format = optAudioFormatLeave->isChecked()     ? ImportOptions::Format::Leave
                : optAudioFormatConvert->isChecked() ? ImportOptions::Format::Convert
@@ -464,10 +470,8 @@ ImportOptions frmImportAudio::options() const
     o.chosenFormat = m_chosenFormat.value_or(o.stationFormat);
     o.normalise = chkNormalise->isChecked();
     o.normalisePercent = txtNormalise->text().toFloat();
-    bool loudnessOk = false;
-    const double lufs = txtLoudness->text().toDouble(&loudnessOk);
     if (chkLoudness->isChecked())
-        o.loudness = loudnessOk ? lufs : ImportOptions::DefaultLoudness;
+        o.loudness = ImportLevels::loudnessTarget(txtLoudness->text());
     o.link = !chkFilesCreateLink->isHidden() && chkFilesCreateLink->isChecked();
     o.deleteOriginal = chkFilesDeleteOriginal->isChecked();
     return o;
@@ -614,24 +618,38 @@ void frmImportAudio::addPaths(const QStringList& paths)
 
 void frmImportAudio::addRow(ImportFileRow row)
 {
-    if (m_files.add(std::move(row)))
+    // A new row goes at the end of the list: only its item is added, so a folder of many
+    // files does not rebuild the list once a file.
+    const qsizetype before = m_files.size();
+    if (!m_files.add(std::move(row)))
+        return;
+    if (m_files.size() != before + 1 || lvwFiles->topLevelItemCount() != before) {
         showFiles();
+        return;
+    }
+    m_filling = true;
+    lvwFiles->addTopLevelItem(itemFor(m_files.rows().constLast()));
+    m_filling = false;
+}
+
+QTreeWidgetItem* frmImportAudio::itemFor(const ImportFileRow& row)
+{
+    auto* item = new QTreeWidgetItem(QStringList{row.raw, row.fileName, row.title, row.artist, row.desc, row.length});
+    item->setData(ColRaw, Qt::UserRole, row.key);
+    item->setCheckState(ColRaw, row.ticked ? Qt::Checked : Qt::Unchecked);
+    if (row.isTransport())
+        item->setToolTip(ColLength, QStringLiteral("This will be read when the file is imported"));
+    if (!row.problem.isEmpty())
+        item->setToolTip(ColFileName, QStringLiteral("This file cannot be imported: ") + row.problem);
+    return item;
 }
 
 void frmImportAudio::showFiles()
 {
     m_filling = true;
     lvwFiles->clear();
-    for (const ImportFileRow& row : m_files.rows()) {
-        auto* item = new QTreeWidgetItem(QStringList{row.raw, row.fileName, row.title, row.artist, row.desc, row.length});
-        item->setData(ColRaw, Qt::UserRole, row.key);
-        item->setCheckState(ColRaw, row.ticked ? Qt::Checked : Qt::Unchecked);
-        if (row.isTransport())
-            item->setToolTip(ColLength, QStringLiteral("This will be read when the file is imported"));
-        if (!row.problem.isEmpty())
-            item->setToolTip(ColFileName, QStringLiteral("This file cannot be imported: ") + row.problem);
-        lvwFiles->addTopLevelItem(item);
-    }
+    for (const ImportFileRow& row : m_files.rows())
+        lvwFiles->addTopLevelItem(itemFor(row));
     m_filling = false;
 }
 

@@ -27,6 +27,7 @@ class QPushButton;
 class QRadioButton;
 class QThread;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // The import wizard: where the audio comes from, the files, the carts, the format, the
 // summary, the import and its outcome. The page rules are ImportWizardLogic's, the list's
@@ -129,6 +130,7 @@ private:
     void addPaths(const QStringList& paths);
     void addRow(ImportFileRow row);
     void showFiles();
+    static QTreeWidgetItem* itemFor(const ImportFileRow& row);
     void interpretAgain();
     void fillSummary();
     void runImport();

@@ -2,8 +2,10 @@
 #include "support/TestEnvironment.h"
 #include "support/ui/ModalDriver.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 
 namespace {
@@ -94,6 +96,41 @@ TEST_F(QtComponentDialogsTest, FirstAdministratorPasswordsMustMatchAndLogonCanBe
 
     whenModalShown([](QWidget* d) { click(d, "cmdCancel"); });
     EXPECT_FALSE(dialogs.askLogon("chief", {}).has_value());
+}
+
+TEST_F(QtComponentDialogsTest, AudioSettingsShowTheStationsImportLevelsAndRefuseABadOne)
+{
+    whenModalShown([](QWidget* d) {
+        auto* group = d->findChild<QWidget*>("fraImportLevels");
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(d->findChild<QLineEdit*>("txtNormaliseLevel")->text(), "89.5");
+        EXPECT_FALSE(d->findChild<QCheckBox*>("chkLoudness")->isChecked());
+        EXPECT_EQ(d->findChild<QLineEdit*>("txtLoudnessTarget")->text(), "-23");
+        EXPECT_FALSE(d->findChild<QLineEdit*>("txtLoudnessTarget")->isEnabled());
+        EXPECT_EQ(d->findChild<QLineEdit*>("txtTruePeakCeiling")->text(), "-1");
+
+        click(d, "chkLoudness");
+        EXPECT_TRUE(d->findChild<QLineEdit*>("txtLoudnessTarget")->isEnabled());
+        setText(d, "txtLoudnessTarget", "+6");
+        click(d, "cmdOK");
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(problemOf(d), "The loudness target must be a number from -70 to 0 LUFS");
+        setText(d, "txtLoudnessTarget", "-16");
+        setText(d, "txtTruePeakCeiling", "-1.5");
+        click(d, "cmdOK");
+    });
+    AudioSettingsChoice settings{4, 0, ImportLevelsChoice{89.5, std::nullopt, -1}};
+    ASSERT_TRUE(dialogs.editAudioSettings(settings));
+    EXPECT_EQ(settings, (AudioSettingsChoice{4, 0, ImportLevelsChoice{89.5, -16.0, -1.5}}));
+
+    // Without a Station Database the dialog has no levels to show.
+    whenModalShown([](QWidget* d) {
+        EXPECT_EQ(d->findChild<QWidget*>("fraImportLevels"), nullptr);
+        click(d, "cmdOK");
+    });
+    AudioSettingsChoice workstationOnly{2, 1, std::nullopt};
+    ASSERT_TRUE(dialogs.editAudioSettings(workstationOnly));
+    EXPECT_EQ(workstationOnly, (AudioSettingsChoice{2, 1, std::nullopt}));
 }
 
 }  // namespace

@@ -115,6 +115,38 @@ TEST_F(frmImportAudioTest, EachPageRefusesWhatItMust)
     EXPECT_EQ(prompts.pendingAnswers(), 0);
 }
 
+TEST_F(frmImportAudioTest, PageFiveTakesTheStationsLoudnessLevelsAndRefusesABadTarget)
+{
+    // A target the ceiling does not let the loud tone reach: the ceiling decides its gain.
+    ASSERT_EQ(general->setLoudnessTarget(-2.0), 0);
+    ASSERT_EQ(general->setTruePeakCeiling(-4), 0);
+    const QString loud = generated::writeTone(path("in/loud.wav"), 22050, 1, 3.0, 0.9);
+    auto w = makeWizard();
+    w->DisplayWizard(2, loud);
+    w->cmdNext->click();
+    w->txtInitialHDRef->setText("1000");
+    w->cmdNext->click();
+    ASSERT_EQ(w->currentPage(), Page::AudioFormat);
+    EXPECT_TRUE(w->chkLoudness->isChecked());
+    EXPECT_EQ(w->txtLoudness->text(), "-2");
+    EXPECT_TRUE(w->chkLoudness->toolTip().endsWith("kept at or below -4 dBTP")) << w->chkLoudness->toolTip().toStdString();
+
+    for (const char* bad : {"loud", "3", ""}) {
+        SCOPED_TRACE(bad);
+        w->txtLoudness->setText(bad);
+        EXPECT_EQ(nextRefused(*w, "The loudness target must be a number from -70 to 0 LUFS"), Page::AudioFormat);
+    }
+    w->txtLoudness->setText("-2");
+    w->cmdNext->click();
+    ASSERT_EQ(w->currentPage(), Page::Summary);
+    prompts.answer(PromptAnswer::Yes);
+    w->cmdNext->click();
+    ASSERT_EQ(w->currentPage(), Page::Finish) << w->txtResults->toPlainText().toStdString();
+    const auto [integrated, truePeak] = ffmpegLoudness(store->lookUp(1000)->FileName);
+    EXPECT_NEAR(truePeak, -4.0, 0.3);
+    EXPECT_LT(integrated, -3.0);  // well short of the target
+}
+
 TEST_F(frmImportAudioTest, ATransportFileInTheListIsNotedOnceWhenConverting)
 {
     const QString pack = writeFile(path("in/pack.zip"), "PK");
