@@ -1,14 +1,10 @@
 #include "cli/CliCommand.h"
+#include "cli/CliStation.h"
 #include "cli/StreamPrompter.h"
 
 #include "core/Prompter.h"
 #include "components/CartRecord.h"
 #include "components/CartSearch.h"
-#include "components/ComponentDialogs.h"
-#include "components/HavrelLibrary.h"
-#include "components/PlayoutInterface.h"
-#include "components/PlayoutGeneral.h"
-#include "components/SettingsProfile.h"
 
 #include <QTextStream>
 
@@ -129,34 +125,18 @@ int runCarts(const QStringList& args, QTextStream& out, QTextStream& err)
     if (criteria.fromCart > 0 && criteria.toCart > 0 && criteria.fromCart > criteria.toCart)
         return wrongUsage(err, QStringLiteral("the range from %1 to %2 is empty").arg(criteria.fromCart).arg(criteria.toCart));
 
-    const QStringList profiles = SettingsProfile::available();
-    if (profile.isEmpty()) {
-        if (profiles.size() != 1)
-            return wrongUsage(err, profiles.isEmpty() ? QStringLiteral("this workstation has no settings profile yet")
-                                                      : "name the profile with --profile (one of: " +
-                                                            profiles.join(QStringLiteral(", ")) + ')');
-        profile = profiles.first();
-    } else if (!SettingsProfile::isValidName(profile) || !profiles.contains(profile)) {
-        return wrongUsage(err, "there is no profile '" + profile + "'");
-    }
+    profile = chooseCliProfile(profile, problem);
+    if (profile.isEmpty())
+        return wrongUsage(err, problem);
 
     ErrorStreamPrompter streamPrompter(err);
     PrompterScope scope(&streamPrompter);
-    NoComponentDialogs dialogs;
-    HavrelLibrary library(dialogs);
-    if (!library.loadProfile(profile))
-        return failed(err, "the profile '" + profile + "' could not be read");
-    auto playout = std::make_shared<PlayoutInterface>();
-    PlayoutGeneral general(playout);
-    general.setHavrelLibrary(&library);
-    if (!playout->hasStationDatabase()) {
-        const QString why = playout->lastError();
-        return failed(err, "the profile '" + profile + "' has no Station Database that can be opened" +
-                               (why.isEmpty() ? QString() : ": " + why));
-    }
+    CliStation station;
+    if (const QString why = station.open(profile); !why.isEmpty())
+        return failed(err, why);
 
     CartSearch carts;
-    if (!carts.setStation(general))
+    if (!carts.setStation(station.general()))
         return failed(err, carts.lastError());
     out << kFields.join(u',') << '\n';
     const int code = carts.run(criteria, [&out](const QList<CartSearchRow>& rows) {

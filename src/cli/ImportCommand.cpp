@@ -1,14 +1,12 @@
 #include "cli/CliCommand.h"
+#include "cli/CliStation.h"
 #include "cli/StreamPrompter.h"
 
 #include "components/CartStore.h"
-#include "components/ComponentDialogs.h"
-#include "components/HavrelLibrary.h"
-#include "components/PlayoutInterface.h"
+#include "components/ImportLevels.h"
 #include "components/PlayoutGeneral.h"
 #include "components/PlayoutAudio.h"
 #include "components/RereduridInterface.h"
-#include "components/SettingsProfile.h"
 #include "import/AudioCodecOptions.h"
 #include "import/ImportFileInfo.h"
 #include "import/ImportFileList.h"
@@ -48,8 +46,10 @@ const char* const kUsage =
     "                         or artist-title-description (213)\n"
     "  --separator S          where the name is split (\"{space}\" for a blank)\n"
     "  --separator2 S         the separator used when the first does not occur in the name\n"
-    "  --loudness LUFS        normalise to this integrated loudness (true peak at most -1 dBTP)\n"
-    "                         in place of --normalise\n"
+    "  --loudness LUFS|default\n"
+    "                         normalise to this integrated loudness, or the station's target\n"
+    "                         (-23 LUFS when it has none), in place of --normalise; the true\n"
+    "                         peak stays at or below the station's ceiling (-1 dBTP unless set)\n"
     "  --link                 the cart plays the WAV file where it lies\n"
     "  --delete-original      delete each file once imported\n"
     "  --jobs N               conversions at once (default: one a processor core)\n"
@@ -80,6 +80,7 @@ struct ImportArguments {
     QString profile;
     int jobs = 0;
     std::optional<double> loudness;
+    bool stationLoudness = false;  // --loudness default
     QString watch;
     int settle = 5;
     QString done;
@@ -154,11 +155,10 @@ QString parseImportWords(QStringList args, ImportArguments& a)
             if (!ok || a.settle < 0 || a.settle > 3600)
                 return "--settle needs a number of seconds from 0 to 3600, not '" + value + "'";
         } else if (word == "--loudness") {
-            bool ok = false;
-            const double lufs = value.toDouble(&ok);
-            if (!ok || lufs < -70 || lufs > 0)
-                return "--loudness needs a loudness from -70 to 0 LUFS, not '" + value + "'";
-            a.loudness = lufs;
+            a.stationLoudness = value == "default";
+            a.loudness = ImportLevels::loudnessTarget(value);
+            if (!a.loudness && !a.stationLoudness)
+                return "--loudness needs a loudness from -70 to 0 LUFS or default, not '" + value + "'";
         } else if (word == "--jobs") {
             bool ok = false;
             a.jobs = value.toInt(&ok);
@@ -192,7 +192,7 @@ QString parseImportWords(QStringList args, ImportArguments& a)
         return QStringLiteral("--to goes with --from");
     if (a.to && *a.to < *a.from)
         return QStringLiteral("the range from %1 to %2 is empty").arg(*a.from).arg(*a.to);
-    if (a.loudness && a.codec.normalise)
+    if ((a.loudness || a.stationLoudness) && a.codec.normalise)
         return QStringLiteral("give either --normalise or --loudness");
     if (a.codec.formatGiven && a.format == "leave")
         return QStringLiteral("--format leave cannot go with format options");
@@ -201,24 +201,6 @@ QString parseImportWords(QStringList args, ImportArguments& a)
     if ((a.titles == 2 || a.titles == 3) && a.separator1.isEmpty() && a.separator2.isEmpty())
         return QStringLiteral("--titles 123 and 213 need --separator");
     return {};
-}
-
-// The workstation's profile: the one named, or the only one there is.
-QString chooseProfile(const QString& named, QString& problem)
-{
-    const QStringList profiles = SettingsProfile::available();
-    if (named.isEmpty()) {
-        if (profiles.size() == 1)
-            return profiles.first();
-        problem = profiles.isEmpty() ? QStringLiteral("this workstation has no settings profile yet")
-                                     : "name the profile with --profile (one of: " + profiles.join(", ") + ')';
-        return {};
-    }
-    if (!SettingsProfile::isValidName(named) || !profiles.contains(named)) {
-        problem = "there is no profile '" + named + "'";
-        return {};
-    }
-    return named;
 }
 
 QStringList expandPaths(const QStringList& paths, QString& problem)
@@ -423,7 +405,7 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err)
     if (const QString problem = parseImportWords(args, a); !problem.isEmpty())
         return wrongUsage(err, problem);
     QString problem;
-    const QString profile = chooseProfile(a.profile, problem);
+    const QString profile = chooseCliProfile(a.profile, problem);
     if (profile.isEmpty())
         return wrongUsage(err, problem);
     const QStringList files = expandPaths(a.paths, problem);
@@ -432,17 +414,12 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err)
 
     ErrorStreamPrompter streamPrompter(err);
     PrompterScope scope(&streamPrompter);
-    NoComponentDialogs dialogs;
-    HavrelLibrary library(dialogs);
-    if (!library.loadProfile(profile))
-        return failed(err, "the profile '" + profile + "' could not be read");
-    auto playout = std::make_shared<PlayoutInterface>();
-    PlayoutGeneral general(playout);
-    general.setHavrelLibrary(&library);
-    if (!playout->hasStationDatabase())
-        return failed(err, "the profile '" + profile + "' has no Station Database that can be opened");
-    PlayoutAudio audio(playout);
-    RereduridInterface reredurid(dialogs);
+    CliStation station;
+    if (const QString why = station.open(profile); !why.isEmpty())
+        return failed(err, why);
+    PlayoutGeneral& general = station.general();
+    PlayoutAudio audio(station.playout());
+    RereduridInterface reredurid(station.dialogs());
     if (!reredurid.loadProfile(profile) || reredurid.audioLocationCount() < 1)
         return failed(err, "the profile '" + profile + "' has no Reredurid location");
     CartStore store(reredurid, audio);
@@ -462,7 +439,9 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err)
     options.link = a.link;
     options.deleteOriginal = a.deleteOriginal && !a.link;
     options.jobs = a.jobs;
-    options.loudness = a.loudness;
+    options.loudness = a.stationLoudness ? general.loudnessTarget().value_or(PlayoutGeneral::DefaultLoudnessTarget)
+                                         : a.loudness;
+    options.truePeakCeiling = general.truePeakCeiling();
 
     if (!a.watch.isEmpty())
         return watchFolder(a, options, store, out, err);

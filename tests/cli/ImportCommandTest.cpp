@@ -1,6 +1,7 @@
 #include "../import/GeneratedAudio.h"
 #include "components/PlayoutInterface.h"
 #include "components/PlayoutAudio.h"
+#include "components/PlayoutGeneral.h"
 #include "support/HavrelProgram.h"
 #include "support/Station.h"
 #include "support/TestEnvironment.h"
@@ -91,6 +92,29 @@ TEST_F(ImportCommandTest, ADryRunSaysWhatItWouldDoAndChangesNothing)
     // Without the station's numbering option, the whole name must be the number.
     EXPECT_TRUE(lines[0].endsWith("-> ? | 10 first |  |  | skip: no cart number; the run ends here")) << lines[0].toStdString();
     EXPECT_FALSE(cart(10).has_value());
+}
+
+TEST_F(ImportCommandTest, LoudnessDefaultIsTheStationsTargetWithinItsCeiling)
+{
+    tone("Song.wav");
+    const auto dryRun = [&] {
+        const HavrelRun r = runHavrel({"import", path("in"), "--from", "10", "--dry-run", "--loudness", "default"});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return r.out;
+    };
+    EXPECT_TRUE(dryRun().contains(", loudness to -23 LUFS (true peak at most -1 dBTP)")) << dryRun().toStdString();
+
+    {
+        auto playout = std::make_shared<PlayoutInterface>();
+        ASSERT_EQ(playout->openStationFile(PlayoutInterface::stationDatabaseFile(station.dataLocation), false), 0);
+        PlayoutGeneral general(playout);
+        ASSERT_EQ(general.setLoudnessTarget(-16.5), 0);
+        ASSERT_EQ(general.setTruePeakCeiling(-2), 0);
+    }
+    EXPECT_TRUE(dryRun().contains(", loudness to -16.5 LUFS (true peak at most -2 dBTP)")) << dryRun().toStdString();
+    // A target given on the command line keeps the station's ceiling.
+    const HavrelRun given = runHavrel({"import", path("in"), "--from", "10", "--dry-run", "--loudness", "-20"});
+    EXPECT_TRUE(given.out.contains(", loudness to -20 LUFS (true peak at most -2 dBTP)")) << given.out.toStdString();
 }
 
 TEST_F(ImportCommandTest, FailuresExitWithOneAndAReportOfEachFile)
@@ -210,6 +234,9 @@ TEST_F(ImportCommandTest, WrongWordsExitWithTwoAndChangeNothing)
         {"import", path("in"), "--from", "10", "--link"},
         {"import", path("missing"), "--from", "10"},
         {"import", path("in"), "--from", "10", "--to", "5"},
+        {"import", path("in"), "--from", "10", "--loudness", "loud"},
+        {"import", path("in"), "--from", "10", "--loudness", "3"},
+        {"import", path("in"), "--from", "10", "--loudness", "default", "--normalise", "80"},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());

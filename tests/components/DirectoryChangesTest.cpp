@@ -6,6 +6,7 @@
 #include "components/SuiteDatabase.h"
 #include "support/PostgresServer.h"
 #include "support/ScriptedComponentDialogs.h"
+#include "support/SharedStoreTest.h"
 #include "support/TestEnvironment.h"
 
 #include <QSqlDatabase>
@@ -44,40 +45,17 @@ private:
     QStringList m_heard;
 };
 
-enum class Store { File, Server };
-
-std::string storeName(const ::testing::TestParamInfo<Store>& info)
-{
-    return info.param == Store::File ? "File" : "Server";
-}
-
 }  // namespace
 
 // Two workstations with the station's Directory open: a file, or a database on the server.
-class DirectoryChangesTest : public HavrelTest, public ::testing::WithParamInterface<Store> {
+class DirectoryChangesTest : public SharedStoreTest {
 protected:
+    DirectoryChangesTest() : SharedStoreTest(kServerName) {}
+
     void SetUp() override
     {
-        HavrelTest::SetUp();
+        SharedStoreTest::SetUp();
         dialogs.setUnexpectedHandler([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
-        if (GetParam() == Store::Server) {
-            HAVREL_REQUIRE_POSTGRES(server);
-            dropDatabase();
-        }
-    }
-
-    void TearDown() override
-    {
-        if (!server.isEmpty())
-            dropDatabase();
-        HavrelTest::TearDown();
-    }
-
-    static void dropDatabase()
-    {
-        EXPECT_EQ(PostgresServer::superuserSql("postgres", "DROP DATABASE IF EXISTS " + kServerName.toUtf8() +
-                                                               " WITH (FORCE);\n"),
-                  QString());
     }
 
     bool open(DirectoryInterface& directory, bool interactive)
@@ -86,11 +64,11 @@ protected:
                                 : directory.openDirectoryServer(server, kServerName, interactive);
     }
 
-    QString server;
     ScriptedComponentDialogs dialogs;
 };
 
-INSTANTIATE_TEST_SUITE_P(Stores, DirectoryChangesTest, ::testing::Values(Store::File, Store::Server), storeName);
+INSTANTIATE_TEST_SUITE_P(Stores, DirectoryChangesTest, ::testing::Values(SharedStore::File, SharedStore::Server),
+                         sharedStoreName);
 
 TEST_P(DirectoryChangesTest, ContactsAndWebsitesSavedOnOneWorkstationAreHeardOnAnotherWhenItPolls)
 {

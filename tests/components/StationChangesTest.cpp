@@ -15,6 +15,7 @@
 #include "components/SuiteDatabase.h"
 #include "support/PostgresServer.h"
 #include "support/ScriptedComponentDialogs.h"
+#include "support/SharedStoreTest.h"
 #include "support/TestEnvironment.h"
 
 #include "CartStoreTestFiles.h"
@@ -85,47 +86,25 @@ qint64 storedChanges(const StationDatabase& database)
     return q.value(0).toLongLong();
 }
 
-enum class Store { File, Server };
-
-std::string storeName(const ::testing::TestParamInfo<Store>& info)
-{
-    return info.param == Store::File ? "File" : "Server";
-}
-
 }  // namespace
 
 // Workstations of one station, each with its own connection to its Station Database: a
 // SQLite file, or a database on the station's server.
-class StationChangesTest : public HavrelTest, public ::testing::WithParamInterface<Store> {
+class StationChangesTest : public SharedStoreTest {
 protected:
+    StationChangesTest() : SharedStoreTest(kServerName) {}
+
     void SetUp() override
     {
-        HavrelTest::SetUp();
-        if (GetParam() == Store::Server) {
-            HAVREL_REQUIRE_POSTGRES(server);
-            dropDatabase();
-            DatabaseDescription description;
-            description.description = "Station of the change tests";
-            ASSERT_EQ(DAO_DatabaseFunctions::OpenOrCreate(kServerName, StationDatabase::DescriptionType, true,
-                                                          description, server),
-                      0);
-            connect = ServerLocation::databaseConnect(server, kServerName);
-        }
-    }
-
-    void TearDown() override
-    {
-        // The cluster is shared by the whole test process.
-        if (!server.isEmpty())
-            dropDatabase();
-        HavrelTest::TearDown();
-    }
-
-    static void dropDatabase()
-    {
-        EXPECT_EQ(PostgresServer::superuserSql("postgres", "DROP DATABASE IF EXISTS " + kServerName.toUtf8() +
-                                                               " WITH (FORCE);\n"),
-                  QString());
+        SharedStoreTest::SetUp();
+        if (!ready() || server.isEmpty())
+            return;
+        DatabaseDescription description;
+        description.description = "Station of the change tests";
+        ASSERT_EQ(DAO_DatabaseFunctions::OpenOrCreate(kServerName, StationDatabase::DescriptionType, true,
+                                                      description, server),
+                  0);
+        connect = ServerLocation::databaseConnect(server, kServerName);
     }
 
     int open(PlayoutInterface& playout) const
@@ -142,11 +121,11 @@ protected:
         return playout;
     }
 
-    QString server;
     QString connect;
 };
 
-INSTANTIATE_TEST_SUITE_P(Stores, StationChangesTest, ::testing::Values(Store::File, Store::Server), storeName);
+INSTANTIATE_TEST_SUITE_P(Stores, StationChangesTest, ::testing::Values(SharedStore::File, SharedStore::Server),
+                         sharedStoreName);
 
 TEST_P(StationChangesTest, ACartSavedIsHeardAtOnceWhereSavedAndOnAnotherWorkstationWhenItPolls)
 {

@@ -1,0 +1,32 @@
+#include "cli/CliStation.h"
+
+#include "components/SettingsProfile.h"
+
+QString chooseCliProfile(const QString& named, QString& problem)
+{
+    const QStringList profiles = SettingsProfile::available();
+    if (named.isEmpty()) {
+        if (profiles.size() == 1)
+            return profiles.first();
+        problem = profiles.isEmpty() ? QStringLiteral("this workstation has no settings profile yet")
+                                     : "name the profile with --profile (one of: " + profiles.join(", ") + ')';
+        return {};
+    }
+    if (!SettingsProfile::isValidName(named) || !profiles.contains(named)) {
+        problem = "there is no profile '" + named + "'";
+        return {};
+    }
+    return named;
+}
+
+QString CliStation::open(const QString& profile)
+{
+    if (!m_library.loadProfile(profile))
+        return "the profile '" + profile + "' could not be read";
+    m_general.setHavrelLibrary(&m_library);
+    if (m_playout->hasStationDatabase())
+        return {};
+    const QString why = m_playout->lastError();
+    return "the profile '" + profile + "' has no Station Database that can be opened" +
+           (why.isEmpty() ? QString() : ": " + why);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "components/ComponentDialogs.h"
+#include "components/HavrelLibrary.h"
+#include "components/PlayoutGeneral.h"
+#include "components/PlayoutInterface.h"
+
+#include <QString>
+
+#include <memory>
+
+// The settings profile a command works with: the one named with --profile, or the only one
+// the workstation has. Empty, with 'problem' saying why, when there is neither.
+QString chooseCliProfile(const QString& named, QString& problem);
+
+// What a command opens of the workstation: the profile's Havrel library and the Station
+// Database it names (a file in the data location, or on the station's server). No dialog
+// is ever shown: a command has none.
+class CliStation {
+public:
+    // Empty when open; otherwise what failed, to be told to the user.
+    QString open(const QString& profile);
+
+    ComponentDialogs& dialogs() { return m_dialogs; }
+    PlayoutGeneral& general() { return m_general; }
+    const std::shared_ptr<PlayoutInterface>& playout() const { return m_playout; }
+
+private:
+    NoComponentDialogs m_dialogs;
+    HavrelLibrary m_library{m_dialogs};
+    std::shared_ptr<PlayoutInterface> m_playout = std::make_shared<PlayoutInterface>();
+    PlayoutGeneral m_general{m_playout};
+};
