@@ -10,7 +10,8 @@
 # FILES (default 200) files of MINUTES (default 3) minutes each, a tone with noise encoded
 # at 192 kbit/s, are made with the ffmpeg command in BUILD_DIR/bench/import-data on first use
 # and reused. A throw-away workstation (configuration root, Station Database, Reredurid) is
-# set up there with `havrel setup`; each timed import replaces the same carts. Exits
+# set up there with `havrel setup`; each timed import replaces the same carts. RUNS (default
+# 3) timed runs of each; the full size takes about a quarter of an hour on two cores. Exits
 # non-zero only when a command fails; a ratio above the aim is reported, not failed.
 set -euo pipefail
 
@@ -32,7 +33,6 @@ data="$build/bench/import-data"
 source="$data/mp3-$files-$minutes"
 mkdir -p "$source" "$data/ffmpeg-out"
 cd "$data"
-export HAVREL_CONFIG_ROOT="$data/config"
 
 seconds=$((minutes * 60))
 if [[ ! -f "$source/complete" ]]; then
@@ -44,17 +44,15 @@ if [[ ! -f "$source/complete" ]]; then
   touch "$source/complete"
 fi
 
-if [[ ! -d "$data/config" ]]; then
-  "$havrel" setup --station Bench --computer Bench --role 3 --data "$data/station" --directory "$data/directory" \
-    --reredurid "$data/reredurid" --profile Bench >/dev/null
-fi
+source "$here/bench-station.sh"
+bench_station "$havrel" "$data"
 
 # One import first, so that every timed run replaces carts that exist (the same work each time).
 import_command="$havrel import $source --from 1 --overwrite --type mp2 --rate 44100 --bitrate 256 --titles 123 --separator \" - \""
 bash -c "$import_command" >/dev/null
 ffmpeg_command="$here/ffmpeg-one-by-one.sh $source $data/ffmpeg-out"
 
-hyperfine --warmup 0 --runs 3 --export-json import.json \
+hyperfine --warmup 0 --runs "${RUNS:-3}" --export-json import.json \
   -n havrel "$import_command" -n ffmpeg "$ffmpeg_command" >/dev/null
 python3 - import.json "$files" <<'PY'
 import json, sys
