@@ -13,6 +13,7 @@
 #include "editor/AudioDocument.h"
 #include "editor/AudioProcessing.h"
 #include "editor/MarkersAfterEdit.h"
+#include "editor/StreamedGain.h"
 #include "editor/TransformParameters.h"
 
 #include <QFileInfo>
@@ -195,16 +196,54 @@ bool edited(const Request& r, const QString& source, AudioVersion& before, Audio
     return !after.isNull();
 }
 
+// Normalising changes one gain: measured in one pass over the file, then written in a
+// second, block by block, so an hour never has to be held.
+bool isStreamed(const Request& r) { return r.operation == "normalise" || r.operation == "loudness"; }
+
+// Writes the edited audio of 'source' to 'target'; the lengths before and after in seconds.
+// False with 'error'.
+bool writeEdited(const Request& r, const QString& source, const QString& target, double& oldLength, double& newLength,
+                 QString& error)
+{
+    if (isStreamed(r)) {
+        const StreamedGain::SecondsRange range{r.start, r.end};
+        double gain = 1;
+        const bool measured = r.operation == "normalise"
+                                  ? StreamedGain::peakGain(source, range, r.value, gain, error)
+                                  : StreamedGain::loudnessGain(source, range, r.value, -1.0, gain, error);
+        qint64 frames = 0;
+        if (!measured) {
+            error = "reading the audio file " + source + ": " + error;
+            return false;
+        }
+        if (!StreamedGain::writeWithGain(source, range, gain, target, frames, error)) {
+            error = "writing " + target + ": " + error;
+            return false;
+        }
+        const std::optional<double> seconds = measureAudioFile(target);
+        oldLength = newLength = seconds.value_or(0);
+        return true;
+    }
+    AudioVersion before, after;
+    if (!edited(r, source, before, after, error))
+        return false;
+    if (!AudioDocument::writeWav(after, target, &error)) {
+        error = "writing " + target + ": " + error;
+        return false;
+    }
+    oldLength = before.durationSeconds();
+    newLength = after.durationSeconds();
+    return true;
+}
+
 int editFile(const Request& r, QTextStream& out, QTextStream& err)
 {
-    AudioVersion before, after;
     QString error;
-    if (!edited(r, r.file, before, after, error))
-        return failed(err, error);
+    double oldLength = 0, newLength = 0;
     const QString target = r.output.isEmpty() ? r.file : r.output;
-    if (!AudioDocument::writeWav(after, target, &error))
-        return failed(err, "writing " + target + ": " + error);
-    out << target << ": " << QString::number(after.durationSeconds(), 'f', 3) << " s\n";
+    if (!writeEdited(r, r.file, target, oldLength, newLength, error))
+        return failed(err, error);
+    out << target << ": " << QString::number(newLength, 'f', 3) << " s\n";
     out.flush();
     return 0;
 }
@@ -256,22 +295,21 @@ int editCart(const Request& r, QTextStream& out, QTextStream& err)
         return failed(err, QStringLiteral("editing cart %1: the cart has no audio").arg(r.cart));
     const QString source = record->LinkedFile.isEmpty() ? store.audioFilePath(r.cart) : record->FileName;
 
-    AudioVersion before, after;
     QString error;
-    if (!edited(r, source, before, after, error))
-        return failed(err, error);
+    double oldLength = 0, newLength = 0;
     if (!r.output.isEmpty()) {
-        if (!AudioDocument::writeWav(after, r.output, &error))
-            return failed(err, "writing " + r.output + ": " + error);
-        out << r.output << ": " << QString::number(after.durationSeconds(), 'f', 3) << " s\n";
+        if (!writeEdited(r, source, r.output, oldLength, newLength, error))
+            return failed(err, error);
+        out << r.output << ": " << QString::number(newLength, 'f', 3) << " s\n";
         out.flush();
         return 0;
     }
     QTemporaryDir work(QFileInfo(store.audioFilePath(r.cart)).absolutePath() + "/edit-XXXXXX");
     const QString staged = work.filePath(QString::number(r.cart) + ".wav");
-    if (!work.isValid() || !AudioDocument::writeWav(after, staged, &error))
-        return failed(err, QStringLiteral("writing the new audio of cart %1: %2").arg(r.cart).arg(error));
-    const double oldLength = before.durationSeconds(), newLength = after.durationSeconds();
+    if (!work.isValid())
+        return failed(err, QStringLiteral("writing the new audio of cart %1: no work folder beside it").arg(r.cart));
+    if (!writeEdited(r, source, staged, oldLength, newLength, error))
+        return failed(err, error);
     const int code = store.saveCart(
         r.cart, [&](CartRecord& stored) { MarkersAfterEdit::fitToLength(stored, oldLength, newLength); }, staged);
     if (code != 0)

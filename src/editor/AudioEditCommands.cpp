@@ -3,10 +3,17 @@
 #include "core/DiagnosticLog.h"
 #include "core/ErrorReport.h"
 #include "core/Prompter.h"
+#include "editor/AudioFileReader.h"
+#include "editor/AudioInput.h"
+#include "editor/CartClipExchange.h"
+#include "editor/ClipboardAudio.h"
 #include "editor/EditorSettings.h"
 #include "editor/TransformParameters.h"
 
+#include <QFileInfo>
+#include <QFile>
 #include <QHash>
+#include <QMimeData>
 
 #include <cmath>
 #include <functional>
@@ -47,6 +54,14 @@ bool AudioEditCommands::run(const QString& key)
         {"normalise", &AudioEditCommands::normalise},
         {"fadein", &AudioEditCommands::fadeIn},
         {"fadeout", &AudioEditCommands::fadeOut},
+        {"pastecart", &AudioEditCommands::pasteCart},
+        {"mixpastecart", &AudioEditCommands::mixPasteCart},
+        {"insertfile", &AudioEditCommands::insertFile},
+        {"mixinsertfile", &AudioEditCommands::mixInsertFile},
+        {"copytocart", &AudioEditCommands::copyToCart},
+        {"exportsectiontohditem", &AudioEditCommands::copyToCart},
+        {"copytoclipboard", &AudioEditCommands::copyToClipboard},
+        {"pastefromclipboard", &AudioEditCommands::pasteFromClipboard},
     };
     const auto it = commands.find(key);
     if (it == commands.end()) {
@@ -85,7 +100,8 @@ Range AudioEditCommands::selection() const
     return {std::min(a, b), std::max(a, b)};
 }
 
-bool AudioEditCommands::ready() const { return m_document.isReady() && !m_document.isBusy(); }
+// No edit while a take is being recorded: it goes in where recording started.
+bool AudioEditCommands::ready() const { return m_document.isReady() && !m_document.isBusy() && !isRecording(); }
 
 bool AudioEditCommands::start(const QString& text, AudioDocument::Process process)
 {
@@ -104,6 +120,10 @@ bool AudioEditCommands::start(const QString& text, AudioDocument::Process proces
 void AudioEditCommands::finished(bool applied)
 {
     m_view.hideProgress();
+    // A cut fills the clip area only once its audio has gone: a cancelled one leaves both.
+    if (applied && !m_pendingClip.isNull())
+        m_clip = m_pendingClip;
+    m_pendingClip = {};
     if (applied)
         m_view.setAudioEdited();
     else if (!m_document.errorWhere().isEmpty())
@@ -150,7 +170,7 @@ void AudioEditCommands::cut()
     const Range r = selection();
     if (!ready() || r.from == r.to)
         return;
-    m_clip = AudioProcessing::copy(m_document.current(), r);
+    m_pendingClip = AudioProcessing::copy(m_document.current(), r);
     const unsigned mask = channelMask();
     start("Cutting...", [r, mask](const AudioVersion& a, ProcessControl&, QString&) { return remove(a, r, mask); });
 }
@@ -187,13 +207,10 @@ void AudioEditCommands::mixPaste()
                            PromptIcon::Exclamation);
         return;
     }
-    using namespace TransformParameters;
-    int original = int(EditorSettings::readNumber("EditorMixPasteOriginalPercentage", 50, kMixPasteMinimum, kMixPasteMaximum));
-    int added = int(EditorSettings::readNumber("EditorMixPasteNewAudioPercentage", 50, kMixPasteMinimum, kMixPasteMaximum));
-    if (!m_dialog.MixPaste(original, added))
+    const std::optional<std::pair<int, int>> levels = askMixLevels();
+    if (!levels)
         return;
-    EditorSettings::writeNumber("EditorMixPasteOriginalPercentage", original);
-    EditorSettings::writeNumber("EditorMixPasteNewAudioPercentage", added);
+    const int original = levels->first, added = levels->second;
     const qint64 at = m_view.cursor();
     const unsigned mask = channelMask();
     const AudioVersion clip = m_clip;
@@ -306,16 +323,30 @@ void AudioEditCommands::normalise()
     if (!ready())
         return;
     using namespace TransformParameters;
-    double percent = EditorSettings::readDecimal("EditorNormalisePercentage", 100, kNormaliseMinimum, kNormaliseMaximum);
-    bool removeBias = m_removeBias;
-    if (!m_dialog.Normalise(percent, removeBias))
+    NormaliseChoice choice;
+    choice.byLoudness = EditorSettings::readNumber("EditorNormaliseByLoudness", 0, 0, 1) != 0;
+    choice.peakPercent = EditorSettings::readDecimal("EditorNormalisePercentage", 100, kNormaliseMinimum, kNormaliseMaximum);
+    choice.removeDcBias = m_removeBias;
+    choice.targetLufs = EditorSettings::readDecimal("EditorNormaliseLoudness", kLoudnessDefault, kLoudnessMinimum, kLoudnessMaximum);
+    choice.ceilingDbtp = EditorSettings::readDecimal("EditorNormaliseTruePeak", kCeilingDefault, kCeilingMinimum, kCeilingMaximum);
+    if (!m_dialog.Normalise(choice))
         return;
-    m_removeBias = removeBias;
-    EditorSettings::writeDecimal("EditorNormalisePercentage", percent);
+    m_removeBias = choice.removeDcBias;
+    EditorSettings::writeNumber("EditorNormaliseByLoudness", choice.byLoudness ? 1 : 0);
+    EditorSettings::writeDecimal("EditorNormalisePercentage", choice.peakPercent);
+    EditorSettings::writeDecimal("EditorNormaliseLoudness", choice.targetLufs);
+    EditorSettings::writeDecimal("EditorNormaliseTruePeak", choice.ceilingDbtp);
     const Range r = selection();
     const unsigned mask = channelMask();
-    start("Normalising to " + QString::number(percent) + "%...", [=](const AudioVersion& a, ProcessControl& c, QString&) {
-        return AudioProcessing::normalise(a, r, mask, percent, removeBias, c);
+    if (choice.byLoudness) {
+        start("Normalising to " + QString::number(choice.targetLufs) + " LUFS...",
+              [=](const AudioVersion& a, ProcessControl& c, QString& e) {
+                  return normaliseLoudness(a, r, mask, choice.targetLufs, choice.ceilingDbtp, c, e);
+              });
+        return;
+    }
+    start("Normalising to " + QString::number(choice.peakPercent) + "%...", [=](const AudioVersion& a, ProcessControl& c, QString&) {
+        return AudioProcessing::normalise(a, r, mask, choice.peakPercent, choice.removeDcBias, c);
     });
 }
 
@@ -331,4 +362,186 @@ void AudioEditCommands::fadeOut()
     const Range r = selection();
     const unsigned mask = channelMask();
     start("Fade out...", [r, mask](const AudioVersion& a, ProcessControl& c, QString&) { return AudioProcessing::fadeOut(a, r, mask, c); });
+}
+
+std::optional<std::pair<int, int>> AudioEditCommands::askMixLevels()
+{
+    using namespace TransformParameters;
+    int original = int(EditorSettings::readNumber("EditorMixPasteOriginalPercentage", 50, kMixPasteMinimum, kMixPasteMaximum));
+    int added = int(EditorSettings::readNumber("EditorMixPasteNewAudioPercentage", 50, kMixPasteMinimum, kMixPasteMaximum));
+    if (!m_dialog.MixPaste(original, added))
+        return std::nullopt;
+    EditorSettings::writeNumber("EditorMixPasteOriginalPercentage", original);
+    EditorSettings::writeNumber("EditorMixPasteNewAudioPercentage", added);
+    return std::pair{original, added};
+}
+
+void AudioEditCommands::insertAudioFile(const QString& text, const QString& path, Range range,
+                                        std::optional<std::pair<int, int>> mixLevels, bool removeAfter)
+{
+    const unsigned mask = channelMask();
+    // Read on the worker in the document's format and put in as one entry of the history.
+    const bool started = start(text, [=](const AudioVersion& a, ProcessControl& c, QString& e) {
+        const AudioVersion added = AudioFileReader::read(path, a.sampleRate(), a.channels(), c, e);
+        if (removeAfter)
+            QFile::remove(path);
+        if (added.isNull())
+            return added;
+        const Range r{std::min(range.from, a.frames()), std::min(range.to, a.frames())};
+        return mixLevels ? mix(a, r.from, added, mask, mixLevels->first, mixLevels->second, c)
+                         : AudioProcessing::paste(a, r, added, mask);
+    });
+    if (!started && removeAfter)
+        QFile::remove(path);
+}
+
+bool AudioEditCommands::checkAudioFile(const QString& file)
+{
+    if (!QFileInfo(file).isFile()) {
+        prompter().message(QStringLiteral("The file you chose (") + file + QStringLiteral(") cannot be found"),
+                           PromptButtons::Ok, PromptIcon::Information);
+        return false;
+    }
+    QString why;
+    if (AudioFileReader::isAudio(file, why))
+        return true;
+    brGeneral::WriteDebugLine(QStringLiteral("VelvetEdit Audio: ") + file + QStringLiteral(" is not audio: ") + why);
+    prompter().message(QStringLiteral("The file you chose (") + file +
+                           QStringLiteral(") is not an audio file that VelvetEdit can read"),
+                       PromptButtons::Ok, PromptIcon::Exclamation);
+    return false;
+}
+
+void AudioEditCommands::insertCart(bool mixed)
+{
+    if (!ready() || !m_carts)
+        return;
+    const std::optional<int> cart = m_view.pickCart(QStringLiteral("Which Cart do you want to paste in?"));
+    if (!cart)
+        return;
+    const std::optional<QString> audio = m_carts->audioOf(*cart);
+    if (!audio)
+        return;
+    std::optional<std::pair<int, int>> levels;
+    if (mixed && !(levels = askMixLevels()))
+        return;
+    const qint64 at = m_view.cursor();
+    insertAudioFile(QStringLiteral("Pasting.."), *audio, {at, at}, levels);
+}
+
+void AudioEditCommands::pasteCart() { insertCart(false); }
+
+void AudioEditCommands::mixPasteCart() { insertCart(true); }
+
+void AudioEditCommands::insertChosenFile(bool mixed)
+{
+    if (!ready())
+        return;
+    const QStringList chosen = prompter().openFiles(
+        {QStringLiteral("Select the file that you want to insert into this audio:"), QString(), QString(),
+         QStringLiteral("Audio Files (*.wav *.mp2 *.mp3 *.wma *.ogg *.WAV *.MP2 *.MP3 *.WMA *.OGG);;All Files (*)")},
+        false);
+    if (chosen.isEmpty())
+        return;
+    const QString file = chosen.first();
+    if (!checkAudioFile(file))
+        return;
+    std::optional<std::pair<int, int>> levels;
+    if (mixed && !(levels = askMixLevels()))
+        return;
+    const qint64 at = m_view.cursor();
+    insertAudioFile(QStringLiteral("Insert File.."), file, {at, at}, levels);
+}
+
+void AudioEditCommands::insertFile() { insertChosenFile(false); }
+
+void AudioEditCommands::mixInsertFile() { insertChosenFile(true); }
+
+void AudioEditCommands::copyToCart()
+{
+    const Range r = selection();
+    if (!ready() || !m_carts || r.from == r.to)
+        return;
+    const std::optional<int> target = m_view.pickCart(QStringLiteral("Which Cart do you want to copy the audio into?"));
+    if (!target)
+        return;
+    m_view.showProgress(progressText("Exporting.."));
+    m_carts->copyToCart(AudioProcessing::copy(m_document.current(), r), *target);
+    m_view.hideProgress();
+}
+
+void AudioEditCommands::copyToClipboard()
+{
+    const Range r = selection();
+    if (!ready() || r.from == r.to)
+        return;
+    m_view.showProgress(progressText("Copy to Clip.."));
+    QString error;
+    std::unique_ptr<QMimeData> contents = ClipboardAudio::contentsFor(AudioProcessing::copy(m_document.current(), r), error);
+    m_view.hideProgress();
+    if (!contents) {
+        brGeneral::ErrorText(QStringLiteral("copying the audio to the clipboard"), error);
+        return;
+    }
+    m_view.setClipboard(std::move(contents));
+}
+
+void AudioEditCommands::pasteFromClipboard()
+{
+    if (!ready())
+        return;
+    QString written;
+    const QMimeData* contents = m_view.clipboard();
+    const QString file = contents ? ClipboardAudio::fileIn(*contents, written) : QString();
+    if (file.isEmpty()) {
+        prompter().message(QStringLiteral("There is no audio on the Clipboard to Paste!"), PromptButtons::Ok,
+                           PromptIcon::Exclamation);
+        return;
+    }
+    if (!checkAudioFile(file)) {
+        if (!written.isEmpty())
+            QFile::remove(written);
+        return;
+    }
+    insertAudioFile(QStringLiteral("Pasting.."), file, selection(), std::nullopt, !written.isEmpty());
+}
+
+bool AudioEditCommands::isRecording() const { return m_input && m_input->isRecording(); }
+
+bool AudioEditCommands::startRecording(AudioInput& input, int sampleRate, int channels)
+{
+    if (!ready() || isRecording())
+        return false;
+    if (!input.start(sampleRate, channels)) {
+        brGeneral::WriteDebugLine(QStringLiteral("VelvetEdit Audio: ") + input.errorText());
+        prompter().message(QStringLiteral("VelvetEdit could not start recording because of a problem with your soundcard\n"
+                                          "or with the configuration of the VelvetEdit software"),
+                           PromptButtons::Ok, PromptIcon::Exclamation);
+        return false;
+    }
+    m_input = &input;
+    m_recordAt = m_view.cursor();
+    m_view.setAudioEdited();
+    m_view.updateButtons();
+    return true;
+}
+
+void AudioEditCommands::stopRecording()
+{
+    if (!isRecording())
+        return;
+    m_input->stop();
+    const AudioVersion take = m_input->take();
+    m_input = nullptr;
+    if (take.isNull() || take.frames() == 0) {
+        m_view.updateButtons();
+        return;
+    }
+    const qint64 at = m_recordAt;
+    const unsigned mask = channelMask();
+    start({}, [=](const AudioVersion& a, ProcessControl& c, QString& e) {
+        const AudioVersion fitting = convertedTo(take, a.sampleRate(), a.channels(), c, e);
+        const qint64 where = std::min(at, a.frames());
+        return fitting.isNull() ? fitting : AudioProcessing::paste(a, {where, where}, fitting, mask);
+    });
 }

@@ -3,16 +3,24 @@
 #include "editor/AudioBlocks.h"
 #include "editor/AudioDocument.h"
 #include "editor/AudioProcessing.h"
+#include "editor/TransformParameters.h"
 
 #include <QObject>
 #include <QString>
+
+#include <memory>
+#include <optional>
+
+class AudioInput;
+class CartClipExchange;
+class QMimeData;
 
 // The transform parameters dialog as the commands ask it (each page answers whether the user
 // pressed OK and hands the edited values back through its arguments).
 class AudioTransformDialog {
 public:
     virtual ~AudioTransformDialog() = default;
-    virtual bool Normalise(double& levelPercent, bool& removeDcBias) = 0;
+    virtual bool Normalise(NormaliseChoice& choice) = 0;
     virtual bool Amplify(int& levelPercent) = 0;
     virtual bool MixPaste(int& originalPercent, int& newAudioPercent) = 0;
     virtual bool DeleteSilence(int& threshold, int& attackMs, int& releaseMs) = 0;
@@ -36,6 +44,11 @@ public:
     virtual void audioLengthChanged(double oldSeconds, double newSeconds) = 0;
     // UpdateButtons.
     virtual void updateButtons() = 0;
+    // A cart picked with the cart browser in answer to 'question'; absent when cancelled.
+    virtual std::optional<int> pickCart(const QString& question) = 0;
+    // The system clipboard: its contents (null when empty), and new contents put on it.
+    virtual const QMimeData* clipboard() const = 0;
+    virtual void setClipboard(std::unique_ptr<QMimeData> contents) = 0;
 };
 
 // The cart editor's audio commands, apart from the window: each follows one frame. Its
@@ -71,6 +84,27 @@ public:
     void normalise();
     void fadeIn();
     void fadeOut();
+    // Another cart's whole audio, or a file's, inserted at the cursor (or mixed in there).
+    void pasteCart();
+    void mixPasteCart();
+    void insertFile();
+    void mixInsertFile();
+    // The selection made another cart's audio.
+    void copyToCart();
+    // The system clipboard ("Windows Clipboard"): the selection put on it, its audio pasted
+    // in place of the selection.
+    void copyToClipboard();
+    void pasteFromClipboard();
+
+    // Recording (cmdRecord): a take from 'input' in the given format. Only a take that
+    // started marks the audio edited; false (the user told) when it cannot start.
+    bool startRecording(AudioInput& input, int sampleRate, int channels);
+    // Ends the take: it goes in at the cursor where recording started, as one edit.
+    void stopRecording();
+    bool isRecording() const;
+
+    // Where carts are read and written; without it the cart commands do nothing.
+    void setCartExchange(CartClipExchange* exchange) { m_carts = exchange; }
 
     ChannelMode channelMode() const { return m_mode; }
     void setChannelMode(ChannelMode mode) { m_mode = mode; }
@@ -96,12 +130,27 @@ private:
     void afterLengthChange();
     AudioProcessing::Range selection() const;
     bool ready() const;
+    // The two mix levels (original, new audio), as mix paste asks them; absent on Cancel.
+    std::optional<std::pair<int, int>> askMixLevels();
+    // The file's whole audio in place of 'range' (or mixed in at its start with 'mixLevels');
+    // with 'removeAfter' the file is removed once read.
+    void insertAudioFile(const QString& text, const QString& path, AudioProcessing::Range range,
+                         std::optional<std::pair<int, int>> mixLevels, bool removeAfter = false);
+    // Whether a file chosen or pasted can be read as audio (the user told when not).
+    static bool checkAudioFile(const QString& file);
+    void insertCart(bool mixed);
+    void insertChosenFile(bool mixed);
 
     AudioDocument& m_document;
     AudioEditView& m_view;
     AudioTransformDialog& m_dialog;
     ChannelMode m_mode = ChannelMode::Stereo;
     AudioVersion m_clip;
+    // What a cut puts in the clip area once the cut took effect.
+    AudioVersion m_pendingClip;
+    CartClipExchange* m_carts = nullptr;
+    AudioInput* m_input = nullptr;
+    qint64 m_recordAt = 0;
     bool m_removeBias = false;
     double m_lengthBefore = 0;
 };

@@ -92,6 +92,38 @@ bool CartEditorSession::mayWrite(int cart) const
     return cart >= m_general.firstCartNumber() && cart <= m_general.lastCartNumber();
 }
 
+bool CartEditorSession::checkMayWrite(int cart) const
+{
+    if (mayWrite(cart))
+        return true;
+    WriteDebugLine(QStringLiteral("VelvetEdit Audio: ") + QString::number(cart) + QStringLiteral(" - Cannot write to cart"));
+    prompter().message(QStringLiteral("This workstation cannot change cart ") + QString::number(cart) +
+                           QStringLiteral(": it is outside the carts this workstation may write"),
+                       PromptButtons::Ok, PromptIcon::Exclamation);
+    return false;
+}
+
+bool CartEditorSession::deleteCart()
+{
+    const int cart = cartNumber();
+    if (cart <= 0)
+        return false;
+    if (prompter().message(QStringLiteral("Are you sure you want to delete cart (number ") + m_cartNumber.trimmed() +
+                               QStringLiteral(")?"),
+                           PromptButtons::YesNo, PromptIcon::Question, PromptAnswer::No) != PromptAnswer::Yes)
+        return false;
+    if (!checkMayWrite(cart))
+        return false;
+    const int result = m_store->deleteCart(cart);
+    if (result != 0) {
+        brGeneral::ErrorTextFromErr(QStringLiteral("deleting cart ") + m_cartNumber, result);
+        return false;
+    }
+    WriteDebugLine(QStringLiteral("Cart ") + m_cartNumber + QStringLiteral(" deleted"));
+    clear();
+    return true;
+}
+
 bool CartEditorSession::save(const SaveSteps& steps)
 {
     const int cart = cartNumber();

@@ -89,6 +89,12 @@ public:
 
     // Whether this workstation may write the cart: the station's cart range holds it.
     bool mayWrite(int cart) const;
+    // The same, telling the user when it may not.
+    bool checkMayWrite(int cart) const;
+
+    // Deletes the cart opened, after asking, where this workstation may write it; the
+    // session starts afresh. True when deleted.
+    bool deleteCart();
 
     CartStore& store() const { return *m_store; }
 

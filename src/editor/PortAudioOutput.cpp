@@ -9,8 +9,6 @@
 #include <atomic>
 #include <mutex>
 
-namespace {
-
 // PortAudio is set up once per process and kept: terminating and starting it again is slow
 // and noisy on ALSA.
 bool portAudioReady()
@@ -25,6 +23,8 @@ bool portAudioReady()
     }();
     return ready;
 }
+
+namespace {
 
 class PortAudioOutput final : public AudioOutput {
 public:

@@ -58,6 +58,15 @@ QString checkNormalise(double level)
     return {};
 }
 
+QString checkLoudness(double targetLufs, double ceilingDbtp)
+{
+    if (!(targetLufs >= kLoudnessMinimum && targetLufs <= kLoudnessMaximum))
+        return QStringLiteral("You must enter a loudness target from -70 to -5 LUFS");
+    if (!(ceilingDbtp >= kCeilingMinimum && ceilingDbtp <= kCeilingMaximum))
+        return QStringLiteral("You must enter a true-peak ceiling from -9 to 0 dBTP");
+    return {};
+}
+
 QString checkMixPaste(double original, double newAudio, int minimum, int maximum)
 {
     const QString range = QString::number(minimum) + QStringLiteral(" to ") + QString::number(maximum);

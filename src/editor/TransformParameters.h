@@ -19,6 +19,13 @@ constexpr int kSilenceThresholdMinimum = 0;
 constexpr int kSilenceThresholdMaximum = 92;
 // A stretch may make the audio at most this many times its length.
 constexpr double kMaximumStretch = 4.0;
+// Loudness normalisation (EBU R128): the target in LUFS and the true-peak ceiling in dBTP.
+constexpr double kLoudnessDefault = -23.0;
+constexpr double kLoudnessMinimum = -70.0;
+constexpr double kLoudnessMaximum = -5.0;
+constexpr double kCeilingDefault = -1.0;
+constexpr double kCeilingMinimum = -9.0;
+constexpr double kCeilingMaximum = 0.0;
 
 // Corrections made on leaving a box. Each takes whatever the box holds (text that is not a
 // number counts as 0) and answers the text the box should hold.
@@ -33,6 +40,8 @@ double numberOf(const QString& text);
 // Checks made at OK. Each answers the message to show (exclamation), or an empty text when
 // the values pass.
 QString checkNormalise(double level);
+// The loudness target and true-peak ceiling of a loudness normalisation.
+QString checkLoudness(double targetLufs, double ceilingDbtp);
 QString checkMixPaste(double original, double newAudio, int minimum = kMixPasteMinimum,
                       int maximum = kMixPasteMaximum);
 QString checkStretch(double newLength, double currentLength);
@@ -45,6 +54,18 @@ bool passes(const QString& refusal);
 bool cautionHighlighted(bool preservePitch, double newLength, double currentLength);
 
 }  // namespace TransformParameters
+
+// What the normalise page chooses: the highest peak at a percentage of full scale, or the
+// integrated loudness at a target (EBU R128) with a ceiling for the true peak.
+struct NormaliseChoice {
+    bool byLoudness = false;
+    double peakPercent = 100;
+    bool removeDcBias = false;
+    double targetLufs = TransformParameters::kLoudnessDefault;
+    double ceilingDbtp = TransformParameters::kCeilingDefault;
+
+    bool operator==(const NormaliseChoice&) const = default;
+};
 
 struct TimeStretchPreset {
     QString title;

@@ -5,6 +5,7 @@
 #include "components/PlayoutAudio.h"
 #include "components/RereduridInterface.h"
 #include "editor/AudioDocument.h"
+#include "editor/AudioProcessing.h"
 #include "support/HavrelProgram.h"
 #include "support/Station.h"
 #include "support/TestEnvironment.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -71,6 +73,44 @@ TEST_F(EditCommandTest, EditsAWavFileInPlaceOrIntoAnother)
     r = havrel({file, "--delete-silence", "60,100,25"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_NEAR(double(readBack(file).frames()), 2.0 * kRate, kRate / 50.0);
+}
+
+TEST_F(EditCommandTest, NormalisingAFileStreamedWritesWhatTheEditorWouldSave)
+{
+    // Longer than a block, a range that starts and ends inside blocks, and a short loud burst.
+    AudioVersion audio = toneThenSilence(4, 1, 0.25);
+    audio = audio.withGain(kRate, kRate + 100, AudioProcessing::AllChannels, 4.5f);
+    const struct {
+        QStringList args;
+        std::function<AudioVersion(const AudioVersion&, AudioProcessing::Range)> editor;
+    } cases[] = {
+        {{"--normalise", "80"},
+         [](const AudioVersion& a, AudioProcessing::Range r) {
+             ProcessControl control;
+             return AudioProcessing::normalise(a, r, AudioProcessing::AllChannels, 80, false, control);
+         }},
+        {{"--loudness", "-16"},
+         [](const AudioVersion& a, AudioProcessing::Range r) {
+             ProcessControl control;
+             QString error;
+             return AudioProcessing::normaliseLoudness(a, r, AudioProcessing::AllChannels, -16, -1, control, error);
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const QStringList& range : {QStringList(), QStringList({"--start", "0.7", "--end", "3.3"})}) {
+            SCOPED_TRACE((c.args + range).join(' ').toStdString());
+            const QString file = wav("streamed.wav", audio);
+            const AudioVersion source = readBack(file);
+            AudioProcessing::Range r;
+            if (!range.isEmpty())
+                r = {std::llround(0.7 * kRate), std::llround(3.3 * kRate)};
+            const QString expected = path("expected.wav");
+            ASSERT_TRUE(AudioDocument::writeWav(c.editor(source, r), expected, nullptr));
+            const HavrelRun run = havrel(QStringList{file} + c.args + range);
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            EXPECT_EQ(readFile(file), readFile(expected)) << "sample for sample, header included";
+        }
+    }
 }
 
 TEST_F(EditCommandTest, BadInputChangesNothing)

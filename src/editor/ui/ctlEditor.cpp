@@ -32,6 +32,8 @@ ctlEditor::ctlEditor(QWidget* parent) : QWidget(parent), m_document(new AudioDoc
     setObjectName("ctlEditor");
     setMinimumSize(200, 80);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The editing keys act on the waveform that has the focus (a click or Tab gives it).
+    setFocusPolicy(Qt::StrongFocus);
     m_scroll = new QScrollBar(Qt::Horizontal, this);
     m_scroll->setObjectName("scrollWaveform");
     connect(m_scroll, &QScrollBar::valueChanged, this, [this](int value) {
@@ -79,12 +81,7 @@ bool ctlEditor::openFile(const QString& path)
         return false;
     }
     stop();
-    m_cursor = m_selStart = m_selEnd = 0;
-    m_viewStart = 0;
-    m_fit = true;
-    setState(StateLoading);
-    documentChanged();
-    Q_EMIT selectionChanged();
+    startView(StateLoading);
     return true;
 }
 
@@ -92,11 +89,36 @@ void ctlEditor::closeFile()
 {
     stop();
     m_document->close();
+    startView(StateIdle);
+}
+
+void ctlEditor::startView(int state)
+{
     m_cursor = m_selStart = m_selEnd = 0;
     m_viewStart = 0;
     m_fit = true;
-    setState(StateIdle);
+    setState(state);
+    documentChanged();
     Q_EMIT selectionChanged();
+}
+
+bool ctlEditor::newAudio(int sampleRate, int channels)
+{
+    stop();
+    if (!m_document->openEmpty(sampleRate, channels)) {
+        brGeneral::ErrorText(m_document->errorWhere(), m_document->errorDescription());
+        return false;
+    }
+    startView(StateIdle);
+    Q_EMIT audioLoaded();
+    return true;
+}
+
+void ctlEditor::setRecording(bool recording)
+{
+    if (recording)
+        stop();
+    setState(recording ? StateRecording : StateIdle);
 }
 
 bool ctlEditor::isOpen() const { return m_document->state() == AudioDocument::State::Ready; }
@@ -177,6 +199,20 @@ void ctlEditor::setPosition(qint64 frames)
         startPlaying(m_cursor, -1, -1, -1, StatePlaying);
     update();
     Q_EMIT positionChanged(m_cursor);
+}
+
+void ctlEditor::stepSeconds(int seconds) { setPosition(position() + qint64(seconds) * sampleRate()); }
+
+void ctlEditor::setSelectionStartHere()
+{
+    const qint64 here = position();
+    setSelection(here, std::max(here, m_selEnd));
+}
+
+void ctlEditor::setSelectionEndHere()
+{
+    const qint64 here = position();
+    setSelection(std::min(here, m_selStart), here);
 }
 
 // ---------------------------------------------------------------- regions

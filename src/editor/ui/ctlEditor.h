@@ -42,7 +42,11 @@ public:
     // and answers false, leaving the control as it was. Decoding goes on in the background.
     bool openFile(const QString& path);
     void closeFile();
+    // Starts empty audio of a format (new audio, before recording or pasting into it).
+    bool newAudio(int sampleRate, int channels);
     bool isOpen() const;
+    // The state while a take is recorded into the audio (StateRecording), idle after.
+    void setRecording(bool recording);
 
     int state() const;
     bool isPaused() const;
@@ -59,6 +63,12 @@ public:
     qint64 position() const;
     // Moves the cursor; while playing, playback goes on from there.
     void setPosition(qint64 frames);
+    // Moves the play position by whole seconds (negative: back), within the audio.
+    void stepSeconds(int seconds);
+    // The selection's start (or end) set at the play position; the other end follows when
+    // it would come before the start (after the end).
+    void setSelectionStartHere();
+    void setSelectionEndHere();
 
     // Marker regions, drawn as coloured bands with their name.
     void setRegion(const QString& name, double startSeconds, double endSeconds);
@@ -117,6 +127,8 @@ private:
     int xOfFrame(qint64 frame) const;
     qint64 viewFrames() const;  // the frames the length of the view shows (the whole expected length while loading)
     void documentChanged();
+    // The cursor, selection and view from the start, for audio just opened, made or closed.
+    void startView(int state);
     void documentLoaded();
     void updateScrollBar();
     void zoomAround(double framesPerPixel, qint64 anchor);

@@ -10,6 +10,8 @@
 #include "components/RereduridInterface.h"
 #include "components/ui/WorkspaceHost.h"
 #include "editor/AudioEditCommands.h"
+#include "editor/AudioInput.h"
+#include "editor/CartClipExchange.h"
 #include "editor/CartEditorSession.h"
 #include "editor/ui/ctlEditor.h"
 
@@ -105,11 +107,35 @@ bool frmVelvetEdit::ClearDetails()
 {
     if (!m_session->askToSave(saveSteps()))
         return false;
+    clearWindow();
+    return true;
+}
+
+void frmVelvetEdit::clearWindow()
+{
     m_session->clear();
     closeAudio();
     resetControls();
     lblCartNumber->clear();
     ClearEdits();
+}
+
+bool frmVelvetEdit::NewAudio()
+{
+    if (!ClearDetails())
+        return false;
+    updateCaption();
+    const StationAudioFormat format = m_host.components().playoutGeneral->recordingFormat();
+    pnlAudioEditorCover->hide();
+    return editor->newAudio(format.SampleRate, format.Channels);
+}
+
+bool frmVelvetEdit::DeleteCart()
+{
+    if (!m_session->deleteCart())
+        return false;
+    clearWindow();
+    updateCaption();
     return true;
 }
 

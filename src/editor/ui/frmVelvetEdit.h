@@ -27,6 +27,8 @@ class ctlEditor;
 class AudioEditCommands;
 class AudioEditView;
 class AudioTransformDialog;
+class AudioInput;
+class CartClipExchange;
 class QProgressBar;
 class QTimer;
 class WorkspaceHost;
@@ -42,6 +44,11 @@ public:
     void LoadSettings();
     // Asks to save when changed, then empties every field. False when the user cancels.
     bool ClearDetails();
+    // "new": ClearDetails, then empty audio in the station's recording format.
+    bool NewAudio();
+    // "delete": the cart deleted from the Reredurid after the question, the window cleared
+    // (no save question: saving would put the cart back).
+    bool DeleteCart();
     // What opening a cart came to.
     enum class OpenResult {
         Opened,
@@ -76,6 +83,8 @@ public:
 
     // Controls, by the names the station's documentation uses.
     QToolBar* toolMain = nullptr;
+    QAction* actNew = nullptr;
+    QAction* actDelete = nullptr;
     QAction* actSave = nullptr;
     QAction* actDescriptions = nullptr;
     QLabel* lblCartNumber = nullptr;
@@ -146,6 +155,9 @@ public:
     QToolBar* toolAudioEditor = nullptr;
     QAction* actPlay = nullptr;
     QAction* actPause = nullptr;
+    QAction* actRecord = nullptr;
+    // What recording records from (the sound card's input, or the null input).
+    AudioInput& audioInput() const { return *m_input; }
     QWidget* pnlAudioEditorCover = nullptr;
     // The progress panel of an audio command, with its Cancel button.
     QWidget* pnlProgress = nullptr;
@@ -232,8 +244,13 @@ private:
     void playFrom(double seconds);
     void playRange(double fromSeconds, double toSeconds);
     void playPressed();
+    // cmdRecord: starts a take, or ends the one being recorded.
+    void recordPressed();
     // The audio commands (frmVelvetEditCommands.cpp).
     void connectAudioCommands();
+    void connectCartCommands();
+    // Empties every field and the audio, nothing asked.
+    void clearWindow();
     void addAudioCommand(QMenu* menu, const QString& key, const QString& tip, const QString& theme);
     void keepMarkersWithin(double oldSeconds, double newSeconds);
     void showSelectionLength();
@@ -250,5 +267,7 @@ private:
     std::unique_ptr<AudioTransformDialog> m_transform;
     std::unique_ptr<AudioEditView> m_editView;
     std::unique_ptr<AudioEditCommands> m_commands;
+    std::unique_ptr<CartClipExchange> m_cartExchange;
+    std::unique_ptr<AudioInput> m_input;
     QTimer* m_progressTimer = nullptr;
 };

@@ -8,6 +8,11 @@
 #include "core/TempFile.h"
 #include "components/CartStore.h"
 #include "editor/AudioDocument.h"
+#include "editor/AudioEditCommands.h"
+#include "editor/AudioInput.h"
+#include "components/HavrelComponents.h"
+#include "components/PlayoutGeneral.h"
+#include "components/ui/WorkspaceHost.h"
 #include "editor/ui/ctlEditor.h"
 
 #include <QAction>
@@ -63,6 +68,10 @@ void frmVelvetEdit::connectAudio()
     showPausePicture();
     add("cmdStop", QStringLiteral("Stop"), QStringLiteral("Stops the playback"), QStringLiteral("media-playback-stop"),
         [this] { editor->stop(); });
+    m_input = createAudioInput();
+    actRecord = add("cmdRecord", QStringLiteral("Record"), QStringLiteral("Start Recording"), QStringLiteral("media-record"),
+                    [this] { recordPressed(); });
+    actRecord->setProperty("picture", QStringLiteral("recorddark"));
     toolAudioEditor->addSeparator();
     add("cmdRewind", QStringLiteral("Rewind"), QStringLiteral("Scroll to the beginning of the file."),
         QStringLiteral("media-skip-backward"), [this] {
@@ -115,6 +124,33 @@ void frmVelvetEdit::playPressed()
         editor->playSelection();
 }
 
+void frmVelvetEdit::recordPressed()
+{
+    if (m_commands->isRecording()) {
+        m_commands->stopRecording();
+        editor->setRecording(false);
+        actRecord->setProperty("picture", QStringLiteral("recorddark"));
+        return;
+    }
+    if (!pnlAudioEditorCover->isHidden()) {
+        if (prompter().message(QStringLiteral("The Audio file must be opened for editing before you can record\n"
+                                              "Do you want to continue?"),
+                               PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes)
+            return;
+        pnlAudioEditorCover->hide();
+    }
+    const StationAudioFormat format = m_host.components().playoutGeneral->recordingFormat();
+    // A cart without audio records into new audio of the recording format.
+    if (!editor->isOpen() && !editor->newAudio(format.SampleRate, format.Channels))
+        return;
+    if (!m_commands->startRecording(*m_input, format.SampleRate, format.Channels))
+        return;
+    if (txtDescription[0]->text().isEmpty())
+        txtDescription[0]->setText(QStringLiteral("New Audio"));
+    editor->setRecording(true);
+    actRecord->setProperty("picture", QStringLiteral("record"));
+}
+
 bool frmVelvetEdit::openAudio()
 {
     const QString file = m_session->store().audioFilePath(m_session->cartNumber());
@@ -131,6 +167,12 @@ bool frmVelvetEdit::openAudio()
 
 void frmVelvetEdit::closeAudio()
 {
+    // A take still being recorded goes with the audio it was meant for.
+    if (m_input && m_input->isRecording()) {
+        m_input->stop();
+        editor->setRecording(false);
+        actRecord->setProperty("picture", QStringLiteral("recorddark"));
+    }
     editor->stop();
     editor->closeFile();
     editor->clearRegions();

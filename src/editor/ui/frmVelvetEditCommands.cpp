@@ -4,12 +4,20 @@
 
 #include "editor/AudioDocument.h"
 #include "editor/AudioEditCommands.h"
+#include "editor/CartClipExchange.h"
 #include "editor/MarkerText.h"
 #include "editor/MarkersAfterEdit.h"
 #include "editor/ui/ctlEditor.h"
+#include "editor/ui/dlgPickCart.h"
 #include "editor/ui/frmVelvetEditTransform.h"
+#include "components/EditorSlots.h"
+#include "components/HavrelComponents.h"
+#include "components/ui/WorkspaceHost.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -27,7 +35,7 @@ namespace {
 class WindowTransformDialog final : public AudioTransformDialog {
 public:
     explicit WindowTransformDialog(QWidget* parent) : m_parent(parent) {}
-    bool Normalise(double& level, bool& bias) override { return frmVelvetEditTransform(m_parent).Normalise(level, bias); }
+    bool Normalise(NormaliseChoice& choice) override { return frmVelvetEditTransform(m_parent).Normalise(choice); }
     bool Amplify(int& level) override { return frmVelvetEditTransform(m_parent).Amplify(level); }
     bool MixPaste(int& original, int& added) override { return frmVelvetEditTransform(m_parent).MixPaste(original, added); }
     bool DeleteSilence(int& threshold, int& attack, int& release) override
@@ -46,8 +54,9 @@ private:
 // The window as the commands see it.
 class WindowEditView final : public AudioEditView {
 public:
-    WindowEditView(frmVelvetEdit& window, std::function<void(double, double)> lengthChanged)
-        : m_window(window), m_lengthChanged(std::move(lengthChanged))
+    WindowEditView(frmVelvetEdit& window, std::function<void(double, double)> lengthChanged,
+                   std::function<std::optional<int>(const QString&)> picker)
+        : m_window(window), m_lengthChanged(std::move(lengthChanged)), m_picker(std::move(picker))
     {
     }
     qint64 selectionStart() const override { return m_window.editor->selectionStart(); }
@@ -64,10 +73,17 @@ public:
     void setAudioEdited() override { m_window.SetAudioEdited(); }
     void audioLengthChanged(double oldSeconds, double newSeconds) override { m_lengthChanged(oldSeconds, newSeconds); }
     void updateButtons() override { m_window.UpdateButtons(); }
+    std::optional<int> pickCart(const QString& question) override { return m_picker(question); }
+    const QMimeData* clipboard() const override { return QGuiApplication::clipboard()->mimeData(); }
+    void setClipboard(std::unique_ptr<QMimeData> contents) override
+    {
+        QGuiApplication::clipboard()->setMimeData(contents.release());
+    }
 
 private:
     frmVelvetEdit& m_window;
     std::function<void(double, double)> m_lengthChanged;
+    std::function<std::optional<int>(const QString&)> m_picker;
 };
 
 struct CommandKey {
@@ -90,8 +106,15 @@ void frmVelvetEdit::addAudioCommand(QMenu* menu, const QString& key, const QStri
 void frmVelvetEdit::connectAudioCommands()
 {
     m_transform = std::make_unique<WindowTransformDialog>(this);
-    m_editView = std::make_unique<WindowEditView>(*this, [this](double a, double b) { keepMarkersWithin(a, b); });
+    m_editView = std::make_unique<WindowEditView>(
+        *this, [this](double a, double b) { keepMarkersWithin(a, b); },
+        [this](const QString& question) {
+            return dlgPickCart::pick(question, m_host.components().playoutGeneral.get(), m_host.stationDatabaseName(), this);
+        });
     m_commands = std::make_unique<AudioEditCommands>(*editor->document(), *m_editView, *m_transform);
+    // A cart an editor holds (this one too) would be overwritten by that editor's save.
+    m_cartExchange = std::make_unique<CartClipExchange>(*m_session, [this](int cart) { return m_host.editorSlots().find(cart) != 0; });
+    m_commands->setCartExchange(m_cartExchange.get());
 
     toolAudioEditor->addSeparator();
     const CommandKey plain[] = {
@@ -112,10 +135,18 @@ void frmVelvetEdit::connectAudioCommands()
         if (auto* b = qobject_cast<QToolButton*>(toolAudioEditor->widgetForAction(audioAction(button.key))))
             b->setPopupMode(QToolButton::MenuButtonPopup);
     };
-    withMenu({"copy", "Copy Selection to VelvetEdit Clip area", "edit-copy"}, {});
+    withMenu({"copy", "Copy Selection to VelvetEdit Clip area", "edit-copy"},
+             {{"copytoclipboard", "Copy to Windows Clipboard", "edit-copy"},
+              {"copytocart", "Export selection to another Cart", "document-export"}});
     withMenu({"paste", "Paste from VelvetEdit Clip area", "edit-paste"},
-             {{"pastemix", "Mix Paste From the Clip Area", "edit-paste"}});
+             {{"pastemix", "Mix Paste From the Clip Area", "edit-paste"},
+              {"pastecart", "Insert another entire cart", "insert-object"},
+              {"mixpastecart", "Mix another entire cart", "insert-object"},
+              {"pastefromclipboard", "Paste from the Windows Clipboard", "edit-paste"},
+              {"insertfile", "Insert Another File", "document-open"},
+              {"mixinsertfile", "Mix Insert From File", "document-open"}});
     const CommandKey rest[] = {
+        {"exportsectiontohditem", "Export the Section to another Cart", "document-export"},
         {"delete", "Delete the highlighted section", "edit-delete"},
         {"erase", "Erases the selection leaving silence", "edit-clear"},
         {"silence", "Insert silent audio (replaces any selected audio)", "list-add"},
@@ -181,11 +212,20 @@ void frmVelvetEdit::connectAudioCommands()
                                                      {QKeySequence::Cut, "cut"},
                                                      {QKeySequence::Paste, "paste"},
                                                      {QKeySequence(Qt::Key_Delete), "delete"}};
-    for (const auto& [sequence, key] : keys) {
+    const auto onKey = [this](const QKeySequence& sequence, const std::function<void()>& action) {
         auto* shortcut = new QShortcut(sequence, editor);
         shortcut->setContext(Qt::WidgetShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, key = key] { m_commands->run(key); });
-    }
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    for (const auto& [sequence, key] : keys)
+        onKey(sequence, [this, key = key] { m_commands->run(key); });
+    // A second back or on; the selection's ends set where the audio plays (or the cursor is).
+    onKey(QKeySequence(Qt::Key_Comma), [this] { editor->stepSeconds(-1); });
+    onKey(QKeySequence(Qt::Key_Period), [this] { editor->stepSeconds(1); });
+    onKey(QKeySequence(Qt::Key_Insert), [this] { editor->setSelectionStartHere(); });
+    for (const auto enter : {Qt::Key_Return, Qt::Key_Enter})
+        onKey(QKeySequence(enter), [this] { editor->setSelectionEndHere(); });
+    connectCartCommands();
     UpdateButtons();
 }
 
@@ -207,12 +247,12 @@ void frmVelvetEdit::UpdateButtons()
     };
     enable("undo", idle && document->canUndo());
     enable("redo", idle && document->canRedo());
-    for (const char* key : {"cut", "copy"})
+    for (const char* key : {"cut", "copy", "copytoclipboard", "copytocart", "exportsectiontohditem"})
         enable(key, idle && selected);
     for (const char* key : {"paste", "pastemix"})
         enable(key, idle && m_commands->hasClip());
     for (const char* key : {"delete", "erase", "silence", "deletesilence", "reverse", "timestretch", "amplify", "normalise",
-                            "fadein", "fadeout"})
+                            "fadein", "fadeout", "pastecart", "mixpastecart", "insertfile", "mixinsertfile", "pastefromclipboard"})
         enable(key, idle);
     const auto mode = m_commands->channelMode();
     if (QAction* channels = findChild<QAction*>("channelmode")) {
@@ -237,4 +277,19 @@ void frmVelvetEdit::keepMarkersWithin(double oldSeconds, double newSeconds)
     rewriteMarkerBoxes({AllMarkers.begin(), AllMarkers.end()});
     lblLength->setText(m_markers->lengthText());
     refreshRegions();
+}
+
+void frmVelvetEdit::connectCartCommands()
+{
+    actNew = new QAction(QIcon::fromTheme(QStringLiteral("document-new")), QStringLiteral("New"), this);
+    actNew->setObjectName(QStringLiteral("new"));
+    actNew->setToolTip(QStringLiteral("New Audio"));
+    actDelete = new QAction(QIcon::fromTheme(QStringLiteral("edit-delete")), QStringLiteral("Delete"), this);
+    actDelete->setObjectName(QStringLiteral("deletecart"));
+    actDelete->setProperty("key", QStringLiteral("delete"));
+    actDelete->setToolTip(QStringLiteral("Delete this entire cart permanently."));
+    toolMain->insertAction(actSave, actNew);
+    toolMain->insertAction(actSave, actDelete);
+    connect(actNew, &QAction::triggered, this, [this] { NewAudio(); });
+    connect(actDelete, &QAction::triggered, this, [this] { DeleteCart(); });
 }

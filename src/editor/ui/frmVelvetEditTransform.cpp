@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -39,6 +40,17 @@ QLabel* caption(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     return label;
+}
+
+// A row of a page: the caption, the box and its unit.
+void addBoxRow(QGridLayout* grid, int row, const QString& text, QLineEdit* box, const QString& unit)
+{
+    QWidget* frame = box->parentWidget();
+    auto* label = caption(text, frame);
+    label->setObjectName(box->objectName() + QStringLiteral("Caption"));
+    grid->addWidget(label, row, 0);
+    grid->addWidget(box, row, 1);
+    grid->addWidget(new QLabel(unit, frame), row, 2);
 }
 
 int wholeNumberOf(const QString& text)
@@ -71,12 +83,43 @@ void frmVelvetEditTransform::buildNormalise()
     txtNormaliseLevel = named(new QLineEdit(fraNormalise), "txtNormaliseLevel");
     chkNormaliseBias = named(new QCheckBox(QStringLiteral("Remove any DC-Bias"), fraNormalise), "chkNormaliseBias");
 
+    optNormalisePeak = named(new QRadioButton(QStringLiteral("Peak level"), fraNormalise), "optNormalisePeak");
+    optNormaliseLoudness =
+        named(new QRadioButton(QStringLiteral("Loudness (EBU R128)"), fraNormalise), "optNormaliseLoudness");
+    txtLoudnessTarget = named(new QLineEdit(fraNormalise), "txtLoudnessTarget");
+    txtLoudnessCeiling = named(new QLineEdit(fraNormalise), "txtLoudnessCeiling");
+    optNormalisePeak->setChecked(true);
+
     auto* grid = new QGridLayout(fraNormalise);
-    grid->addWidget(caption(QStringLiteral("Normalise to Volume Level:"), fraNormalise), 0, 0);
-    grid->addWidget(txtNormaliseLevel, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("%"), fraNormalise), 0, 2);
-    grid->addWidget(chkNormaliseBias, 1, 0, 1, 3);
+    grid->addWidget(optNormalisePeak, 0, 0, 1, 3);
+    addBoxRow(grid, 1, QStringLiteral("Normalise to Volume Level:"), txtNormaliseLevel, QStringLiteral("%"));
+    grid->addWidget(chkNormaliseBias, 2, 0, 1, 3);
+    grid->addWidget(optNormaliseLoudness, 3, 0, 1, 3);
+    addBoxRow(grid, 4, QStringLiteral("Target loudness:"), txtLoudnessTarget, QStringLiteral("LUFS"));
+    addBoxRow(grid, 5, QStringLiteral("True-peak ceiling:"), txtLoudnessCeiling, QStringLiteral("dBTP"));
     txtNormaliseLevel->installEventFilter(this);
+    connect(optNormaliseLoudness, &QRadioButton::toggled, this, &frmVelvetEditTransform::enableNormaliseBoxes);
+    enableNormaliseBoxes();
+}
+
+void frmVelvetEditTransform::enableNormaliseBoxes()
+{
+    const bool loudness = optNormaliseLoudness->isChecked();
+    txtNormaliseLevel->setEnabled(!loudness);
+    chkNormaliseBias->setEnabled(!loudness);
+    txtLoudnessTarget->setEnabled(loudness);
+    txtLoudnessCeiling->setEnabled(loudness);
+}
+
+void frmVelvetEditTransform::showLoudnessChoice(bool shown)
+{
+    auto* grid = static_cast<QGridLayout*>(fraNormalise->layout());
+    for (int row : {0, 3, 4, 5})
+        for (int column = 0; column < grid->columnCount(); ++column)
+            if (QLayoutItem* item = grid->itemAtPosition(row, column); item && item->widget())
+                item->widget()->setVisible(shown);
+    if (!shown)
+        optNormalisePeak->setChecked(true);
 }
 
 void frmVelvetEditTransform::buildAmplify()
@@ -115,13 +158,9 @@ void frmVelvetEditTransform::buildMixPaste()
     lblMixPasteDescriptionDesc = named(new QLabel(kPercentExplanation, fraMixPaste), "lblMixPasteDescriptionDesc");
 
     auto* grid = new QGridLayout(fraMixPaste);
-    grid->addWidget(caption(QStringLiteral("Original Audio Level:"), fraMixPaste), 0, 0);
-    grid->addWidget(txtMixPasteOriginal, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("%"), fraMixPaste), 0, 2);
+    addBoxRow(grid, 0, QStringLiteral("Original Audio Level:"), txtMixPasteOriginal, QStringLiteral("%"));
     grid->addWidget(sldMixPasteOriginal, 1, 0, 1, 3);
-    grid->addWidget(caption(QStringLiteral("Pasted Audio Level:"), fraMixPaste), 2, 0);
-    grid->addWidget(txtMixPasteNewAudio, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("%"), fraMixPaste), 2, 2);
+    addBoxRow(grid, 2, QStringLiteral("Pasted Audio Level:"), txtMixPasteNewAudio, QStringLiteral("%"));
     grid->addWidget(sldMixPasteNewAudio, 3, 0, 1, 3);
     grid->addWidget(lblMixPasteDescriptionDesc, 4, 0, 1, 3);
     connectLevel(txtMixPasteOriginal, sldMixPasteOriginal);
@@ -308,8 +347,12 @@ void frmVelvetEditTransform::accept()
     using namespace TransformParameters;
     switch (m_page) {
     case Page::Normalise:
-        if (!passes(checkNormalise(numberOf(txtNormaliseLevel->text()))))
+        if (optNormaliseLoudness->isChecked()) {
+            if (!passes(checkLoudness(numberOf(txtLoudnessTarget->text()), numberOf(txtLoudnessCeiling->text()))))
+                return;
+        } else if (!passes(checkNormalise(numberOf(txtNormaliseLevel->text())))) {
             return;
+        }
         break;
     case Page::MixPaste:
         if (!passes(checkMixPaste(numberOf(txtMixPasteOriginal->text()), numberOf(txtMixPasteNewAudio->text()),
@@ -339,10 +382,31 @@ bool frmVelvetEditTransform::Normalise(double& levelPercent, bool& removeDcBias)
     brGeneral::WriteDebugLine(QStringLiteral("Asking for the normalise parameters"));
     txtNormaliseLevel->setText(plain(levelPercent));
     chkNormaliseBias->setChecked(removeDcBias);
+    showLoudnessChoice(false);
     if (!run(Page::Normalise))
         return false;
     levelPercent = TransformParameters::numberOf(txtNormaliseLevel->text());
     removeDcBias = chkNormaliseBias->isChecked();
+    return true;
+}
+
+bool frmVelvetEditTransform::Normalise(NormaliseChoice& choice)
+{
+    brGeneral::WriteDebugLine(QStringLiteral("Asking for the normalise parameters"));
+    txtNormaliseLevel->setText(plain(choice.peakPercent));
+    chkNormaliseBias->setChecked(choice.removeDcBias);
+    txtLoudnessTarget->setText(plain(choice.targetLufs));
+    txtLoudnessCeiling->setText(plain(choice.ceilingDbtp));
+    showLoudnessChoice(true);
+    (choice.byLoudness ? optNormaliseLoudness : optNormalisePeak)->setChecked(true);
+    if (!run(Page::Normalise))
+        return false;
+    using TransformParameters::numberOf;
+    choice.byLoudness = optNormaliseLoudness->isChecked();
+    choice.peakPercent = numberOf(txtNormaliseLevel->text());
+    choice.removeDcBias = chkNormaliseBias->isChecked();
+    choice.targetLufs = numberOf(txtLoudnessTarget->text());
+    choice.ceilingDbtp = numberOf(txtLoudnessCeiling->text());
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QRadioButton;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -22,6 +23,8 @@ public:
     explicit frmVelvetEditTransform(QWidget* parent = nullptr);
 
     bool Normalise(double& levelPercent, bool& removeDcBias);
+    // The page with its choice between the peak level and a loudness target.
+    bool Normalise(NormaliseChoice& choice);
     bool Amplify(int& levelPercent);
     bool MixPaste(int& originalPercent, int& newAudioPercent);
     bool DeleteSilence(int& threshold, int& attackMs, int& releaseMs);
@@ -36,6 +39,10 @@ public:
     QGroupBox* fraNormalise = nullptr;
     QLineEdit* txtNormaliseLevel = nullptr;
     QCheckBox* chkNormaliseBias = nullptr;
+    QRadioButton* optNormalisePeak = nullptr;
+    QRadioButton* optNormaliseLoudness = nullptr;
+    QLineEdit* txtLoudnessTarget = nullptr;
+    QLineEdit* txtLoudnessCeiling = nullptr;
 
     QGroupBox* fraAmplify = nullptr;
     QLineEdit* txtAmplifyLevel = nullptr;
@@ -77,6 +84,10 @@ private:
     enum class Page { None, Normalise, Amplify, MixPaste, DeleteSilence, Stretch };
 
     void buildNormalise();
+    // Shows the loudness choice (hidden for callers that only offer the peak level) and
+    // enables the boxes of the way chosen.
+    void showLoudnessChoice(bool shown);
+    void enableNormaliseBoxes();
     void buildAmplify();
     void buildMixPaste();
     void buildDeleteSilence();

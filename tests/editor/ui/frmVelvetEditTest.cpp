@@ -12,7 +12,13 @@
 #include "components/RereduridInterface.h"
 #include "components/StationDatabase.h"
 #include "editor/AudioDocument.h"
+#include "editor/AudioEditCommands.h"
+#include "editor/AudioInput.h"
 #include "editor/ui/VelvetEditWindows.h"
+#include "editor/ui/dlgPickCart.h"
+#include "components/ui/ctlBrowser.h"
+#include "components/CartResultsModel.h"
+#include "components/StationAudioFormat.h"
 #include "editor/ui/ctlEditor.h"
 #include "editor/ui/frmVelvetEdit.h"
 #include "support/ui/MainWindowFixture.h"
@@ -95,6 +101,29 @@ protected:
     {
         ASSERT_TRUE(QTest::qWaitFor(
             [editor] { return editor->editor->state() == ctlEditor::StateIdle && editor->editor->length() > 0; }, 20000));
+    }
+    // Picks a cart in the editor's modal cart picker as soon as it shows; 'next' runs just
+    // before the pick (to answer the window that follows it).
+    static void pickInPicker(int cart, std::function<void()> next = {})
+    {
+        whenModalShown([cart, next](QWidget* modal) {
+            auto* picker = qobject_cast<dlgPickCart*>(modal);
+            ASSERT_NE(picker, nullptr) << modal->objectName().toStdString();
+            EXPECT_EQ(picker->windowTitle(), "Velvet Edit - Choose a Cart");
+            if (!QTest::qWaitFor([&] { return picker->browser->results().rowOf(cart) >= 0; }, 20000)) {
+                ADD_FAILURE() << "cart " << cart << " is not listed";
+                picker->reject();
+                return;
+            }
+            picker->browser->selectCart(cart);
+            if (next)
+                next();
+            click(picker, "cmdOK");
+        });
+    }
+    static void waitForProcess(frmVelvetEdit* editor)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([editor] { return !editor->editor->document()->isProcessing(); }, 20000));
     }
     // Closes the main window as the user's quit does, choosing Quit in the quit dialog.
     static bool quit(frmMain& w)
@@ -887,4 +916,332 @@ TEST_F(frmVelvetEditTest, AudioCommandsEditTheWaveformMarkTheCartEditedAndKeepTh
     ASSERT_TRUE(editor->Save());
     EXPECT_NEAR(stored(w, 103).Length, 60.0f, 0.01f);
     EXPECT_FLOAT_EQ(stored(w, 103).HookEnd, 50.0f) << "undo gives back the audio, not the markers it moved";
+}
+
+TEST_F(frmVelvetEditTest, CopyToCartMakesTheSelectionAnotherCartsAudioInOneChange)
+{
+    frmMain& w = stationWithCarts();
+    {
+        CartStore store(*w.components().reredurid, *w.components().playoutAudio);
+        CartRecord r;
+        ASSERT_EQ(store.readCart(104, r), 0);
+        r.addLastPlay(QDateTime(QDate(2026, 1, 5), QTime(9, 0)), 1);
+        r.PlayCount = 7;
+        ASSERT_EQ(store.writeCart(104, r), 0);
+        ASSERT_EQ(store.readCart(101, r), 0);
+        r.Description = QString(48, u'T');
+        r.setDescriptionLine(2, "The Artist");
+        ASSERT_EQ(store.writeCart(101, r), 0);
+    }
+    frmVelvetEdit* editor = open(w, 101);
+    ASSERT_NE(editor, nullptr);
+    waitForAudio(editor);
+    const qint64 rate = editor->editor->sampleRate();
+    EXPECT_FALSE(editor->audioAction("copytocart")->isEnabled()) << "nothing selected";
+    editor->editor->setSelection(10 * rate, 20 * rate);
+    ASSERT_TRUE(editor->audioAction("copytocart")->isEnabled());
+    EXPECT_EQ(editor->audioAction("copytocart")->toolTip(), "Export selection to another Cart");
+    EXPECT_EQ(editor->audioAction("exportsectiontohditem")->toolTip(), "Export the Section to another Cart");
+
+    // A cart holding audio is only overwritten on Yes.
+    const CartRecord before = stored(w, 104);
+    prompts.answer(PromptAnswer::No);
+    pickInPicker(104);
+    editor->audioAction("copytocart")->trigger();
+    EXPECT_EQ(prompts.texts(), QStringList({"There is already something in cart 104, do you want to overwrite it?"}));
+    EXPECT_EQ(prompts.records().back().defaultButton, PromptAnswer::No);
+    EXPECT_EQ(stored(w, 104).Description, before.Description);
+    EXPECT_FLOAT_EQ(stored(w, 104).Length, before.Length);
+
+    prompts.clear();
+    prompts.answer(PromptAnswer::Yes);
+    pickInPicker(104);
+    editor->audioAction("exportsectiontohditem")->trigger();
+    const CartRecord copied = stored(w, 104);
+    EXPECT_NEAR(copied.Length, 10.0f, 0.01f);
+    EXPECT_TRUE(QFile::exists(copied.FileName));
+    EXPECT_EQ(copied.Description, "Clip of '" + QString(40, u'T') + "'");
+    EXPECT_EQ(copied.descriptionLine(2), "The Artist");
+    EXPECT_EQ(copied.descriptionLine(3), "(From Cart 101)");
+    EXPECT_FLOAT_EQ(copied.Extro, 0.0f) << "the target starts afresh";
+    EXPECT_EQ(copied.PlayCount, 7) << "its plays stay with its number";
+    EXPECT_EQ(copied.LastPlayDate[0], before.LastPlayDate[0]);
+    EXPECT_FALSE(editor->isDirty()) << "the source cart is not changed";
+    EXPECT_EQ(editor->editor->length(), 60 * rate);
+}
+
+TEST_F(frmVelvetEditTest, CopyToCartRefusesCartsThisWorkstationMayNotWriteOrAnEditorHolds)
+{
+    frmMain& w = stationWithCarts();
+    frmVelvetEdit* editor = open(w, 101);
+    ASSERT_NE(editor, nullptr);
+    waitForAudio(editor);
+    ASSERT_NE(open(w, 102), nullptr);
+    w.components().playoutGeneral->setCartNumberRange(101, 104);
+    const qint64 rate = editor->editor->sampleRate();
+    editor->editor->setSelection(0, 5 * rate);
+    const struct {
+        int target;
+        QString message;
+    } cases[] = {
+        {105, "This workstation cannot change cart 105: it is outside the carts this workstation may write"},
+        {102, "Cart 102 is open in a cart editor. Close it there before copying audio into it."},
+        {101, "Cart 101 is open in a cart editor. Close it there before copying audio into it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const CartRecord before = stored(w, c.target);
+        prompts.clear();
+        prompts.answer(PromptAnswer::Ok);
+        pickInPicker(c.target);
+        editor->audioAction("copytocart")->trigger();
+        EXPECT_EQ(prompts.texts(), QStringList({c.message}));
+        const CartRecord after = stored(w, c.target);
+        EXPECT_EQ(after.Description, before.Description);
+        EXPECT_EQ(after.FileName, before.FileName);
+        EXPECT_FLOAT_EQ(after.Length, before.Length);
+    }
+}
+
+TEST_F(frmVelvetEditTest, DeletingTheCartClearsTheWindowWithoutTheSaveQuestion)
+{
+    frmMain& w = stationWithCarts();
+    frmVelvetEdit* editor = open(w, 105);
+    ASSERT_NE(editor, nullptr);
+    CartStore store(*w.components().reredurid, *w.components().playoutAudio);
+    const QString audio = stored(w, 105).FileName;
+    editor->txtDescription[0]->setText("changed, never saved");
+    QAction* remove = editor->findChild<QAction*>("deletecart");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->toolTip(), "Delete this entire cart permanently.");
+
+    const QString question = "Are you sure you want to delete cart (number 105)?";
+    prompts.answer(PromptAnswer::No);
+    remove->trigger();
+    EXPECT_EQ(prompts.texts(), QStringList({question}));
+    EXPECT_EQ(prompts.records().back().defaultButton, PromptAnswer::No);
+    EXPECT_TRUE(store.lookUp(105).has_value());
+
+    // Outside the carts this workstation may write: refused as a save is.
+    w.components().playoutGeneral->setCartNumberRange(1, 100);
+    prompts.clear();
+    prompts.answer(PromptAnswer::Yes).answer(PromptAnswer::Ok);
+    remove->trigger();
+    EXPECT_EQ(prompts.texts(), QStringList({question, "This workstation cannot change cart 105: it is outside the carts "
+                                                      "this workstation may write"}));
+    EXPECT_TRUE(store.lookUp(105).has_value());
+
+    w.components().playoutGeneral->setCartNumberRange(1, 99999);
+    prompts.clear();
+    prompts.answer(PromptAnswer::Yes);
+    remove->trigger();
+    EXPECT_EQ(prompts.texts(), QStringList({question})) << "no save question: Yes would put the cart back";
+    EXPECT_FALSE(store.lookUp(105).has_value());
+    EXPECT_FALSE(QFile::exists(audio));
+    EXPECT_FALSE(editor->isDirty());
+    EXPECT_TRUE(editor->txtDescription[0]->text().isEmpty());
+    EXPECT_EQ(editor->windowTitle(), "Velvet Edit");
+    EXPECT_EQ(editor->editor->length(), 0);
+    EXPECT_TRUE(editor->closeWindow()) << "nothing left to ask about";
+    EXPECT_FALSE(store.lookUp(105).has_value());
+}
+
+TEST_F(frmVelvetEditTest, NewAudioStartsEmptyInTheRecordingFormat)
+{
+    frmMain& w = stationWithCarts();
+    StationAudioFormat format;
+    format.SampleRate = 32000;
+    format.Channels = 1;
+    ASSERT_EQ(w.components().playoutGeneral->setRecordingFormat(format), 0);
+    frmVelvetEdit* editor = open(w, 101);
+    ASSERT_NE(editor, nullptr);
+    waitForAudio(editor);
+    editor->txtDescription[0]->setText("changed");
+    QAction* newAudio = editor->findChild<QAction*>("new");
+    ASSERT_NE(newAudio, nullptr);
+    EXPECT_EQ(newAudio->toolTip(), "New Audio");
+
+    prompts.answer(PromptAnswer::Cancel);
+    newAudio->trigger();
+    EXPECT_EQ(prompts.texts(), QStringList({kSaveCart101}));
+    EXPECT_EQ(editor->txtDescription[0]->text(), "changed") << "Cancel keeps the cart";
+
+    prompts.clear();
+    prompts.answer(PromptAnswer::No);
+    newAudio->trigger();
+    EXPECT_EQ(editor->editor->sampleRate(), 32000);
+    EXPECT_EQ(editor->editor->channels(), 1);
+    EXPECT_EQ(editor->editor->length(), 0);
+    EXPECT_TRUE(editor->txtDescription[0]->text().isEmpty());
+    EXPECT_FALSE(editor->isDirty()) << "empty audio is no edit";
+    EXPECT_EQ(stored(w, 101).Description, "Cart title 101");
+
+    // Audio goes in at once.
+    prompts.answerInput("2");
+    editor->audioAction("silence")->trigger();
+    waitForProcess(editor);
+    EXPECT_EQ(editor->editor->length(), 64000);
+    EXPECT_TRUE(editor->isDirty());
+    prompts.answer(PromptAnswer::No);  // the save question when the window closes
+}
+
+TEST_F(frmVelvetEditTest, AnotherCartsWholeAudioGoesInAtTheCursor)
+{
+    frmMain& w = stationWithCarts();
+    {
+        CartStore store(*w.components().reredurid, *w.components().playoutAudio);
+        CartRecord empty;
+        empty.Description = "No audio here";
+        ASSERT_EQ(store.writeCart(107, empty), 0);
+    }
+    frmVelvetEdit* editor = open(w, 101);
+    ASSERT_NE(editor, nullptr);
+    waitForAudio(editor);
+    const qint64 rate = editor->editor->sampleRate();
+    editor->editor->setPosition(30 * rate);
+
+    pickInPicker(102);
+    editor->audioAction("pastecart")->trigger();
+    waitForProcess(editor);
+    EXPECT_EQ(editor->editor->length(), 120 * rate);
+    EXPECT_TRUE(editor->isDirty());
+    editor->audioAction("undo")->trigger();
+    EXPECT_EQ(editor->editor->length(), 60 * rate) << "one step of the history";
+
+    prompts.answer(PromptAnswer::Ok);
+    pickInPicker(107);
+    editor->audioAction("pastecart")->trigger();
+    EXPECT_EQ(prompts.texts(), QStringList({"Cart 107 has no audio to insert"}));
+    EXPECT_EQ(editor->editor->length(), 60 * rate);
+
+    // Mixed in at the cursor with the levels of the mix page: past the end it lengthens the audio.
+    bool mixPageShown = false;
+    pickInPicker(102, [&mixPageShown] {
+        whenModalShown([&mixPageShown](QWidget* transform) {
+            mixPageShown = transform->objectName() == "frmVelvetEditTransform";
+            click(transform, "cmdOK");
+        });
+    });
+    editor->audioAction("mixpastecart")->trigger();
+    waitForProcess(editor);
+    EXPECT_TRUE(mixPageShown);
+    EXPECT_EQ(editor->editor->length(), 90 * rate);
+    prompts.answer(PromptAnswer::No);  // the save question when the window closes
+}
+
+TEST_F(frmVelvetEditTest, CommaAndFullStopMoveTheCursorAndInsertAndEnterSetTheSelectionsEnds)
+{
+    frmMain& w = stationWithCarts();
+    frmVelvetEdit* editor = open(w, 101);
+    ASSERT_NE(editor, nullptr);
+    waitForAudio(editor);
+    ctlEditor& wave = *editor->editor;
+    const qint64 rate = wave.sampleRate();
+    wave.setPosition(10 * rate);
+    wave.setFocus();
+    const struct {
+        Qt::Key key;
+        qint64 position;
+        qint64 selectionStart;
+        qint64 selectionEnd;
+    } steps[] = {
+        {Qt::Key_Period, 11 * rate, 0, 0},
+        {Qt::Key_Period, 12 * rate, 0, 0},
+        {Qt::Key_Insert, 12 * rate, 12 * rate, 12 * rate},
+        {Qt::Key_Comma, 11 * rate, 12 * rate, 12 * rate},
+        {Qt::Key_Return, 11 * rate, 11 * rate, 11 * rate},  // an end before the start takes the start along
+        {Qt::Key_Period, 12 * rate, 11 * rate, 11 * rate},
+        {Qt::Key_Period, 13 * rate, 11 * rate, 11 * rate},
+        {Qt::Key_Enter, 13 * rate, 11 * rate, 13 * rate},
+        {Qt::Key_Insert, 13 * rate, 13 * rate, 13 * rate},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(QKeySequence(s.key).toString().toStdString());
+        QTest::keyClick(&wave, s.key);
+        EXPECT_EQ(wave.position(), s.position);
+        EXPECT_EQ(wave.selectionStart(), s.selectionStart);
+        EXPECT_EQ(wave.selectionEnd(), s.selectionEnd);
+    }
+    // Never before the start or past the end.
+    wave.setPosition(rate / 2);
+    QTest::keyClick(&wave, Qt::Key_Comma);
+    EXPECT_EQ(wave.position(), 0);
+    wave.setPosition(60 * rate - rate / 2);
+    QTest::keyClick(&wave, Qt::Key_Period);
+    EXPECT_EQ(wave.position(), 60 * rate);
+
+    // Not while typing in a text box.
+    editor->txtDescription[0]->setFocus();
+    QTest::keyClick(editor->txtDescription[0], Qt::Key_Comma);
+    EXPECT_EQ(wave.position(), 60 * rate);
+    EXPECT_EQ(editor->txtDescription[0]->text(), "Cart title 101,");
+    prompts.answer(PromptAnswer::No);  // the save question when the window closes
+}
+
+TEST_F(frmVelvetEditTest, RecordUncoversTheAudioOnYesAndPutsTheTakeInAtTheCursor)
+{
+    qputenv("HAVREL_AUDIO_INPUT", "null");
+    frmMain& w = stationWithCarts();
+    {
+        CartStore store(*w.components().reredurid, *w.components().playoutAudio);
+        CartRecord empty;
+        empty.setDescriptionLine(3, "Studio take");
+        ASSERT_EQ(store.writeCart(107, empty), 0);
+    }
+    frmVelvetEdit* editor = open(w, 101);
+    ASSERT_NE(editor, nullptr);
+    waitForAudio(editor);
+    QAction* record = editor->findChild<QAction*>("cmdRecord");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->toolTip(), "Start Recording");
+    EXPECT_EQ(record->property("picture").toString(), "recorddark");
+    ASSERT_FALSE(editor->pnlAudioEditorCover->isHidden());
+
+    const QString question = "The Audio file must be opened for editing before you can record\nDo you want to continue?";
+    prompts.answer(PromptAnswer::No);
+    record->trigger();
+    EXPECT_EQ(prompts.texts(), QStringList({question}));
+    EXPECT_FALSE(editor->audioCommands().isRecording());
+    EXPECT_FALSE(editor->isDirty());
+
+    ctlEditor& wave = *editor->editor;
+    const qint64 rate = wave.sampleRate();
+    wave.setPosition(10 * rate);
+    prompts.answer(PromptAnswer::Yes);
+    record->trigger();
+    EXPECT_TRUE(editor->pnlAudioEditorCover->isHidden());
+    ASSERT_TRUE(editor->audioCommands().isRecording());
+    EXPECT_EQ(wave.state(), ctlEditor::StateRecording);
+    EXPECT_EQ(record->property("picture").toString(), "record");
+    EXPECT_TRUE(editor->isDirty());
+    EXPECT_EQ(editor->txtDescription[0]->text(), "Cart title 101") << "a title is kept";
+    // Half a second in the recording format, converted to the cart's on the way in.
+    AudioInput& input = editor->audioInput();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input.framesRecorded() >= input.sampleRate() / 2; }, 20000));
+    record->trigger();
+    waitForProcess(editor);
+    EXPECT_EQ(wave.state(), ctlEditor::StateIdle);
+    EXPECT_EQ(record->property("picture").toString(), "recorddark");
+    EXPECT_NEAR(double(wave.length() - 60 * rate), double(input.framesRecorded()) * rate / input.sampleRate(), 2.0);
+    EXPECT_GE(wave.length(), 60 * rate + rate / 2 - 1);
+    EXPECT_NEAR(wave.document()->current().peak(0, 10 * rate + 100, 10 * rate + rate / 2 - 100).max, 0.501, 0.02);
+
+    // A cart without audio records into new audio and gets a name.
+    frmVelvetEdit* empty = open(w, 107);
+    ASSERT_NE(empty, nullptr);
+    prompts.answer(PromptAnswer::Yes);
+    empty->findChild<QAction*>("cmdRecord")->trigger();
+    ASSERT_TRUE(empty->audioCommands().isRecording());
+    EXPECT_EQ(empty->txtDescription[0]->text(), "New Audio");
+    const StationAudioFormat format = w.components().playoutGeneral->recordingFormat();
+    EXPECT_EQ(empty->editor->sampleRate(), format.SampleRate);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return empty->audioInput().framesRecorded() >= format.SampleRate / 4; }, 20000));
+    empty->findChild<QAction*>("cmdRecord")->trigger();
+    waitForProcess(empty);
+    EXPECT_GE(empty->editor->length(), format.SampleRate / 4);
+    ASSERT_TRUE(empty->Save());
+    EXPECT_GT(stored(w, 107).Length, 0.2f);
+    EXPECT_EQ(stored(w, 107).Description, "New Audio");
+    qunsetenv("HAVREL_AUDIO_INPUT");
+    prompts.answer(PromptAnswer::No);  // the save question for cart 101 when its window closes
 }

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QtTest/QTest>
 
@@ -80,6 +81,69 @@ TEST_F(frmVelvetEditTransformTest, NormaliseRefusesLevelsOutsideOneToHundred)
     ASSERT_TRUE(dialog.Normalise(level, bias));
     EXPECT_EQ(level, 100);
     EXPECT_TRUE(bias);
+}
+
+TEST_F(frmVelvetEditTransformTest, TheNormalisePageChoosesBetweenPeakLevelAndLoudnessTarget)
+{
+    frmVelvetEditTransform dialog;
+    NormaliseChoice choice;
+    struct Case {
+        const char* target;
+        const char* ceiling;
+        QString refusal;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"-71", "-1", "You must enter a loudness target from -70 to -5 LUFS"},
+        {"-4", "-1", "You must enter a loudness target from -70 to -5 LUFS"},
+        {"-16", "0.5", "You must enter a true-peak ceiling from -9 to 0 dBTP"},
+        {"-16", "-9.5", "You must enter a true-peak ceiling from -9 to 0 dBTP"},
+        {"-16", "-2", {}},
+    };
+    whenModalShown([&](QWidget* window) {
+        EXPECT_EQ(visibleFrames(dialog), QStringList{"fraNormalise"});
+        EXPECT_TRUE(dialog.optNormalisePeak->isChecked());
+        EXPECT_TRUE(dialog.optNormaliseLoudness->isVisible());
+        EXPECT_EQ(dialog.txtLoudnessTarget->text(), "-23");
+        EXPECT_EQ(dialog.txtLoudnessCeiling->text(), "-1");
+        EXPECT_FALSE(dialog.txtLoudnessTarget->isEnabled()) << "the boxes of the way not chosen rest";
+        dialog.optNormaliseLoudness->setChecked(true);
+        EXPECT_TRUE(dialog.txtLoudnessTarget->isEnabled());
+        EXPECT_FALSE(dialog.txtNormaliseLevel->isEnabled());
+        setText(window, "txtNormaliseLevel", "0");  // not checked: the peak level is not chosen
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.target) + " " + c.ceiling);
+            if (!c.refusal.isEmpty())
+                prompts.answer(PromptAnswer::Ok);
+            setText(window, "txtLoudnessTarget", c.target);
+            setText(window, "txtLoudnessCeiling", c.ceiling);
+            click(window, "cmdOK");
+            EXPECT_EQ(dialog.isVisible(), !c.refusal.isEmpty());
+            if (!c.refusal.isEmpty())
+                EXPECT_EQ(prompts.texts().constLast(), c.refusal);
+        }
+    });
+    ASSERT_TRUE(dialog.Normalise(choice));
+    EXPECT_TRUE(choice.byLoudness);
+    EXPECT_EQ(choice.targetLufs, -16);
+    EXPECT_EQ(choice.ceilingDbtp, -2);
+
+    // Offered again as chosen; the page of a caller that only knows the peak level hides it.
+    whenModalShown([&](QWidget* window) {
+        EXPECT_TRUE(dialog.optNormaliseLoudness->isChecked());
+        EXPECT_EQ(dialog.txtLoudnessTarget->text(), "-16");
+        click(window, "cmdCancel");
+    });
+    EXPECT_FALSE(dialog.Normalise(choice));
+    double level = 90;
+    bool bias = false;
+    whenModalShown([&](QWidget* window) {
+        EXPECT_FALSE(dialog.optNormaliseLoudness->isVisible());
+        EXPECT_FALSE(dialog.txtLoudnessTarget->isVisible());
+        EXPECT_TRUE(dialog.txtNormaliseLevel->isEnabled());
+        click(window, "cmdOK");
+    });
+    ASSERT_TRUE(dialog.Normalise(level, bias));
+    EXPECT_EQ(level, 90);
 }
 
 TEST_F(frmVelvetEditTransformTest, CancelAndCloseBoxHandNothingBack)

@@ -1,0 +1,51 @@
+#include "editor/AudioFileReader.h"
+
+#include "components/AudioDecoder.h"
+#include "editor/AudioProcessing.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace AudioFileReader {
+
+bool isAudio(const QString& path, QString& error)
+{
+    AudioCodec::Decoder decoder;
+    if (decoder.open(path))
+        return true;
+    error = decoder.errorText();
+    return false;
+}
+
+AudioVersion read(const QString& path, int sampleRate, int channels, ProcessControl& control, QString& error)
+{
+    AudioCodec::Decoder decoder;
+    if (!decoder.open(path)) {
+        error = decoder.errorText();
+        return {};
+    }
+    // Decoded as it is and converted as the editor converts clips (mono goes to each channel
+    // at its own level).
+    const int fileChannels = decoder.outputChannels(), fileRate = decoder.outputRate();
+    const qint64 expected = std::max<qint64>(1, decoder.info().lengthFrames);
+    std::vector<qint16> pcm(size_t(AudioBlock::MaxFrames * fileChannels));
+    std::vector<AudioBlockPtr> blocks;
+    qint64 decoded = 0;
+    for (;;) {
+        if (!control.progress(std::min(decoded, expected), expected))
+            return {};
+        const int got = decoder.read(pcm.data(), int(AudioBlock::MaxFrames));
+        if (got < 0) {
+            error = decoder.errorText();
+            return {};
+        }
+        if (got == 0)
+            break;
+        blocks.push_back(std::make_shared<const AudioBlock>(pcm.data(), got, fileChannels));
+        decoded += got;
+    }
+    return AudioProcessing::convertedTo(AudioVersion::fromBlocks(fileRate, fileChannels, std::move(blocks)), sampleRate,
+                                        channels, control, error);
+}
+
+}  // namespace AudioFileReader

@@ -1,0 +1,167 @@
+#include "editor/AudioInput.h"
+
+#include "core/DiagnosticLog.h"
+#include "editor/PortAudioInput.h"
+
+#include <cmath>
+
+AudioInput::AudioInput(QObject* parent) : QObject(parent)
+{
+    m_gather.setInterval(50);
+    connect(&m_gather, &QTimer::timeout, this, [this] {
+        gather(false);
+        Q_EMIT recorded(framesRecorded());
+    });
+}
+
+AudioInput::~AudioInput() = default;
+
+bool AudioInput::start(int sampleRate, int channels)
+{
+    stop();
+    m_error.clear();
+    if (sampleRate <= 0 || channels <= 0) {
+        m_error = "recording: the format " + QString::number(sampleRate) + " Hz, " + QString::number(channels) +
+                  " channels is not possible";
+        return false;
+    }
+    m_rate = sampleRate;
+    m_channels = channels;
+    {
+        std::lock_guard lock(m_mutex);
+        m_arrived.clear();
+    }
+    m_partial.clear();
+    m_blocks.clear();
+    m_frames = 0;
+    if (!startDevice()) {
+        brGeneral::WriteDebugLine("Recording could not start: " + m_error);
+        return false;
+    }
+    m_recording = true;
+    m_gather.start();
+    return true;
+}
+
+void AudioInput::stop()
+{
+    if (!m_recording)
+        return;
+    stopDevice();
+    m_gather.stop();
+    m_recording = false;
+    gather(true);
+}
+
+AudioVersion AudioInput::take()
+{
+    gather(!m_recording);
+    if (m_rate <= 0 || m_channels <= 0)
+        return {};
+    return AudioVersion::fromBlocks(m_rate, m_channels, m_blocks);
+}
+
+void AudioInput::deliver(const float* frames, qint64 count)
+{
+    if (count <= 0)
+        return;
+    std::lock_guard lock(m_mutex);
+    m_arrived.insert(m_arrived.end(), frames, frames + count * m_channels);
+    m_frames += count;
+}
+
+void AudioInput::gather(bool all)
+{
+    if (m_channels <= 0)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_partial.insert(m_partial.end(), m_arrived.begin(), m_arrived.end());
+        m_arrived.clear();
+    }
+    const size_t blockSamples = size_t(AudioBlock::MaxFrames * m_channels);
+    size_t used = 0;
+    while (m_partial.size() - used >= blockSamples || (all && m_partial.size() > used)) {
+        const size_t n = std::min(blockSamples, m_partial.size() - used);
+        m_blocks.push_back(std::make_shared<const AudioBlock>(m_partial.data() + used, qint64(n) / m_channels, m_channels));
+        used += n;
+    }
+    m_partial.erase(m_partial.begin(), m_partial.begin() + qint64(used));
+}
+
+// ---------------------------------------------------------------- the null input
+
+NullAudioInput::NullAudioInput(QObject* parent) : AudioInput(parent)
+{
+    m_tick.setInterval(20);
+    connect(&m_tick, &QTimer::timeout, this, &NullAudioInput::produce);
+}
+
+float NullAudioInput::signalAt(qint64 frame, int sampleRate)
+{
+    // The phase from the frame's number, so it runs on unbroken from one delivery to the next.
+    const double cycles = std::fmod(double(frame) * kFrequency / sampleRate, 1.0);
+    return float(std::pow(10.0, kLevelDb / 20.0) * std::sin(2 * M_PI * cycles));
+}
+
+bool NullAudioInput::startDevice()
+{
+    m_produced = 0;
+    m_clock.start();
+    m_tick.start();
+    return true;
+}
+
+void NullAudioInput::stopDevice()
+{
+    produce();
+    m_tick.stop();
+}
+
+void NullAudioInput::produce()
+{
+    const qint64 due = m_clock.nsecsElapsed() * m_rate / 1000000000 - m_produced;
+    if (due <= 0)
+        return;
+    std::vector<float> frames(size_t(due * m_channels));
+    for (qint64 i = 0; i < due; ++i) {
+        const float sample = signalAt(m_produced + i, m_rate);
+        std::fill(frames.begin() + i * m_channels, frames.begin() + (i + 1) * m_channels, sample);
+    }
+    m_produced += due;
+    deliver(frames.data(), due);
+}
+
+// ---------------------------------------------------------------- choice of input
+
+namespace {
+
+// Without a sound system: every start fails with the reason.
+class NoAudioInput final : public AudioInput {
+public:
+    using AudioInput::AudioInput;
+    QString deviceName() const override { return QStringLiteral("none"); }
+
+protected:
+    bool startDevice() override
+    {
+        m_error = QStringLiteral("recording: this program was built without a sound system");
+        return false;
+    }
+    void stopDevice() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<AudioInput> createAudioInput(QObject* parent)
+{
+    if (qEnvironmentVariable("HAVREL_AUDIO_INPUT").compare("null", Qt::CaseInsensitive) == 0) {
+        brGeneral::WriteDebugLine("Sound input: none (null device)");
+        return std::make_unique<NullAudioInput>(parent);
+    }
+    if (auto device = createPortAudioInput(parent)) {
+        brGeneral::WriteDebugLine("Sound input: PortAudio");
+        return device;
+    }
+    return std::make_unique<NoAudioInput>(parent);
+}
