@@ -10,6 +10,7 @@ constexpr int kDefaultPlayers = 4;
 constexpr int kMaximumPlayers = 32;
 
 QString volumeKey(int player) { return QStringLiteral("Player%1Volume").arg(player); }
+QString deviceKey(int player) { return QStringLiteral("Player%1Device").arg(player); }
 }  // namespace
 
 bool AudioSettings::loadProfile(const QString& name)
@@ -44,6 +45,24 @@ void AudioSettings::setPlayerVolume(int player, int volume)
     m_profile.setValue(kGroup, volumeKey(player), qBound(0, volume, 100));
 }
 
+QString AudioSettings::playerDevice(int player) const { return m_profile.text(kGroup, deviceKey(player)).trimmed(); }
+
+void AudioSettings::setPlayerDevice(int player, const QString& device)
+{
+    m_profile.setValue(kGroup, deviceKey(player), device.trimmed());
+}
+
+QString AudioSettings::recorderInput() const { return m_profile.text(kGroup, QStringLiteral("RecorderInput")).trimmed(); }
+
+void AudioSettings::setRecorderInput(const QString& device)
+{
+    m_profile.setValue(kGroup, QStringLiteral("RecorderInput"), device.trimmed());
+}
+
+HardwareCards AudioSettings::hardwareCards() const { return HardwareCardSettings::read(m_profile); }
+
+void AudioSettings::setHardwareCards(const HardwareCards& cards) { HardwareCardSettings::write(m_profile, cards); }
+
 int AudioSettings::engineDebug() const
 {
     return qBound(0, int(m_profile.number(kGroup, QStringLiteral("EngineDebug"), 0)), 3);
@@ -55,7 +74,7 @@ bool AudioSettings::saveProfile() { return m_profile.save(); }
 
 AudioSettings::DialogResult AudioSettings::showSettingsDialog(ComponentDialogs& dialogs)
 {
-    const AudioSettingsChoice before{configuredNumberPlayers(), engineDebug()};
+    const AudioSettingsChoice before{configuredNumberPlayers(), engineDebug(), hardwareCards()};
     AudioSettingsChoice chosen = before;
     if (!dialogs.editAudioSettings(chosen))
         return DialogResult::Cancelled;
@@ -63,6 +82,7 @@ AudioSettings::DialogResult AudioSettings::showSettingsDialog(ComponentDialogs& 
         return DialogResult::Unchanged;
     m_profile.setValue(kGroup, QStringLiteral("NumberPlayers"), qBound(1, chosen.numberPlayers, kMaximumPlayers));
     setEngineDebug(chosen.engineDebug);
+    setHardwareCards(chosen.hardwareCards);
     saveProfile();
     return DialogResult::Changed;
 }

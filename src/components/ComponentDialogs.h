@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/hardware/HardwareCardSettings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +19,7 @@ struct Credentials {
 struct AudioSettingsChoice {
     int numberPlayers = 1;  // at least 1
     int engineDebug = 0;    // 0 off to 3 full
+    HardwareCards hardwareCards;
 
     bool operator==(const AudioSettingsChoice&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "components/ui/QtComponentDialogs.h"
 
+#include "components/hardware/ui/HardwareCardFields.h"
 #include "core/Prompter.h"
 #include "core/ui/DialogButtons.h"
 
@@ -244,10 +245,17 @@ bool QtComponentDialogs::editAudioSettings(AudioSettingsChoice& settings)
     form->addRow(QStringLiteral("Number of cart &players:"), players);
     form->addRow(QStringLiteral("Audio engine &diagnostics:"), debug);
     frame.layout()->addLayout(form);
-    if (!frame.exec({}))
+    const HardwareCardFields cards(frame.layout(), settings.hardwareCards);
+    std::optional<HardwareCards> chosenCards;
+    if (!frame.exec([&] {
+            QString problem;
+            chosenCards = cards.value(problem);
+            return problem;
+        }))
         return false;
     settings.numberPlayers = players->value();
     settings.engineDebug = debug->currentIndex();
+    settings.hardwareCards = *chosenCards;
     return true;
 }
 
