@@ -1,10 +1,14 @@
 #include "components/CartRecord.h"
 #include "components/hardware/CartCues.h"
 #include "components/hardware/Hardware3_FN.h"
+#include "components/hardware/HardwareTicker.h"
 #include "components/hardware/PlayerLines.h"
 #include "components/hardware/SoftwareHardwareDriver.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QList>
 #include <QPair>
 
@@ -238,6 +242,24 @@ TEST_F(LineTableTest, AFailingCardIsLoggedAndShownFailingUntilItDrivesAgain)
     EXPECT_EQ(log.filter("Hardware card").size(), 2) << log.join('\n').toStdString();
     EXPECT_TRUE(log.contains("Hardware card 1 (Software card 1) failed: the software card 1 is unplugged"));
     EXPECT_TRUE(log.contains("Hardware card 1 (Software card 1) drives its lines again"));
+}
+
+TEST(HardwareTickerTest, TheTickerEndsPulsesInTheRunningProgram)
+{
+    LineTable table;
+    auto driver = std::make_unique<SoftwareHardwareDriver>(1);
+    SoftwareHardwareDriver& card = *driver;
+    table.setCard(1, 8, std::move(driver));
+    const HardwareTicker ticker(table);
+    ASSERT_TRUE(table.setLine(2, LineAction::Pulse));
+    EXPECT_TRUE(card.level(2));
+    // The event loop runs until the pulse has ended, or gives up long after it should have.
+    QElapsedTimer waited;
+    waited.start();
+    while (table.state(2).on && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    EXPECT_FALSE(table.state(2).on);
+    EXPECT_FALSE(card.level(2));
 }
 
 TEST(LineActionTest, ActionsAreReadByNumberOrName)
