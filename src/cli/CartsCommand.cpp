@@ -37,17 +37,6 @@ int failed(QTextStream& err, const QString& why)
     return 1;
 }
 
-// The CSV rule of the program's exports: a value holding the separator, a double quote or a
-// line break is written in double quotes, a quote inside doubled.
-QString csvValue(const QString& value)
-{
-    if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\r') && !value.contains(u'\n'))
-        return value;
-    QString inner = value;
-    inner.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + inner + u'"';
-}
-
 QString seconds(double value) { return value < 0 ? QString() : QString::number(value, 'f', 2); }
 
 const QStringList kFields{"CartNumber", "Description", "DescriptionLine2", "DescriptionLine3",

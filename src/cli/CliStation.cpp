@@ -30,3 +30,12 @@ QString CliStation::open(const QString& profile)
     return "the profile '" + profile + "' has no Station Database that can be opened" +
            (why.isEmpty() ? QString() : ": " + why);
 }
+
+QString csvValue(const QString& value)
+{
+    if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\r') && !value.contains(u'\n'))
+        return value;
+    QString inner = value;
+    inner.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + inner + u'"';
+}

@@ -13,6 +13,10 @@
 // the workstation has. Empty, with 'problem' saying why, when there is neither.
 QString chooseCliProfile(const QString& named, QString& problem);
 
+// The CSV rule of the program's exports: a value holding the separator, a double quote or
+// a line break is written in double quotes, a quote inside doubled.
+QString csvValue(const QString& value);
+
 // What a command opens of the workstation: the profile's Havrel library and the Station
 // Database it names (a file in the data location, or on the station's server). No dialog
 // is ever shown: a command has none.

@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "cli/CliStation.h"
 #include "cli/StreamPrompter.h"
 
 #include "components/CartStore.h"
@@ -248,25 +249,11 @@ int editFile(const Request& r, QTextStream& out, QTextStream& err)
     return 0;
 }
 
-QString chosenProfile(const QString& given, QString& why)
-{
-    const QStringList profiles = SettingsProfile::available();
-    if (!given.isEmpty()) {
-        if (!SettingsProfile::isValidName(given) || !profiles.contains(given))
-            why = "there is no profile '" + given + "'";
-        return given;
-    }
-    if (profiles.size() != 1)
-        why = profiles.isEmpty() ? QStringLiteral("this workstation has no settings profile yet")
-                                 : "name the profile with --profile (one of: " + profiles.join(", ") + ')';
-    return profiles.value(0);
-}
-
 int editCart(const Request& r, QTextStream& out, QTextStream& err)
 {
     QString why;
-    const QString profile = chosenProfile(r.profile, why);
-    if (!why.isEmpty())
+    const QString profile = chooseCliProfile(r.profile, why);
+    if (profile.isEmpty())
         return wrongUsage(err, why);
     ErrorStreamPrompter streamPrompter(err);
     PrompterScope scope(&streamPrompter);

@@ -15,6 +15,7 @@ constexpr int kDefaultPlayers = 4;
 constexpr int kMaximumPlayers = 32;
 
 QString volumeKey(int player) { return QStringLiteral("Player%1Volume").arg(player); }
+QString deviceKey(int player) { return QStringLiteral("Player%1Device").arg(player); }
 }  // namespace
 
 bool AudioSettings::loadProfile(const QString& name)
@@ -49,6 +50,24 @@ void AudioSettings::setPlayerVolume(int player, int volume)
     m_profile.setValue(kGroup, volumeKey(player), qBound(0, volume, 100));
 }
 
+QString AudioSettings::playerDevice(int player) const { return m_profile.text(kGroup, deviceKey(player)).trimmed(); }
+
+void AudioSettings::setPlayerDevice(int player, const QString& device)
+{
+    m_profile.setValue(kGroup, deviceKey(player), device.trimmed());
+}
+
+QString AudioSettings::recorderInput() const { return m_profile.text(kGroup, QStringLiteral("RecorderInput")).trimmed(); }
+
+void AudioSettings::setRecorderInput(const QString& device)
+{
+    m_profile.setValue(kGroup, QStringLiteral("RecorderInput"), device.trimmed());
+}
+
+HardwareCards AudioSettings::hardwareCards() const { return HardwareCardSettings::read(m_profile); }
+
+void AudioSettings::setHardwareCards(const HardwareCards& cards) { HardwareCardSettings::write(m_profile, cards); }
+
 int AudioSettings::engineDebug() const
 {
     return qBound(0, int(m_profile.number(kGroup, QStringLiteral("EngineDebug"), 0)), 3);
@@ -62,7 +81,7 @@ AudioSettings::DialogResult AudioSettings::showSettingsDialog(ComponentDialogs& 
 {
     if (station && !station->playout().hasStationDatabase())
         station = nullptr;
-    AudioSettingsChoice before{configuredNumberPlayers(), engineDebug(), std::nullopt};
+    AudioSettingsChoice before{configuredNumberPlayers(), engineDebug(), hardwareCards(), std::nullopt};
     if (station)
         before.importLevels = ImportLevels::read(*station);
     AudioSettingsChoice chosen = before;
@@ -83,6 +102,7 @@ AudioSettings::DialogResult AudioSettings::showSettingsDialog(ComponentDialogs& 
         return DialogResult::Unchanged;
     m_profile.setValue(kGroup, QStringLiteral("NumberPlayers"), qBound(1, chosen.numberPlayers, kMaximumPlayers));
     setEngineDebug(chosen.engineDebug);
+    setHardwareCards(chosen.hardwareCards);
     saveProfile();
     return DialogResult::Changed;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "components/SettingsProfile.h"
+#include "components/hardware/HardwareCardSettings.h"
 
 class ComponentDialogs;
 class PlayoutGeneral;
 
-// The Audio Settings interface: the cart players of this workstation and their volumes,
-// and the audio engine's debug setting.
+// The Audio Settings interface: the cart players of this workstation, their volumes and
+// sound devices, the recorder's input, the audio engine's debug setting and the I/O cards
+// this workstation drives.
 class AudioSettings {
 public:
     void setDebugLevel(int level) { m_debugLevel = level; }
@@ -23,6 +25,16 @@ public:
     // Volume of player n (from 1), 0 to 100.
     int playerVolume(int player) const;
     void setPlayerVolume(int player, int volume);
+
+    // The sound device of player n and the recorder's input, by the name the audio system
+    // gives it; empty for the system's default device.
+    QString playerDevice(int player) const;
+    void setPlayerDevice(int player, const QString& device);
+    QString recorderInput() const;
+    void setRecorderInput(const QString& device);
+
+    HardwareCards hardwareCards() const;
+    void setHardwareCards(const HardwareCards& cards);
 
     // 0 off to 3 full.
     int engineDebug() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/hardware/HardwareCardSettings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +31,7 @@ struct AudioSettingsChoice {
     int numberPlayers = 1;  // at least 1
     int engineDebug = 0;    // 0 off to 3 full
     std::optional<ImportLevelsChoice> importLevels;
+    HardwareCards hardwareCards;
 
     bool operator==(const AudioSettingsChoice&) const = default;
 };

@@ -3,6 +3,7 @@
 #include "components/ChangeTable.h"
 #include "components/DayNumber.h"
 #include "components/StationDatabase.h"
+#include "components/hardware/HardwareLineStore.h"
 
 #include <QMetaType>
 
@@ -84,6 +85,7 @@ QList<Table> makeTables()
                {text(QStringLiteral("SettingName")), text(QStringLiteral("SettingValue"))},
                {QStringLiteral("SettingName")}};
     t << ChangeTable::definition();
+    t << HardwareLineStore::tables();
     return t;
 }
 

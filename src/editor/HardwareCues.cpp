@@ -15,6 +15,16 @@ QList<int> HardwareLineSource::offeredLines() const
     return lines;
 }
 
+HardwareLineTable HardwareLineTable::fromStation(const Hardware3_FN::StationLines& lines)
+{
+    HardwareLineTable table;
+    for (int card = 1; card <= CardCount; ++card)
+        table.setCardLineCount(card, lines.lineCounts[std::size_t(card - 1)]);
+    for (auto it = lines.lines.begin(); it != lines.lines.end(); ++it)
+        table.setLineName(it.key(), it.value().name);
+    return table;
+}
+
 void HardwareLineTable::setCardLineCount(int card, int count)
 {
     if (card >= 1 && card <= CardCount)

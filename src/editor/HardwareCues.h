@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/CartRecord.h"
+#include "components/hardware/IoLines.h"
 
 #include <QList>
 #include <QMap>
@@ -36,9 +37,8 @@ public:
     QList<int> offeredLines() const;
 };
 
-// The Station Database keeps no I/O line table yet: the hardware lines come with the
-// hardware issue. Until then a workstation offers no lines, and cues already stored on
-// carts are kept as they are (see lineEntries).
+// No lines at all: what is offered where no Station Database gives a line table. Cues
+// already stored on carts are kept as they are (see lineEntries).
 class NoHardwareLines : public HardwareLineSource {
 public:
     int cardLineCount(int) const override { return 0; }
@@ -48,6 +48,9 @@ public:
 // A line table held in memory: the cards' line counts and the lines' names.
 class HardwareLineTable : public HardwareLineSource {
 public:
+    // The station's line table as the Station Database keeps it.
+    static HardwareLineTable fromStation(const Hardware3_FN::StationLines& lines);
+
     void setCardLineCount(int card, int count);
     void setLineName(int line, const QString& name);
 

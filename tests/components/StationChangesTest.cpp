@@ -343,7 +343,7 @@ TEST_F(StationChangeFeedTest, AVersionThreeFileGetsTheChangeTableWhenOpened)
     }
     playout->closeStationDatabase();
     ASSERT_EQ(playout->openStationFile(path("Havrel3.mdb"), false), 0) << playout->lastError().toStdString();
-    EXPECT_EQ(playout->database().schemaVersion(), 4);
+    EXPECT_EQ(playout->database().schemaVersion(), StationDatabase::CurrentSchemaVersion);
     Heard heard(playout->changes());
     ASSERT_EQ(PlayoutAudio(playout).writeCart(sampleCart(910)), 0) << playout->lastError().toStdString();
     EXPECT_EQ(heard.take(), QStringList({"added 910"}));

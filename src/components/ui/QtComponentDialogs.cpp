@@ -2,6 +2,7 @@
 
 #include "components/ImportLevels.h"
 #include "components/PlayoutGeneral.h"
+#include "components/hardware/ui/HardwareCardFields.h"
 #include "core/Prompter.h"
 #include "core/ui/DialogButtons.h"
 
@@ -303,12 +304,22 @@ bool QtComponentDialogs::editAudioSettings(AudioSettingsChoice& settings)
     if (settings.importLevels)
         levelFields.emplace(frame.layout(), *settings.importLevels);
     ImportLevelsChoice levels = settings.importLevels.value_or(ImportLevelsChoice{});
-    if (!frame.exec([&] { return levelFields ? levelFields->read(levels) : QString(); }))
+    const HardwareCardFields cards(frame.layout(), settings.hardwareCards);
+    std::optional<HardwareCards> chosenCards;
+    if (!frame.exec([&] {
+            if (levelFields)
+                if (QString problem = levelFields->read(levels); !problem.isEmpty())
+                    return problem;
+            QString problem;
+            chosenCards = cards.value(problem);
+            return problem;
+        }))
         return false;
     settings.numberPlayers = players->value();
     settings.engineDebug = debug->currentIndex();
     if (settings.importLevels)
         settings.importLevels = levels;
+    settings.hardwareCards = *chosenCards;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "components/PlayoutAudio.h"
 #include "components/PlayoutGeneral.h"
 #include "components/RereduridInterface.h"
+#include "components/hardware/HardwareLineStore.h"
 #include "components/ui/WorkspaceHost.h"
 #include "editor/AudioEditCommands.h"
 #include "editor/AudioInput.h"
@@ -31,6 +32,9 @@ frmVelvetEdit::frmVelvetEdit(WorkspaceHost& host, QWidget* parent) : QWidget(par
     setAttribute(Qt::WA_DeleteOnClose);
     HavrelComponents& c = host.components();
     m_session = std::make_unique<CartEditorSession>(*c.reredurid, *c.playoutAudio, *c.playoutGeneral);
+    // The Hardware tab offers the station's lines; none when they cannot be read.
+    if (const auto lines = HardwareLineStore(c.playoutGeneral->playout()).load())
+        m_hardwareLines = HardwareLineTable::fromStation(*lines);
     buildLayout();
     connectFieldHandlers();
     connectTiming();

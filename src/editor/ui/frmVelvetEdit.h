@@ -258,7 +258,7 @@ private:
     WorkspaceHost& m_host;
     std::unique_ptr<CartEditorSession> m_session;
     std::unique_ptr<TimingMarkers> m_markers;
-    NoHardwareLines m_hardwareLines;
+    HardwareLineTable m_hardwareLines;
     AudioPartDisplay m_partDisplay;
     bool m_writingMarkerBoxes = false;
     bool m_displayDescriptions = true;

@@ -1,0 +1,17 @@
+#include "components/hardware/PlayerLines.h"
+
+namespace Hardware3_FN {
+
+int playerStateChanged(LineTable& table, int player, PlayerLineState from, PlayerLineState to)
+{
+    if (from == to)
+        return 0;
+    int changed = 0;
+    if (from != PlayerLineState::None)
+        changed += table.setTriggeredLines(PlayerEventType, LineAction::Clear, {player, int(from), 0, 0});
+    if (to != PlayerLineState::None)
+        changed += table.setTriggeredLines(PlayerEventType, LineAction::Set, {player, int(to), 0, 0});
+    return changed;
+}
+
+}  // namespace Hardware3_FN
