@@ -81,7 +81,7 @@ AudioSettings::DialogResult AudioSettings::showSettingsDialog(ComponentDialogs& 
 {
     if (station && !station->playout().hasStationDatabase())
         station = nullptr;
-    AudioSettingsChoice before{configuredNumberPlayers(), engineDebug(), hardwareCards(), std::nullopt};
+    AudioSettingsChoice before{configuredNumberPlayers(), engineDebug(), std::nullopt, hardwareCards()};
     if (station)
         before.importLevels = ImportLevels::read(*station);
     AudioSettingsChoice chosen = before;
