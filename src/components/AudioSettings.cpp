@@ -98,7 +98,10 @@ AudioSettings::DialogResult AudioSettings::showSettingsDialog(ComponentDialogs& 
         prompter().message(QStringLiteral("The station's import levels could not be stored: ") +
                                station->playout().database().lastError(),
                            PromptButtons::Ok, PromptIcon::Exclamation);
-    if (chosen.numberPlayers == before.numberPlayers && chosen.engineDebug == before.engineDebug)
+    // The import levels are the station's, stored above; only the workstation's own settings
+    // make the profile change.
+    if (chosen.numberPlayers == before.numberPlayers && chosen.engineDebug == before.engineDebug &&
+        chosen.hardwareCards == before.hardwareCards)
         return DialogResult::Unchanged;
     m_profile.setValue(kGroup, QStringLiteral("NumberPlayers"), qBound(1, chosen.numberPlayers, kMaximumPlayers));
     setEngineDebug(chosen.engineDebug);
