@@ -29,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
@@ -87,6 +88,23 @@ QString pdfText(const QString& pdf)
     if (!process.waitForFinished(20000))
         return {};
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Where each word of a PDF file starts across its page: pdftotext's word boxes.
+QHash<QString, double> wordLefts(const QString& pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(20000))
+        return {};
+    QHash<QString, double> lefts;
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    auto it = word.globalMatch(QString::fromUtf8(process.readAllStandardOutput()));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        lefts.insert(m.captured(2), m.captured(1).toDouble());
+    }
+    return lefts;
 }
 
 void printTo(const QString& pdf)
@@ -248,10 +266,10 @@ TEST_F(CopyrightReportWindowsTest, ATableTwiceThePagesWidthPrintsEveryColumnAtHa
     EXPECT_TRUE(text.contains("First") && text.contains("Second") && text.contains("Third")) << text.toStdString();
     EXPECT_FALSE(text.contains("Hidden"));
     EXPECT_FALSE(text.contains("secret"));
-    // Half-width columns: "two" starts a quarter across the line, "three" three quarters.
-    const QString line = text.split('\n').filter("one").value(0);
-    ASSERT_FALSE(line.isEmpty()) << text.toStdString();
-    EXPECT_NEAR(double(line.indexOf("two")) / line.indexOf("three"), 1.0 / 3.0, 0.12) << line.toStdString();
+    // Half-width columns: "two" starts a quarter across the table, "three" three quarters.
+    const QHash<QString, double> lefts = wordLefts(path("wide.pdf"));
+    ASSERT_TRUE(lefts.contains("one") && lefts.contains("two") && lefts.contains("three"));
+    EXPECT_NEAR((lefts["two"] - lefts["one"]) / (lefts["three"] - lefts["one"]), 1.0 / 3.0, 0.01);
 }
 
 TEST_F(CopyrightReportWindowsTest, ThePeriodRefusesAnEndBeforeItsStartAndDefaultsToYesterday)
