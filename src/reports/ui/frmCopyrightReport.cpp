@@ -22,6 +22,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QTableView>
@@ -222,6 +223,8 @@ void frmCopyrightReport::command(const QString& key)
         print();
     else if (key == QLatin1String("save"))
         saveSettings();
+    else if (key == QLatin1String("exportpdf"))
+        exportPdf();
     else if (key == QLatin1String("exportcsv"))
         CopyrightExport::exportRows(m_report->model().copyrightRows());
     else if (key == QLatin1String("edititem"))
@@ -299,6 +302,39 @@ void frmCopyrightReport::saveSettings()
     setWindowTitle(QStringLiteral("Copyright Report - '") + m_name + u'\'');
 }
 
+PrintTable frmCopyrightReport::printTable() const
+{
+    const CopyrightReportModel& model = m_report->model();
+    PrintTable table;
+    for (int column = 0; column < CopyrightReportSettings::ColumnCount; ++column) {
+        table.headings << model.headerData(column, Qt::Horizontal).toString();
+        table.widths << (gridResults->isColumnHidden(column) ? 0 : gridResults->columnWidth(column) * kTwipsPerPixel);
+    }
+    for (int row = 0; row < model.rowCount(); ++row)
+        table.lines << model.copyrightRow(row).cells;
+    return table;
+}
+
+void frmCopyrightReport::exportPdf()
+{
+    FilePrompt prompt;
+    prompt.title = QStringLiteral("Save the Report as PDF...");
+    prompt.filter = QStringLiteral("PDF Files (*.pdf)");
+    prompt.defaultExtension = QStringLiteral("pdf");
+    const QString path = prompter().saveFileOfType(prompt).path;
+    if (path.isEmpty())
+        return;
+    QPdfWriter writer(path);
+    writer.setTitle(windowTitle());
+    cPrinting printing;
+    if (!printing.printTable(writer, windowTitle(), printTable(), printHeadingBlock())) {
+        brGeneral::ErrorText(QStringLiteral("saving the report as PDF"), printing.lastError());
+        return;
+    }
+    prompter().message(QStringLiteral("Your Copyright Report has been saved into ") + path, PromptButtons::Ok,
+                       PromptIcon::Information);
+}
+
 QStringList frmCopyrightReport::printHeadingBlock() const
 {
     return {QStringLiteral("  Station Name:"),
@@ -321,13 +357,7 @@ void frmCopyrightReport::print()
                                .arg(dataRows),
                            PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes)
         return;
-    PrintTable table;
-    for (int column = 0; column < CopyrightReportSettings::ColumnCount; ++column) {
-        table.headings << model.headerData(column, Qt::Horizontal).toString();
-        table.widths << (gridResults->isColumnHidden(column) ? 0 : gridResults->columnWidth(column) * kTwipsPerPixel);
-    }
-    for (int row = 0; row < dataRows; ++row)
-        table.lines << model.copyrightRow(row).cells;
+    const PrintTable table = printTable();
     std::unique_ptr<QPrinter> printer = ReportPrinter::programPrinter();
     cPrinting printing;
     if (!printer || !printing.printTable(*printer, QStringLiteral("Copyright Report"), table, printHeadingBlock())) {

@@ -3,6 +3,7 @@
 #include "components/CartRecord.h"
 #include "components/FeatureRequests.h"
 #include "components/PlayRecord.h"
+#include "reports/ReportPrintLayout.h"
 
 #include <QWidget>
 
@@ -39,7 +40,7 @@ public:
     QString settings() const;
     QString reportName() const { return m_name; }
 
-    // A toolbar key: "refresh", "rerun", "stop", "print", "save", "exportcsv", "edititem",
+    // A toolbar key: "refresh", "rerun", "stop", "print", "save", "exportcsv", "exportpdf", "edititem",
     // "deleteitem", "editaudio", "playaudio", "pad".
     void command(const QString& key);
     QAction* action(const QString& key) const;
@@ -76,6 +77,9 @@ private:
     void setRunning(bool running);
     void applyWidths(const CopyrightReportSettings& settings);
     QStringList printHeadingBlock() const;
+    PrintTable printTable() const;
+    // The print saved as a PDF file instead.
+    void exportPdf();
 
     CopyrightReport* m_report = nullptr;
     QString m_name;

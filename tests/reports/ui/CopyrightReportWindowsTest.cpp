@@ -223,6 +223,12 @@ TEST_F(CopyrightReportWindowsTest, PrintingAsksAboveOneHundredRowsAndPrintsTheVi
     EXPECT_FALSE(text.contains("Air Location")) << "a hidden column is not printed";
     EXPECT_TRUE(text.contains("Title 98"));
 
+    const QString saved = path("saved.pdf");
+    prompts.answerSaveFile(saved).answer(PromptAnswer::Ok);
+    report->command("exportpdf");
+    EXPECT_EQ(prompts.records().constLast().text, "Your Copyright Report has been saved into " + saved);
+    EXPECT_EQ(pdfText(saved), text) << "the PDF holds the print";
+
     report->txtEndHDRef->clear();
     report->command("refresh");
     ASSERT_TRUE(waitForReport(*report));
