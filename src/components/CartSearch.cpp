@@ -6,7 +6,7 @@
 #include "core/DiagnosticLog.h"
 #include "core/ErrorReport.h"
 #include "components/DayNumber.h"
-#include "components/SearchWorker.h"
+#include "components/SearchWorkers.h"
 #include "components/SqlErrorText.h"
 #include "components/StationDatabase.h"
 #include "components/SuiteDatabase.h"
@@ -477,23 +477,12 @@ QString CartSearchCriteria::toSettings(const QString& original) const
 
 // ---------------------------------------------------------------- CartSearch
 
-struct CartSearch::Job : SearchWorker {
-    Job() : SearchWorker(MaxBatchesInFlight) {}
-};
-
-CartSearch::CartSearch(QObject* parent) : QObject(parent), m_storage(std::make_shared<CartRowStorage>()) {}
-
-CartSearch::~CartSearch()
+CartSearch::CartSearch(QObject* parent)
+    : QObject(parent), m_storage(std::make_shared<CartRowStorage>()), m_workers(std::make_unique<SearchWorkers>(MaxBatchesInFlight))
 {
-    if (m_job) {
-        m_job->stop = true;
-        m_job->join();
-    }
-    for (const std::shared_ptr<Job>& job : std::as_const(m_retired)) {
-        job->stop = true;
-        job->join();
-    }
 }
+
+CartSearch::~CartSearch() = default;
 
 bool CartSearch::setStation(const PlayoutGeneral& general)
 {
@@ -525,23 +514,10 @@ void CartSearch::setStationServer(const QString& connectString)
     m_connectString = connectString;
 }
 
-void CartSearch::retireFinishedWorkers()
-{
-    for (auto it = m_retired.begin(); it != m_retired.end();) {
-        if ((*it)->done) {
-            (*it)->join();
-            it = m_retired.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 bool CartSearch::start(const CartSearchCriteria& criteria)
 {
     if (m_running)
         stop();
-    retireFinishedWorkers();
     if (m_file.isEmpty() && m_connectString.isEmpty()) {
         m_lastError = QStringLiteral("No Station Database was given to search");
         return false;
@@ -550,27 +526,23 @@ bool CartSearch::start(const CartSearchCriteria& criteria)
     m_count = 0;
     m_lastError.clear();
     m_running = true;
-    const quint64 generation = ++m_generation;
     WriteDebugLine(QStringLiteral("Cart search - searching: ") + describeCriteria(criteria));
 
-    auto job = std::make_shared<Job>();
-    m_job = job;
     const Source source{m_file, m_connectString};
     // The worker reaches this object only through queued calls, which are dropped with it;
-    // the destructor joins the thread before any of that happens.
+    // m_workers joins the thread before any of that happens.
     CartSearch* self = this;
-    job->thread = std::thread([self, job, source, criteria, generation, storage = m_storage] {
-        const Outcome outcome = searchCarts(source, criteria, job->stop, *storage, [&](QList<CartSearchRow>&& rows) {
-            job->waitForRoom();
+    m_workers->start([self, source, criteria, storage = m_storage](const std::shared_ptr<SearchWorker>& worker, quint64 generation) {
+        const Outcome outcome = searchCarts(source, criteria, worker->stop, *storage, [&](QList<CartSearchRow>&& rows) {
+            worker->waitForRoom();
             QMetaObject::invokeMethod(
-                self, [self, generation, job, rows = std::move(rows)] { self->deliver(generation, rows, *job); },
+                self, [self, generation, worker, rows = std::move(rows)] { self->deliver(generation, rows, *worker); },
                 Qt::QueuedConnection);
         });
         QMetaObject::invokeMethod(
             self,
             [self, generation, outcome] { self->end(generation, outcome.code, outcome.description, outcome.stopped); },
             Qt::QueuedConnection);
-        job->done = true;
     });
     return true;
 }
@@ -579,19 +551,15 @@ void CartSearch::stop()
 {
     if (!m_running)
         return;
-    m_job->stop = true;
-    m_retired << m_job;
-    m_job.reset();
-    ++m_generation;  // whatever the worker still hands over is not for this search
+    m_workers->stopCurrent();
     m_running = false;
     WriteDebugLine(QStringLiteral("Cart search - stopped after %1 carts").arg(m_count));
     Q_EMIT stopped(m_count);
 }
 
-void CartSearch::deliver(quint64 generation, const QList<CartSearchRow>& rows, Job& job)
+void CartSearch::deliver(quint64 generation, const QList<CartSearchRow>& rows, SearchWorker& worker)
 {
-    job.batchTaken();
-    if (generation != m_generation || !m_running)
+    if (!m_workers->batchTaken(generation, worker) || !m_running)
         return;
     m_count += int(rows.size());
     Q_EMIT rowsFound(rows);
@@ -599,14 +567,9 @@ void CartSearch::deliver(quint64 generation, const QList<CartSearchRow>& rows, J
 
 void CartSearch::end(quint64 generation, int code, const QString& description, bool wasStopped)
 {
-    retireFinishedWorkers();
-    if (generation != m_generation || !m_running)
+    if (!m_workers->ended(generation) || !m_running)
         return;
     m_running = false;
-    if (m_job) {
-        m_job->join();  // it has handed over its last call; the thread is ending
-        m_job.reset();
-    }
     m_storage->endRound();
     if (code != 0) {
         m_lastError = description;

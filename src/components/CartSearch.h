@@ -11,6 +11,9 @@
 
 #include <functional>
 #include <memory>
+
+class SearchWorkers;
+struct SearchWorker;
 #include <optional>
 
 class CartRowStorage;
@@ -169,13 +172,9 @@ Q_SIGNALS:
     // It failed; the message was reported (and shown) through ErrorTextFromErr.
     void failed(const QString& message);
 
-public:
-    struct Job;
-
 private:
-    void deliver(quint64 generation, const QList<CartSearchRow>& rows, Job& job);
+    void deliver(quint64 generation, const QList<CartSearchRow>& rows, SearchWorker& worker);
     void end(quint64 generation, int code, const QString& description, bool wasStopped);
-    void retireFinishedWorkers();
 
     QString m_file;
     QString m_connectString;
@@ -183,9 +182,7 @@ private:
     CartSearchCriteria m_criteria;
     // The memory of the rows, kept from one search to the next (shared with the workers).
     std::shared_ptr<CartRowStorage> m_storage;
-    std::shared_ptr<Job> m_job;
-    QList<std::shared_ptr<Job>> m_retired;
-    quint64 m_generation = 0;
+    std::unique_ptr<SearchWorkers> m_workers;
     bool m_running = false;
     int m_count = 0;
     QString m_lastError;

@@ -32,6 +32,28 @@ struct FilePrompt {
     QString folder;   // where the dialog starts
     QString fileName; // proposed name (save) or selection
     QString filter;   // "Audio files (*.wav *.mp3);;All files (*)"
+    int filterIndex = 1;       // the file type chosen at first, from 1
+    QString defaultExtension;  // added to a name typed without one (save)
+};
+
+// A file chosen to save to, and the file type chosen with it (from 1).
+struct SaveFileChoice {
+    QString path;  // empty when cancelled
+    int filterIndex = 1;
+};
+
+struct PrintPrompt {
+    QString title;
+    bool selectionAllowed = false;  // "selection" may be chosen
+};
+
+// Where and how to print: a printer by name (empty: the one chosen for the program, else
+// the system's default), or a PDF file instead of a printer.
+struct PrintChoice {
+    bool selectionOnly = false;
+    int copies = 1;
+    QString printerName;
+    QString pdfFile;
 };
 
 struct FolderPrompt {
@@ -49,6 +71,10 @@ public:
     // Chosen files; empty when cancelled.
     virtual QStringList openFiles(const FilePrompt& prompt, bool multiple) = 0;
     virtual QString saveFile(const FilePrompt& prompt) = 0;
+    // The save dialog with its file types: the file and the type chosen.
+    virtual SaveFileChoice saveFileOfType(const FilePrompt& prompt) { return {saveFile(prompt), prompt.filterIndex}; }
+    // The print dialog; nothing when cancelled (or nobody can answer).
+    virtual std::optional<PrintChoice> print(const PrintPrompt&) { return std::nullopt; }
     virtual QString folder(const FolderPrompt& prompt) = 0;
     // A colour as 0xRRGGBB, or nothing when cancelled.
     virtual std::optional<unsigned> colour(unsigned initial, const QString& title) = 0;

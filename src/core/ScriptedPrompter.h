@@ -13,7 +13,7 @@
 // reported through the unexpected-prompt handler and refused.
 class ScriptedPrompter final : public Prompter {
 public:
-    enum class Kind { Message, Input, OpenFiles, SaveFile, Folder, Colour };
+    enum class Kind { Message, Input, OpenFiles, SaveFile, Folder, Colour, Print };
 
     struct Record {
         Kind kind = Kind::Message;
@@ -23,9 +23,15 @@ public:
         PromptIcon icon = PromptIcon::None;
         std::optional<PromptAnswer> defaultButton;
         QString defaultText;
+        QString folder;  // file dialogs: where they start, their types and the type chosen
+        QString filter;
+        int filterIndex = 0;
+        QString defaultExtension;
+        bool selectionAllowed = false;  // print dialog
     };
 
-    using Answer = std::variant<PromptAnswer, std::optional<QString>, QStringList, std::optional<unsigned>>;
+    using Answer = std::variant<PromptAnswer, std::optional<QString>, QStringList, std::optional<unsigned>, SaveFileChoice,
+                                std::optional<PrintChoice>>;
 
     ScriptedPrompter();
 
@@ -34,6 +40,9 @@ public:
     ScriptedPrompter& answerInput(std::optional<QString> text);
     ScriptedPrompter& answerFiles(const QStringList& files);
     ScriptedPrompter& answerSaveFile(const QString& file);
+    // A file and the file type chosen with it (from 1).
+    ScriptedPrompter& answerSaveFile(const QString& file, int filterIndex);
+    ScriptedPrompter& answerPrint(std::optional<PrintChoice> choice);
     ScriptedPrompter& answerFolder(const QString& folder);
     ScriptedPrompter& answerColour(std::optional<unsigned> rgb);
 
@@ -51,6 +60,8 @@ public:
     std::optional<QString> input(const InputPrompt& prompt) override;
     QStringList openFiles(const FilePrompt& prompt, bool multiple) override;
     QString saveFile(const FilePrompt& prompt) override;
+    SaveFileChoice saveFileOfType(const FilePrompt& prompt) override;
+    std::optional<PrintChoice> print(const PrintPrompt& prompt) override;
     QString folder(const FolderPrompt& prompt) override;
     std::optional<unsigned> colour(unsigned initial, const QString& title) override;
 
@@ -60,6 +71,8 @@ private:
         Answer answer;
     };
     std::optional<Answer> take(Kind kind, const QString& description);
+    static Record makeRecord(Kind kind, const QString& text, const QString& title, PromptButtons buttons,
+                             PromptIcon icon, std::optional<PromptAnswer> defaultButton, const QString& defaultText);
     ScriptedPrompter& queue(Kind kind, Answer a);
 
     std::deque<Queued> m_answers;

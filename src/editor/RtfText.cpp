@@ -37,15 +37,17 @@ QString fallbackOf(QChar ch, QStringEncoder& encoder, const QByteArray& encoding
 
 }  // namespace
 
-QString fromPlainText(const QString& text, const QString& codePage)
-{
-    const QString page = usableCodePage(codePage);
-    const QByteArray encodingName = CodePage::encodingName(page).toLatin1();
-    QStringEncoder encoder(encodingName.constData(), QStringEncoder::Flag::Stateless);
+namespace {
 
-    QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg") + page + QStringLiteral("\\deff0{\\fonttbl{\\f0\\fnil\\fcharset") +
-                  QString::number(LocalisationFN::CharSetFromCodePage(page)) +
-                  QStringLiteral(" Arial;}}\n\\viewkind4\\uc1\\pard\\f0\\fs20 ");
+QString documentStart(const QString& page)
+{
+    return QStringLiteral("{\\rtf1\\ansi\\ansicpg") + page + QStringLiteral("\\deff0{\\fonttbl{\\f0\\fnil\\fcharset") +
+           QString::number(LocalisationFN::CharSetFromCodePage(page)) +
+           QStringLiteral(" Arial;}}\n\\viewkind4\\uc1\\pard\\f0\\fs20 ");
+}
+
+void appendEscaped(QString& rtf, const QString& text, QStringEncoder& encoder, const QByteArray& encodingName)
+{
     rtf.reserve(rtf.size() + text.size() * 2 + 16);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
@@ -71,6 +73,30 @@ QString fromPlainText(const QString& text, const QString& codePage)
             const int number = unit > 32767 ? int(unit) - 65536 : int(unit);
             rtf += QStringLiteral("\\u") + QString::number(number) + fallbackOf(ch, encoder, encodingName);
         }
+    }
+}
+
+}  // namespace
+
+QString fromPlainText(const QString& text, const QString& codePage)
+{
+    return fromStyledRuns({StyledRun{text, false, false}}, codePage);
+}
+
+QString fromStyledRuns(const QList<StyledRun>& runs, const QString& codePage)
+{
+    const QString page = usableCodePage(codePage);
+    const QByteArray encodingName = CodePage::encodingName(page).toLatin1();
+    QStringEncoder encoder(encodingName.constData(), QStringEncoder::Flag::Stateless);
+    QString rtf = documentStart(page);
+    for (const StyledRun& run : runs) {
+        const bool styled = run.bold || run.italic;
+        if (styled)
+            rtf += QStringLiteral("{") + (run.bold ? QStringLiteral("\\b ") : QString()) +
+                   (run.italic ? QStringLiteral("\\i ") : QString());
+        appendEscaped(rtf, run.text, encoder, encodingName);
+        if (styled)
+            rtf += QLatin1Char('}');
     }
     rtf += QStringLiteral("\\par\n}");
     return rtf;
@@ -137,6 +163,7 @@ public:
                 m_skipFallback = 0;
             } else if (c == u'}') {
                 ++m_pos;
+                flushBytes();
                 if (!m_stack.empty()) {
                     m_group = m_stack.back();
                     m_stack.pop_back();
@@ -165,7 +192,43 @@ private:
     struct Group {
         bool skip = false;
         int uc = 1;  // fallback characters that follow each \u
+        bool bold = false;
+        bool italic = false;
     };
+
+public:
+    // The text in runs of one style each.
+    QList<StyledRun> runs() const
+    {
+        QList<StyledRun> out;
+        for (qsizetype i = 0; i < m_styles.size(); ++i) {
+            const qsizetype start = m_styles.at(i).start;
+            const qsizetype end = i + 1 < m_styles.size() ? m_styles.at(i + 1).start : m_text.size();
+            if (end > start)
+                out << StyledRun{m_text.mid(start, end - start), m_styles.at(i).bold, m_styles.at(i).italic};
+        }
+        return out;
+    }
+
+private:
+    struct StyleStart {
+        qsizetype start = 0;
+        bool bold = false;
+        bool italic = false;
+    };
+    // Notes where the text's style changes, before text of the group's style is added.
+    void markStyle()
+    {
+        const auto sameStyle = [this](const StyleStart& style) {
+            return style.bold == m_group.bold && style.italic == m_group.italic;
+        };
+        if (!m_styles.isEmpty() && sameStyle(m_styles.constLast()))
+            return;
+        if (!m_styles.isEmpty() && m_styles.constLast().start == m_text.size())
+            m_styles.removeLast();  // a style that took no text
+        if (m_styles.isEmpty() || !sameStyle(m_styles.constLast()))
+            m_styles << StyleStart{m_text.size(), m_group.bold, m_group.italic};
+    }
 
     void readControl()
     {
@@ -251,7 +314,14 @@ private:
             return;
         }
         m_skipFallback = 0;
-        if (word == QLatin1String("uc")) {
+        if (word == QLatin1String("b") || word == QLatin1String("i") || word == QLatin1String("plain")) {
+            flushBytes();
+            const bool on = !hasParameter || parameter != 0;
+            if (word == QLatin1String("plain"))
+                m_group.bold = m_group.italic = false;
+            else
+                (word == QLatin1String("b") ? m_group.bold : m_group.italic) = on;
+        } else if (word == QLatin1String("uc")) {
             if (hasParameter)
                 m_group.uc = int(std::clamp<qint64>(parameter, 0, 16));
         } else if (word == QLatin1String("ansicpg")) {
@@ -298,6 +368,7 @@ private:
             return;
         }
         flushBytes();
+        markStyle();
         m_text += ch;
         m_endsWithParagraph = false;
     }
@@ -320,6 +391,7 @@ private:
             return;
         m_skipFallback = 0;
         flushBytes();
+        markStyle();
         m_text += QLatin1Char('\n');
         m_endsWithParagraph = isParagraph;
     }
@@ -330,6 +402,7 @@ private:
     {
         if (m_bytes.isEmpty())
             return;
+        markStyle();
         if (m_encodingName.isEmpty()) {
             m_text += QString::fromLatin1(m_bytes);
         } else {
@@ -357,6 +430,7 @@ private:
     QByteArray m_bytes;
     QByteArray m_encodingName;
     QString m_text;
+    QList<StyleStart> m_styles;
     bool m_endsWithParagraph = false;
 };
 
@@ -372,6 +446,25 @@ QString toPlainText(const QString& rtf)
     if (!looksLikeRtf(rtf))
         return rtf;
     return Reader(rtf, false).read();
+}
+
+QList<StyledRun> toStyledRuns(const QString& rtf)
+{
+    if (!looksLikeRtf(rtf))
+        return {StyledRun{rtf, false, false}};
+    Reader reader(rtf, false);
+    reader.read();
+    return reader.runs();
+}
+
+QList<StyledRun> bytesToStyledRuns(const QByteArray& rtf)
+{
+    const QString source = QString::fromLatin1(rtf);
+    if (!looksLikeRtf(source))
+        return {StyledRun{CodePage::decode(rtf), false, false}};
+    Reader reader(source, true);
+    reader.read();
+    return reader.runs();
 }
 
 QString bytesToPlainText(const QByteArray& rtf)

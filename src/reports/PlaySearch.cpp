@@ -2,7 +2,7 @@
 
 #include "components/PlayRecord.h"
 #include "components/PlayoutInterface.h"
-#include "components/SearchWorker.h"
+#include "components/SearchWorkers.h"
 #include "components/SqlErrorText.h"
 #include "components/StationDatabase.h"
 #include "components/SuiteDatabase.h"
@@ -292,23 +292,11 @@ QString describeCriteria(const PlaySearchCriteria& c)
 
 }  // namespace
 
-struct PlaySearch::Job : SearchWorker {
-    Job() : SearchWorker(MaxBatchesInFlight) {}
-};
-
-PlaySearch::PlaySearch(QObject* parent) : QObject(parent) {}
-
-PlaySearch::~PlaySearch()
+PlaySearch::PlaySearch(QObject* parent) : QObject(parent), m_workers(std::make_unique<SearchWorkers>(MaxBatchesInFlight))
 {
-    if (m_job) {
-        m_job->stop = true;
-        m_job->join();
-    }
-    for (const std::shared_ptr<Job>& job : std::as_const(m_retired)) {
-        job->stop = true;
-        job->join();
-    }
 }
+
+PlaySearch::~PlaySearch() = default;
 
 bool PlaySearch::setStation(const PlayoutInterface& playout)
 {
@@ -336,23 +324,10 @@ void PlaySearch::setStationServer(const QString& connectString)
     m_connectString = connectString;
 }
 
-void PlaySearch::retireFinishedWorkers()
-{
-    for (auto it = m_retired.begin(); it != m_retired.end();) {
-        if ((*it)->done) {
-            (*it)->join();
-            it = m_retired.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 bool PlaySearch::start(const PlaySearchCriteria& criteria)
 {
     if (m_running)
         stop();
-    retireFinishedWorkers();
     if (m_file.isEmpty() && m_connectString.isEmpty()) {
         m_lastError = QStringLiteral("No Station Database was given to search");
         return false;
@@ -360,27 +335,23 @@ bool PlaySearch::start(const PlaySearchCriteria& criteria)
     m_count = 0;
     m_lastError.clear();
     m_running = true;
-    const quint64 generation = ++m_generation;
     WriteDebugLine(QStringLiteral("Play search - searching: ") + describeCriteria(criteria));
 
-    auto job = std::make_shared<Job>();
-    m_job = job;
     const Source source{m_file, m_connectString};
     // The worker reaches this object only through queued calls, which are dropped with it;
-    // the destructor joins the thread before any of that happens.
+    // m_workers joins the thread before any of that happens.
     PlaySearch* self = this;
-    job->thread = std::thread([self, job, source, criteria, generation] {
-        const Outcome outcome = searchPlays(source, criteria, job->stop, [&](PlayBatch&& batch) {
-            job->waitForRoom();
+    m_workers->start([self, source, criteria](const std::shared_ptr<SearchWorker>& worker, quint64 generation) {
+        const Outcome outcome = searchPlays(source, criteria, worker->stop, [&](PlayBatch&& batch) {
+            worker->waitForRoom();
             QMetaObject::invokeMethod(
-                self, [self, generation, job, batch = std::move(batch)] { self->deliver(generation, batch, *job); },
+                self, [self, generation, worker, batch = std::move(batch)] { self->deliver(generation, batch, *worker); },
                 Qt::QueuedConnection);
         });
         QMetaObject::invokeMethod(
             self,
             [self, generation, outcome] { self->end(generation, outcome.code, outcome.description, outcome.stopped); },
             Qt::QueuedConnection);
-        job->done = true;
     });
     return true;
 }
@@ -389,19 +360,15 @@ void PlaySearch::stop()
 {
     if (!m_running)
         return;
-    m_job->stop = true;
-    m_retired << m_job;
-    m_job.reset();
-    ++m_generation;  // whatever the worker still hands over is not for this search
+    m_workers->stopCurrent();
     m_running = false;
     WriteDebugLine(QStringLiteral("Play search - stopped after %1 plays").arg(m_count));
     Q_EMIT stopped(m_count);
 }
 
-void PlaySearch::deliver(quint64 generation, const PlayBatch& batch, Job& job)
+void PlaySearch::deliver(quint64 generation, const PlayBatch& batch, SearchWorker& worker)
 {
-    job.batchTaken();
-    if (generation != m_generation || !m_running)
+    if (!m_workers->batchTaken(generation, worker) || !m_running)
         return;
     m_count += int(batch.plays.size());
     Q_EMIT playsFound(batch);
@@ -409,14 +376,9 @@ void PlaySearch::deliver(quint64 generation, const PlayBatch& batch, Job& job)
 
 void PlaySearch::end(quint64 generation, int code, const QString& description, bool wasStopped)
 {
-    retireFinishedWorkers();
-    if (generation != m_generation || !m_running)
+    if (!m_workers->ended(generation) || !m_running)
         return;
     m_running = false;
-    if (m_job) {
-        m_job->join();  // it has handed over its last call; the thread is ending
-        m_job.reset();
-    }
     if (code != 0) {
         m_lastError = description;
         brGeneral::setCurrentError(code, description);

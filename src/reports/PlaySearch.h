@@ -9,6 +9,9 @@
 
 #include <memory>
 
+class SearchWorkers;
+struct SearchWorker;
+
 class PlayoutInterface;
 
 // What the reports look for in the play logs: a period, a cart range and a location.
@@ -121,19 +124,13 @@ Q_SIGNALS:
     // It failed; the message was reported through ErrorTextFromErr.
     void failed(const QString& message);
 
-public:
-    struct Job;
-
 private:
-    void deliver(quint64 generation, const PlayBatch& batch, Job& job);
+    void deliver(quint64 generation, const PlayBatch& batch, SearchWorker& worker);
     void end(quint64 generation, int code, const QString& description, bool wasStopped);
-    void retireFinishedWorkers();
 
     QString m_file;
     QString m_connectString;
-    std::shared_ptr<Job> m_job;
-    QList<std::shared_ptr<Job>> m_retired;
-    quint64 m_generation = 0;
+    std::unique_ptr<SearchWorkers> m_workers;
     bool m_running = false;
     int m_count = 0;
     QString m_lastError;

@@ -126,3 +126,31 @@ TEST(RtfText, MalformedInputGivesSomeTextAndNoFailure)
 }
 
 }  // namespace
+
+TEST(RtfText, BoldAndItalicAreReadInRunsKeptToTheirGroups)
+{
+    using Run = RtfText::StyledRun;
+    struct Case {
+        const char* rtf;
+        QList<Run> runs;
+    } cases[] = {
+        {"{\\rtf1 plain {\\b bold} after}", {Run{"plain ", false, false}, Run{"bold", true, false}, Run{" after", false, false}}},
+        {"{\\rtf1 \\b on\\b0  off \\i slanted\\i0}", {Run{"on", true, false}, Run{" off ", false, false}, Run{"slanted", false, true}}},
+        {"{\\rtf1 \\b\\i both\\plain  none}", {Run{"both", true, true}, Run{" none", false, false}}},
+        {"{\\rtf1 {\\b }text}", {Run{"text", false, false}}},
+        {"not rtf at all", {Run{"not rtf at all", false, false}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RtfText::toStyledRuns(QString::fromLatin1(c.rtf)), c.runs) << c.rtf;
+}
+
+TEST(RtfText, StyledRunsWrittenAndReadBackAreTheSame)
+{
+    const QList<RtfText::StyledRun> runs{{"Title", true, false},
+                                         {"\nA line with {braces}, ", false, false},
+                                         {QString::fromUtf8("café"), false, true},
+                                         {" and both", true, true}};
+    const QString rtf = RtfText::fromStyledRuns(runs, "1252");
+    EXPECT_EQ(RtfText::toStyledRuns(rtf), runs) << rtf.toStdString();
+    EXPECT_EQ(RtfText::toPlainText(rtf), QString::fromUtf8("Title\nA line with {braces}, café and both"));
+}

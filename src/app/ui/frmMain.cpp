@@ -23,6 +23,7 @@
 #include "editor/ui/VelvetEditWindows.h"
 #include "import/ui/ImportWindows.h"
 #include "reports/ui/CartReportWindows.h"
+#include "reports/ui/CopyrightReportWindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -260,6 +261,7 @@ bool frmMain::Load()
         setSplashCaption(QStringLiteral("Loading Contacts/Websites"));  // 12
         setSplashCaption(QStringLiteral("Loading Audio Players"));  // 13
         RegisterCartReportWindows(*this);  // 14
+        RegisterCopyrightReportWindows(*this);
         setSplashCaption(QStringLiteral("Loading VelvetEditors"));  // 15
         VelvetEditWindows::Register(*this);
         ImportWindows::Register(*this);

@@ -351,7 +351,12 @@ void frmMain::showUpdateInformation()
 {
     const QString folder = QCoreApplication::applicationDirPath();
     if (!UpdateInformation::Show(folder, Havrel3_Common_FN::kProgramKey,
-                                 [this](const QString& path) { return openUrl(QUrl::fromLocalFile(path)); }))
+                                 [this](const QString& path) {
+                                     FeatureRequest request{Feature::DocumentViewer};
+                                     request.path = path;
+                                     request.name = QStringLiteral("Havrel Update Information");
+                                     return m_requests.request(request);
+                                 }))
         statusBar()->showMessage(QStringLiteral("No Havrel Update Information is available"), 8000);
 }
 

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace {
 
@@ -152,6 +154,41 @@ QString QtPrompter::saveFile(const FilePrompt& prompt)
 {
     ArrowCursor arrow;
     return QFileDialog::getSaveFileName(dialogParent(), titleOr(prompt.title), startPath(prompt), prompt.filter);
+}
+
+SaveFileChoice QtPrompter::saveFileOfType(const FilePrompt& prompt)
+{
+    ArrowCursor arrow;
+    QFileDialog dialog(dialogParent(), titleOr(prompt.title), prompt.folder, prompt.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(prompt.defaultExtension);
+    const QStringList types = prompt.filter.split(QStringLiteral(";;"));
+    const int first = qBound(1, prompt.filterIndex, int(types.size()));
+    dialog.selectNameFilter(types.value(first - 1));
+    if (!prompt.fileName.isEmpty())
+        dialog.selectFile(prompt.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {QString(), prompt.filterIndex};
+    return {dialog.selectedFiles().constFirst(), int(types.indexOf(dialog.selectedNameFilter())) + 1};
+}
+
+std::optional<PrintChoice> QtPrompter::print(const PrintPrompt& prompt)
+{
+    ArrowCursor arrow;
+    QPrinter printer;
+    QPrintDialog dialog(&printer, dialogParent());
+    dialog.setWindowTitle(titleOr(prompt.title));
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, prompt.selectionAllowed);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    PrintChoice choice;
+    choice.selectionOnly = printer.printRange() == QPrinter::Selection;
+    choice.copies = printer.copyCount();
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        choice.pdfFile = printer.outputFileName();
+    else
+        choice.printerName = printer.printerName();
+    return choice;
 }
 
 QString QtPrompter::folder(const FolderPrompt& prompt)

@@ -18,6 +18,8 @@ public:
     std::optional<QString> input(const InputPrompt& prompt) override;
     QStringList openFiles(const FilePrompt& prompt, bool multiple) override;
     QString saveFile(const FilePrompt& prompt) override;
+    SaveFileChoice saveFileOfType(const FilePrompt& prompt) override;
+    std::optional<PrintChoice> print(const PrintPrompt& prompt) override;
     QString folder(const FolderPrompt& prompt) override;
     std::optional<unsigned> colour(unsigned initial, const QString& title) override;
 };

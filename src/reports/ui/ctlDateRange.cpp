@@ -1,0 +1,79 @@
+#include "reports/ui/ctlDateRange.h"
+
+#include "components/DayNumber.h"
+#include "core/Prompter.h"
+
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include <cmath>
+
+namespace {
+
+QDateTimeEdit* dateTimeBox(const QString& name, QWidget* parent)
+{
+    auto* box = new QDateTimeEdit(parent);
+    box->setObjectName(name);
+    box->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    box->setCalendarPopup(true);
+    box->setTimeSpec(Qt::LocalTime);
+    return box;
+}
+
+QDateTime momentOf(int day, double seconds)
+{
+    // The last moment of a day is kept as 86399.99 seconds; the box shows whole seconds.
+    const int whole = qBound(0, int(std::floor(seconds)), 86399);
+    return QDateTime(DayNumber::toDate(day), QTime(0, 0).addSecs(whole));
+}
+
+double secondsOf(const QDateTime& moment, bool endOfPeriod)
+{
+    const double seconds = moment.time().msecsSinceStartOfDay() / 1000.0;
+    // An end at the day's last second takes in that whole second.
+    return endOfPeriod && seconds >= 86399.0 ? 86399.99 : seconds;
+}
+
+}  // namespace
+
+ctlDateRange::ctlDateRange(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ctlDateRange"));
+    dtpStart = dateTimeBox(QStringLiteral("dtpStart"), this);
+    dtpEnd = dateTimeBox(QStringLiteral("dtpEnd"), this);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("From"), this));
+    layout->addWidget(dtpStart);
+    layout->addWidget(new QLabel(QStringLiteral("to"), this));
+    layout->addWidget(dtpEnd);
+    connect(dtpStart, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& start) {
+        dtpEnd->setMinimumDateTime(start);
+        Q_EMIT changed();
+    });
+    connect(dtpEnd, &QDateTimeEdit::dateTimeChanged, this, &ctlDateRange::changed);
+    const int yesterday = DayNumber::fromDate(QDate::currentDate()) - 1;
+    setPeriod(yesterday, 0.0, yesterday, 86399.99);
+}
+
+void ctlDateRange::setPeriod(int startDay, double startTime, int endDay, double endTime)
+{
+    dtpEnd->clearMinimumDateTime();
+    dtpStart->setDateTime(momentOf(startDay, startTime));
+    dtpEnd->setDateTime(momentOf(endDay, endTime));
+}
+
+int ctlDateRange::startDay() const { return DayNumber::fromDate(dtpStart->date()); }
+double ctlDateRange::startTime() const { return secondsOf(dtpStart->dateTime(), false); }
+int ctlDateRange::endDay() const { return DayNumber::fromDate(dtpEnd->date()); }
+double ctlDateRange::endTime() const { return secondsOf(dtpEnd->dateTime(), true); }
+
+bool ctlDateRange::validate()
+{
+    if (dtpEnd->dateTime() >= dtpStart->dateTime())
+        return true;
+    prompter().message(QStringLiteral("The end of the period must not be before its start"), PromptButtons::Ok,
+                       PromptIcon::Exclamation);
+    return false;
+}
