@@ -22,7 +22,7 @@ maker="$build/bench/storage/make_station"
 
 for binary in "$program" "$maker"; do
   if [[ ! -x "$binary" ]]; then
-    echo "$binary is missing; build the project in $build first (make_station needs libbenchmark-dev)." >&2
+    echo "$binary is missing; build the project in $build first." >&2
     exit 1
   fi
 done

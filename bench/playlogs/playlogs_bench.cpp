@@ -169,7 +169,9 @@ void checkSame(const PlayLogsModel& model, const BareResult& bare, bool collated
         die(what + QStringLiteral(": %1 lines against %2 plays").arg(model.rowCount()).arg(bare.plays.size()));
     for (int row = 0; row < model.rowCount(); ++row) {
         const auto& [cart, day, time] = bare.plays[std::size_t(row)];
-        if (model.cartAt(row) != cart || model.dayAt(row) != day || model.secondsAt(row) != int(time))
+        // The list keeps times to the millisecond.
+        const int seconds = int(std::min<long long>(std::llround(time * 1000.0), 86399999) / 1000);
+        if (model.cartAt(row) != cart || model.dayAt(row) != day || model.secondsAt(row) != seconds)
             die(what + QStringLiteral(": line %1 differs from the bare query").arg(row));
     }
 }

@@ -3,6 +3,7 @@
 #include "components/ReconciliationSettings.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // The reconciliation files that the station's advert sales system reads: their names and the
@@ -42,5 +43,8 @@ QString nameRefusal(const ReconciliationSettings& settings, int day);
 // field; a longer text is cut at a character; a "|" or line break in a text is written as a
 // space, so no text adds a field.
 QByteArray lineBytes(const ReconciliationSettings& settings, const ReconciliationLine& line);
+
+// The lines one after another, as lineBytes writes each.
+QByteArray fileBytes(const ReconciliationSettings& settings, const QList<ReconciliationLine>& lines);
 
 }  // namespace AdvertLog_FN

@@ -14,6 +14,14 @@ using namespace PlayLogsColumn;
 
 namespace {
 
+constexpr long long kLastMillisecond = 86399999;
+
+// A time of day to the millisecond, never past the day's last.
+std::int32_t timeOfDay(double seconds)
+{
+    return std::int32_t(std::clamp(std::llround(seconds * 1000.0), 0LL, kLastMillisecond));
+}
+
 std::int32_t milliseconds(double seconds) { return std::int32_t(std::llround(std::max(0.0, seconds) * 1000.0)); }
 
 QString timeText(std::int32_t ms)
@@ -203,7 +211,7 @@ PlayLogsModel::Line PlayLogsModel::lineOf(const FoundPlay& play)
     Line line;
     line.cartSlot = m_slotOfCart.value(play.CartNumber);
     line.day = play.DayNumber;
-    line.timeMs = milliseconds(play.TimeOfDay);
+    line.timeMs = timeOfDay(play.TimeOfDay);
     if (m_collated) {
         line.count = 1;
         return line;
@@ -268,7 +276,7 @@ void PlayLogsModel::countPlays(const QList<FoundPlay>& plays)
             continue;
         }
         line->day = play.DayNumber;
-        line->timeMs = milliseconds(play.TimeOfDay);
+        line->timeMs = timeOfDay(play.TimeOfDay);
         ++line->count;
     }
     if (changedTo >= 0)

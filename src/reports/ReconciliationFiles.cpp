@@ -31,7 +31,7 @@ ReconciliationOutcome outcome(ReconciliationOutcome::Kind kind, const QString& m
 struct DayFile {
     int day = 0;  // of its first line
     QString name;
-    QByteArray bytes;
+    QList<ReconciliationLine> lines;
 };
 
 QList<DayFile> dayFiles(const ReconciliationSettings& settings, const QList<ReconciliationLine>& lines)
@@ -50,7 +50,7 @@ QList<DayFile> dayFiles(const ReconciliationSettings& settings, const QList<Reco
             }
             at = fileOfDay.insert(line.day, *named);
         }
-        files[*at].bytes += AdvertLog_FN::lineBytes(settings, line);
+        files[*at].lines << line;
     }
     return files;
 }
@@ -114,7 +114,7 @@ ReconciliationOutcome write(const ReconciliationSettings& settings, const QList<
     for (const DayFile& file : files) {
         const QString path = AdvertLog_FN::filePath(settings, file.day);
         QString error;
-        if (!writeFile(path, file.bytes, error)) {
+        if (!writeFile(path, AdvertLog_FN::fileBytes(settings, file.lines), error)) {
             brGeneral::WriteDebugLine(QStringLiteral("Reconciliation file not written: ") + path + " (" + error + ')');
             result.kind = Kind::WriteFailed;
             result.icon = PromptIcon::Exclamation;

@@ -190,3 +190,15 @@ TEST_F(PlayLogsModelTest, TheStatusBarCountsSelectedPlaysOrCarts)
     for (const Case& c : cases)
         EXPECT_EQ(PlayLogsModel::selectionText(c.collated, c.selected), c.text) << c.text;
 }
+
+TEST_F(PlayLogsModelTest, TimesShowTheSecondTheyAreInAndTheLastMomentStaysOnItsDay)
+{
+    PlayLogsModel model;
+    model.reset(false);
+    PlayBatch batch;
+    batch.carts << PlayedCart{1, QStringLiteral("One")};
+    for (double time : {0.0, 12.9996, 59.9994, 3599.5, PlaySearchCriteria::EndOfDay, 86399.9999})
+        batch.plays << FoundPlay{1, 46083, time, 0.0, 1};
+    model.addPlays(batch);
+    EXPECT_EQ(column(model, Time), (QStringList{"00:00:00", "00:00:13", "00:00:59", "00:59:59", "23:59:59", "23:59:59"}));
+}

@@ -60,8 +60,18 @@ TEST_F(ReconciliationFilesTest, ALineHasItsFieldsAtFixedColumns)
         {"the code page's letters", line(kDay, "10:00:00", 5, QString::fromUtf8("Café"), 1, QString::fromUtf8("é")),
          "10:00:00|HVR1|       5|Caf\xe9                          |   1|\xe9\r\n"},
     };
-    for (const Case& c : cases)
+    QList<ReconciliationLine> all;
+    QByteArray allBytes;
+    for (const Case& c : cases) {
         EXPECT_EQ(AdvertLog_FN::lineBytes(settings, c.line), c.bytes) << c.what;
+        EXPECT_EQ(AdvertLog_FN::fileBytes(settings, {c.line}), c.bytes) << c.what;
+        all << c.line;
+        allBytes += c.bytes;
+    }
+    EXPECT_EQ(AdvertLog_FN::fileBytes(settings, all), allBytes);
+    // A character outside the code page still takes one byte of its field.
+    EXPECT_EQ(AdvertLog_FN::fileBytes(settings, {line(kDay, "10:00:00", 5, QString::fromUtf8("Ω😀"), 1, "")}),
+              AdvertLog_FN::lineBytes(settings, line(kDay, "10:00:00", 5, QString::fromUtf8("Ω😀"), 1, "")));
 
     ReconciliationSettings shortCode = settings;
     shortCode.stationCode = "AB";
@@ -78,6 +88,7 @@ TEST_F(ReconciliationFilesTest, WidthsCountBytesAndACutFallsBetweenCharacters)
     const QByteArray expected = QByteArray("10:00:00|HVR1|       5|") +
                                 CodePage::encode(QString(QString::fromUtf8("日本語日本語日本語日本語日本") + "x")) + " |   1|\r\n";
     EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(AdvertLog_FN::fileBytes(settings, {line(kDay, "10:00:00", 5, description, 1, "")}), expected);
     EXPECT_EQ(bytes.indexOf("|   1|"), 8 + 1 + 4 + 1 + 8 + 1 + 30);
 }
 
