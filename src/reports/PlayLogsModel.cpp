@@ -187,6 +187,8 @@ void PlayLogsModel::reset(bool collated)
     for (PlayLogsTextPool* pool : {&m_descriptions, &m_logins, &m_references, &m_logReferences, &m_players, &m_hardware})
         pool->clear();
     m_collated = collated;
+    m_unsorted = false;
+    m_sinceSort.invalidate();
     m_sortColumn = collated ? CountNumbers : -1;
     m_sortOrder = Qt::DescendingOrder;
     endResetModel();
@@ -287,10 +289,19 @@ void PlayLogsModel::countPlays(const QList<FoundPlay>& plays)
         m_lines.insert(m_lines.end(), added.begin(), added.end());
         endInsertRows();
     }
-    if (m_sortColumn >= 0)
+    if (m_sortColumn >= 0 && (!m_sinceSort.isValid() || m_sinceSort.elapsed() >= ResortIntervalMs)) {
         applySort(0);
-    else
-        indexCollatedLines();
+        return;
+    }
+    m_unsorted = m_sortColumn >= 0;
+    for (std::size_t row = m_lines.size() - added.size(); row < m_lines.size(); ++row)
+        m_rowOfCart.insert(m_carts[m_lines[row].cartSlot].number, int(row));
+}
+
+void PlayLogsModel::settle()
+{
+    if (m_unsorted)
+        applySort(0);
 }
 
 void PlayLogsModel::indexCollatedLines()
@@ -381,5 +392,7 @@ void PlayLogsModel::applySort(std::size_t sortedUpTo)
         moved << index(int(newRow[std::size_t(old.row())]), old.column());
     changePersistentIndexList(persistent, moved);
     indexCollatedLines();
+    m_unsorted = false;
+    m_sinceSort.start();
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -4,6 +4,7 @@
 #include "reports/PlaySearch.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
 
@@ -67,6 +68,11 @@ public:
     // Only plays this accepts are listed; none set: every play.
     void setFilter(std::function<bool(const FoundPlay&)> keep);
     void addPlays(const PlayBatch& batch);
+    // Puts a collated list whose counts changed since its last sort in order again. While
+    // plays arrive it is sorted at most every ResortIntervalMs, so that a long run does not
+    // sort every cart at every batch; the run's end settles it.
+    void settle();
+    static constexpr int ResortIntervalMs = 250;
 
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
@@ -136,6 +142,8 @@ private:
     PlayLogsTextPool m_hardware;
     std::function<bool(const FoundPlay&)> m_keep;
     bool m_collated = false;
+    bool m_unsorted = false;  // counts changed since the last sort
+    QElapsedTimer m_sinceSort;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -116,8 +116,14 @@ bool PlayLogsRequest::listsComputerOf(const FoundPlay& play) const
 PlayLogsRun::PlayLogsRun(PlayLogsModel& model, QObject* parent) : QObject(parent), m_model(model)
 {
     connect(&m_search, &PlaySearch::playsFound, this, &PlayLogsRun::take);
-    connect(&m_search, &PlaySearch::finished, this, &PlayLogsRun::finished);
-    connect(&m_search, &PlaySearch::stopped, this, &PlayLogsRun::stopped);
+    connect(&m_search, &PlaySearch::finished, this, [this] {
+        m_model.settle();
+        Q_EMIT finished();
+    });
+    connect(&m_search, &PlaySearch::stopped, this, [this] {
+        m_model.settle();
+        Q_EMIT stopped();
+    });
     connect(&m_search, &PlaySearch::failed, this, &PlayLogsRun::failed);
 }
 

@@ -101,6 +101,7 @@ TEST_F(PlayLogsModelTest, CountNumbersSortByTheCountNotTheText)
     model.addPlays(playsOf(1, 99999));
     model.addPlays(playsOf(2, 100000));
     model.addPlays(playsOf(3, 5));
+    model.settle();
     EXPECT_EQ(column(model, CountNumbers), (QStringList{"100000", "99999", "00005"}));
     model.sort(CountNumbers, Qt::AscendingOrder);
     EXPECT_EQ(column(model, Cart), (QStringList{"3", "1", "2"}));
