@@ -4,7 +4,7 @@
 # of the event loop and the memory per listed play; and a year of reconciliation files against
 # a plain C loop writing the same bytes. Prints medians and ratios.
 #
-#   bench/run-playlogs.sh BUILD_DIR [REPETITIONS]
+#   bench/run-playlogs.sh BUILD_DIR [REPETITIONS] [files|lists]
 #
 # The station is the storage benchmark's (BUILD_DIR/bench/bench-station/Havrel3.mdb), made
 # by make_station when missing. Builds nothing. Exits non-zero only when a command or a check
@@ -32,4 +32,4 @@ mkdir -p "$station_dir"
 "$maker" "$station_dir/Havrel3.mdb"
 work=$(mktemp -d "$build/bench/playlogs-work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-"$program" "$station_dir/Havrel3.mdb" "$work" "$repetitions"
+"$program" "$station_dir/Havrel3.mdb" "$work" "$repetitions" "${3:-}"

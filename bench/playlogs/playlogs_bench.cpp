@@ -1,7 +1,8 @@
 // Play logs benchmark. Usage:
 //
-//   playlogs_bench STATION_FILE WORK_DIR [REPETITIONS]
+//   playlogs_bench STATION_FILE WORK_DIR [REPETITIONS] [files|lists]
 //
+// The last argument runs only the files' or only the lists' part.
 // 1. The play logs report's list (PlayLogsRun into PlayLogsModel: the play search on its
 //    worker, the lines added on this thread as batches arrive) for a month and for the year
 //    of the storage bench station, one line per play and collated, against the bare SQL
@@ -316,7 +317,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 2)
-        die("usage: playlogs_bench STATION_FILE WORK_DIR [REPETITIONS]");
+        die("usage: playlogs_bench STATION_FILE WORK_DIR [REPETITIONS] [files|lists]");
     const QString station = args[0];
     const QString work = args[1];
     const int repetitions = args.size() > 2 ? std::max(1, args[2].toInt()) : 3;
@@ -324,7 +325,11 @@ int main(int argc, char** argv)
         die("no station at " + station + " (make it with bench/run-storage.sh or make_station)");
     QDir().mkpath(work);
 
-    benchFiles(work, 2000, repetitions);
+    const QString only = args.value(3);
+    if (only != QLatin1String("lists"))
+        benchFiles(work, 2000, repetitions);
+    if (only == QLatin1String("files"))
+        return 0;
     const int month = kFirstDay + 31;  // February
     benchList(station, "a month", month, 28, false, repetitions);
     benchList(station, "a month", month, 28, true, repetitions);

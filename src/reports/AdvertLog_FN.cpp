@@ -42,18 +42,53 @@ bool singleByteCodePage()
     return !doubleByte.contains(CodePage::current());
 }
 
-// A line in characters: the same as its bytes where every character is one byte.
-QString lineText(const ReconciliationSettings& settings, const ReconciliationLine& line)
+// A text field appended to a line in characters, cut or padded to its width.
+void appendLeftAligned(QString& out, const QString& text, int width)
 {
-    const auto left = [](const QString& text, int width) { return fieldText(text).left(width).leftJustified(width); };
-    const auto right = [](qint64 number, int width) { return QString::number(number).rightJustified(width); };
-    QString text;
-    text.reserve(96 + line.reference.size());
-    text += left(line.time, TimeWidth) + u'|' + left(settings.stationCode, StationCodeWidth) + u'|' +
-            right(line.cart, CartWidth) + u'|' + left(line.description, DescriptionWidth) + u'|' +
-            right(std::llround(line.playedSeconds), PlayedWidth) + u'|' + fieldText(line.reference) +
-            QStringLiteral("\r\n");
-    return text;
+    const qsizetype start = out.size();
+    for (qsizetype i = 0; i < text.size() && out.size() - start < width; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            continue;
+        out += breaksFields(c) ? QChar(u' ') : c;
+    }
+    out.resize(start + width, u' ');
+}
+
+// A number appended right-aligned, whole even when wider than its field.
+void appendRightAligned(QString& out, qint64 number, int width)
+{
+    char16_t digits[24];
+    int length = 0;
+    const bool negative = number < 0;
+    quint64 rest = negative ? quint64(-(number + 1)) + 1 : quint64(number);
+    do {
+        digits[length++] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    if (negative)
+        digits[length++] = u'-';
+    if (length < width)
+        out.resize(out.size() + (width - length), u' ');
+    while (length)
+        out += QChar(digits[--length]);
+}
+
+// A line in characters: the same as its bytes where every character is one byte.
+void appendLineText(QString& out, const ReconciliationSettings& settings, const ReconciliationLine& line)
+{
+    appendLeftAligned(out, line.time, TimeWidth);
+    out += u'|';
+    appendLeftAligned(out, settings.stationCode, StationCodeWidth);
+    out += u'|';
+    appendRightAligned(out, line.cart, CartWidth);
+    out += u'|';
+    appendLeftAligned(out, line.description, DescriptionWidth);
+    out += u'|';
+    appendRightAligned(out, std::llround(line.playedSeconds), PlayedWidth);
+    out += u'|';
+    out += fieldText(line.reference);
+    out += QStringLiteral("\r\n");
 }
 
 // The text in the code page, at most 'width' bytes: whole characters only, so a double-byte
@@ -131,8 +166,9 @@ QByteArray fileBytes(const ReconciliationSettings& settings, const QList<Reconci
     // once; a text with a character of another width is laid out byte by byte.
     if (singleByteCodePage()) {
         QString text;
+        text.reserve(lines.size() * 80);
         for (const ReconciliationLine& line : lines)
-            text += lineText(settings, line);
+            appendLineText(text, settings, line);
         QByteArray bytes = CodePage::encode(text);
         if (bytes.size() == text.size())
             return bytes;
