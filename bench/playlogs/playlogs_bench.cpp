@@ -296,18 +296,31 @@ void benchFiles(const QString& work, int perDay, int repetitions)
     writePlain(plain, prepared);
     if (folderBytes(api.folder) != folderBytes(plain.folder))
         die("the reconciliation files differ from the plain loop's");
-    std::vector<double> apiMs, plainMs;
+    // The layout alone, the lines of each day to its file's bytes, to tell it from the writes.
+    QList<QList<AdvertLog_FN::ReconciliationLine>> days(kDays);
+    for (const auto& line : lines)
+        days[line.day - kFirstDay] << line;
+    std::vector<double> apiMs, plainMs, layoutMs;
     for (int i = 0; i < repetitions; ++i) {
         QElapsedTimer clock;
         clock.start();
+        qsizetype laidOut = 0;
+        for (const auto& day : days)
+            laidOut += AdvertLog_FN::fileBytes(api, day).size();
+        layoutMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (laidOut == 0)
+            die("nothing was laid out");
+        clock.restart();
         ReconciliationFiles::write(api, lines);
         apiMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         clock.restart();
         writePlain(plain, prepared);
         plainMs.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    std::printf("%-22s api %9.1f ms  plain %7.1f ms  ratio %.2f (aim below 2); %d lines a day\n",
-                "reconciliation, a year", median(apiMs), median(plainMs), median(apiMs) / median(plainMs), perDay);
+    std::printf("%-22s api %9.1f ms  plain %7.1f ms  ratio %.2f (aim below 2); %d lines a day; the layout alone "
+                "%.1f ms\n",
+                "reconciliation, a year", median(apiMs), median(plainMs), median(apiMs) / median(plainMs), perDay,
+                median(layoutMs));
 }
 
 }  // namespace
