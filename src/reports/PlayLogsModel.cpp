@@ -249,7 +249,6 @@ void PlayLogsModel::addPlayLines(const QList<FoundPlay>& plays)
 {
     const int first = rowCount();
     beginInsertRows({}, first, first + int(plays.size()) - 1);
-    m_lines.reserve(m_lines.size() + std::size_t(plays.size()));
     for (const FoundPlay& play : plays)
         m_lines.push_back(lineOf(play));
     endInsertRows();
