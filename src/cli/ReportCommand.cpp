@@ -1,4 +1,6 @@
 #include "cli/CliCommand.h"
+#include "cli/CliStation.h"
+#include "cli/PlayLogCommands.h"
 #include "cli/StreamPrompter.h"
 
 #include "components/ComponentDialogs.h"
@@ -22,7 +24,8 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: havrel report copyright (--from DATE --to DATE | --month YYYY-MM) [--carts A-B] [--computer N]\n"
+    "Usage: havrel report playlog [OPTIONS]   (the play logs report as CSV; havrel report playlog --help)\n"
+    "       havrel report copyright (--from DATE --to DATE | --month YYYY-MM) [--carts A-B] [--computer N]\n"
     "                               [--collate] [--saved NAME] --format prs|imro|imro-music|csv\n"
     "                               [--output FILE] [--profile NAME]\n\n"
     "Writes the copyright return of the plays in a period, as the copyright report's export writes it.\n"
@@ -169,37 +172,27 @@ int runCopyright(const QStringList& args, QTextStream& out, QTextStream& err)
     Request request;
     if (const QString why = parse(args, request); !why.isEmpty())
         return wrongUsage(err, why);
-    const QStringList profiles = SettingsProfile::available();
-    if (request.profile.isEmpty()) {
-        if (profiles.size() != 1)
-            return wrongUsage(err, profiles.isEmpty() ? QStringLiteral("this workstation has no settings profile yet")
-                                                      : "name the profile with --profile (one of: " +
-                                                            profiles.join(QStringLiteral(", ")) + ')');
-        request.profile = profiles.first();
-    } else if (!SettingsProfile::isValidName(request.profile) || !profiles.contains(request.profile)) {
-        return wrongUsage(err, "there is no profile '" + request.profile + "'");
-    }
+    QString why;
+    request.profile = chooseCliProfile(request.profile, why);
+    if (request.profile.isEmpty())
+        return wrongUsage(err, why);
 
     ErrorStreamPrompter streamPrompter(err);
     PrompterScope scope(&streamPrompter);
-    NoComponentDialogs dialogs;
-    HavrelLibrary library(dialogs);
-    if (!library.loadProfile(request.profile))
-        return failed(err, "the profile '" + request.profile + "' could not be read");
-    auto playout = std::make_shared<PlayoutInterface>();
-    PlayoutGeneral general(playout);
-    general.setHavrelLibrary(&library);
-    if (!playout->hasStationDatabase())
-        return failed(err, "the profile '" + request.profile + "' has no Station Database that can be opened");
+    CliStation station;
+    if (const QString problem = station.open(request.profile); !problem.isEmpty())
+        return failed(err, problem);
+    PlayoutGeneral& general = station.general();
+    PlayoutInterface& playout = *station.playout();
 
     QString problem;
     const std::optional<CopyrightReportSettings> settings =
-        settingsOf(request, Report_FN::ReportsFolder(library.dataLocation()), problem);
+        settingsOf(request, Report_FN::ReportsFolder(station.library().dataLocation()), problem);
     if (!settings)
         return wrongUsage(err, problem);
 
     CopyrightReport report;
-    if (!report.setStation(*playout))
+    if (!report.setStation(playout))
         return failed(err, QStringLiteral("the Station Database cannot be searched"));
     QHash<int, QString> names;
     for (const StationComputer& computer : general.computers())
@@ -238,12 +231,14 @@ int runReport(const QStringList& args, QTextStream& out, QTextStream& err)
         out << kUsage;
         return args.isEmpty() ? 2 : 0;
     }
+    if (args.first() == QLatin1String("playlog"))
+        return runPlayLogReport(args.mid(1), out, err);
     if (args.first() != QLatin1String("copyright"))
         return wrongUsage(err, "unknown report '" + args.first() + "'");
     return runCopyright(args.mid(1), out, err);
 }
 
 const CliRegistration registration{
-    {QStringLiteral("report"), QStringLiteral("write a report's return for a period (copyright)"), runReport}};
+    {QStringLiteral("report"), QStringLiteral("write a report for a period: copyright (its returns) or playlog (CSV)"), runReport}};
 
 }  // namespace

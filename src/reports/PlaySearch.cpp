@@ -54,7 +54,9 @@ struct Outcome {
 const QString& dayPlaysSql()
 {
     static const QString sql = QStringLiteral("SELECT ") + q("CartNumber") + ", " + q("PlayTime") + ", " +
-                               q("PlayedDuration") + ", " + q("ComputerNumber") + ", " + q("Flags") + " FROM " +
+                               q("PlayedDuration") + ", " + q("ComputerNumber") + ", " + q("Flags") + ", " +
+                               q("UserName") + ", " + q("PlayReference") + ", " + q("LogReference") + ", " +
+                               q("Player") + ", " + q("Hardware") + " FROM " +
                                q("Plays") + " WHERE " + q("PlayDay") + " = ? AND " + q("PlayTime") + " >= ? AND " +
                                q("PlayTime") + " <= ? AND " + q("CartNumber") + " >= ? AND " + q("CartNumber") +
                                " <= ? ORDER BY " + q("PlayTime") + ", " + q("CartNumber");
@@ -99,7 +101,6 @@ PlayedCart cartFrom(const QSqlQuery& query)
 // A play of the day read, before its cart is looked at.
 struct Candidate {
     FoundPlay play;
-    int flags = 0;
 };
 
 bool atLocation(const Candidate& candidate, int computer)
@@ -108,7 +109,7 @@ bool atLocation(const Candidate& candidate, int computer)
         return true;
     if (candidate.play.ComputerNumber != computer)
         return false;
-    return computer != 0 || (candidate.flags & PlayRecord::FlagComputerZero) != 0;
+    return computer != 0 || (candidate.play.Flags & PlayRecord::FlagComputerZero) != 0;
 }
 
 // The search over one open connection, on whatever thread runs it.
@@ -164,9 +165,12 @@ private:
         ok = ok && query.exec();
         while (ok && query.next()) {
             Candidate candidate;
-            candidate.play = {query.value(0).toInt(), day, query.value(1).toDouble(), query.value(2).toDouble(),
-                              query.value(3).toInt()};
-            candidate.flags = query.value(4).toInt();
+            candidate.play = {query.value(0).toInt(),    day,
+                              query.value(1).toDouble(), query.value(2).toDouble(),
+                              query.value(3).toInt(),    query.value(4).toInt(),
+                              query.value(5).toString(), query.value(6).toString(),
+                              query.value(7).toString(), query.value(8).toString(),
+                              query.value(9).toString()};
             if (atLocation(candidate, m_criteria.computer))
                 candidates << candidate;
         }

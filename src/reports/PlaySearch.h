@@ -44,6 +44,13 @@ struct FoundPlay {
     double TimeOfDay = 0.0;
     double PlayedDuration = 0.0;
     int ComputerNumber = 0;
+    // The play record's flag word and texts, as logged (PlayRecord).
+    int Flags = 0;
+    QString User;
+    QString PlayReference;
+    QString LogReference;
+    QString Player;
+    QString Hardware;
 
     bool operator==(const FoundPlay&) const = default;
 };

@@ -225,12 +225,12 @@ void refuseName(const QString& text)
 }
 
 // Steps 2 to 4 of the dialog, and the code page: the refusal of a typed name, or empty.
-QString nameRefusal(const QString& name)
+QString nameRefusal(const QString& name, const SaveDialogTexts& texts)
 {
     if (name.isEmpty())
         return QStringLiteral("You must enter a name for this report");
     if (name.contains(u'|'))
-        return QStringLiteral("You cannot include the '|' character in Report names");
+        return texts.pipeRefusal;
     if (name.startsWith(u'('))
         return QStringLiteral("You cannot start a Report name with the '(' character");
     return UnstorableNameRefusal(name);
@@ -253,6 +253,16 @@ qsizetype findByName(const QList<SavedReport>& list, const QString& name)
 QString SaveReportSettingsAs(const QString& reportsFolder, int kind, const QString& suggestedName,
                              const QString& iconKey, const QString& settings)
 {
+    const SaveDialogTexts texts{QStringLiteral("What name do you want to give these Report Settings?"),
+                                QStringLiteral("Save Report Settings"),
+                                QStringLiteral("You cannot include the '|' character in Report names")};
+    const SaveOutcome outcome = SaveReportSettings(reportsFolder, kind, suggestedName, iconKey, settings, texts);
+    return outcome.added ? outcome.name : QString();
+}
+
+SaveOutcome SaveReportSettings(const QString& reportsFolder, int kind, const QString& suggestedName,
+                               const QString& iconKey, const QString& settings, const SaveDialogTexts& texts)
+{
     // The settings are refused before any name is asked for: no name would save them.
     const QString unstorable = UnstorableCharacter(settings);
     if (!unstorable.isEmpty()) {
@@ -263,16 +273,14 @@ QString SaveReportSettingsAs(const QString& reportsFolder, int kind, const QStri
 
     QString suggestion = suggestedName;
     for (;;) {
-        const std::optional<QString> typed = prompter().input(
-            InputPrompt{QStringLiteral("What name do you want to give these Report Settings?"),
-                        QStringLiteral("Save Report Settings"), suggestion});
+        const std::optional<QString> typed = prompter().input(InputPrompt{texts.prompt, texts.title, suggestion});
         if (!typed)
             return {};
 
         const QString name = typed->trimmed();
         brGeneral::WriteDebugLine(QStringLiteral("Save Report Settings as '") + name + QStringLiteral("', kind ")
                                   + QString::number(kind));
-        const QString refusal = nameRefusal(name);
+        const QString refusal = nameRefusal(name, texts);
         if (!refusal.isEmpty()) {
             refuseName(refusal);
             return {};
@@ -287,9 +295,9 @@ QString SaveReportSettingsAs(const QString& reportsFolder, int kind, const QStri
                 PromptButtons::YesNoCancel, PromptIcon::Question);
             if (answer == PromptAnswer::Yes) {
                 list[existing].Settings = settings;
-                SaveReportSettingsList(reportsFolder, kind, list);
+                const bool saved = SaveReportSettingsList(reportsFolder, kind, list);
                 notifyBranchesChanged();
-                return {};
+                return {saved ? name : QString(), false};
             }
             if (answer != PromptAnswer::No)
                 return {};
@@ -303,7 +311,7 @@ QString SaveReportSettingsAs(const QString& reportsFolder, int kind, const QStri
         brGeneral::WriteDebugLine(saved ? QStringLiteral("Report Settings added")
                                         : QStringLiteral("Report Settings not saved"));
         notifyBranchesChanged();
-        return saved ? name : QString();
+        return {saved ? name : QString(), saved};
     }
 }
 

@@ -69,6 +69,23 @@ QString UnstorableNameRefusal(const QString& name);
 QString SaveReportSettingsAs(const QString& reportsFolder, int kind, const QString& suggestedName,
                              const QString& iconKey, const QString& settings);
 
+// The words of a report window's own save dialog: its input box, and the refusal of a name
+// holding "|".
+struct SaveDialogTexts {
+    QString prompt;
+    QString title;
+    QString pipeRefusal;
+};
+// What such a save did: the name the settings are stored under, new or overwritten (empty
+// when nothing was stored), and whether a set was added.
+struct SaveOutcome {
+    QString name;
+    bool added = false;
+};
+// The same dialog in a report window's words.
+SaveOutcome SaveReportSettings(const QString& reportsFolder, int kind, const QString& suggestedName,
+                               const QString& iconKey, const QString& settings, const SaveDialogTexts& texts);
+
 // Called after SaveReportSettingsAs stored a set (new or overwritten), so that the main window
 // rebuilds its report branches. Empty: nobody is told.
 void setReportBranchesChanged(std::function<void()> observer);

@@ -395,7 +395,8 @@ TEST_F(PlaySearchServerTest, APeriodRangeAndLocationFindTheSamePlaysAsOnAFile)
         criteria.computer = 0;
         ASSERT_TRUE(search.start(criteria));
         ASSERT_TRUE(waitFor([&] { return finished; }));
-        const QList<FoundPlay> expected{{10, kDay, at(10), 0.0, 0}, {12, kDay + 1, at(1), 0.0, 0}};
+        const QList<FoundPlay> expected{{10, kDay, at(10), 0.0, 0, PlayRecord::FlagComputerZero},
+                                        {12, kDay + 1, at(1), 0.0, 0, PlayRecord::FlagComputerZero}};
         EXPECT_EQ(plays, expected);
         EXPECT_EQ(carts, QList<int>({10, 12}));
     }
