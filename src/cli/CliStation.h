@@ -26,7 +26,7 @@ public:
     QString open(const QString& profile);
 
     ComponentDialogs& dialogs() { return m_dialogs; }
-    HavrelLibrary& library() { return m_library; }
+    const HavrelLibrary& library() const { return m_library; }
     PlayoutGeneral& general() { return m_general; }
     const std::shared_ptr<PlayoutInterface>& playout() const { return m_playout; }
 
