@@ -58,13 +58,17 @@ FoundPlay CopyrightPlayFile::decode(const QByteArray& record)
     return play;
 }
 
-bool CopyrightPlayFile::append(const FoundPlay& play)
+bool CopyrightPlayFile::append(const QList<FoundPlay>& plays)
 {
-    if (!m_file.isOpen() || !m_file.seek(qint64(m_count) * RecordSize) || m_file.write(encode(play)) != RecordSize) {
+    QByteArray records;
+    records.reserve(qsizetype(plays.size()) * RecordSize);
+    for (const FoundPlay& play : plays)
+        records += encode(play);
+    if (!m_file.isOpen() || !m_file.seek(qint64(m_count) * RecordSize) || m_file.write(records) != records.size()) {
         m_lastError = m_file.errorString();
         return false;
     }
-    ++m_count;
+    m_count += int(plays.size());
     return true;
 }
 

@@ -25,7 +25,9 @@ public:
 
     // Makes a new, empty file in the user's temporary folder. False with lastError().
     bool create();
-    bool append(const FoundPlay& play);
+    // Appends the plays as records in one write: a record at a time would cost a seek and a
+    // write a play, since every seek flushes the file's buffer.
+    bool append(const QList<FoundPlay>& plays);
     // Record 'number' (from 1); nothing when there is no such record or it cannot be read.
     std::optional<FoundPlay> read(int number);
     int count() const { return m_count; }

@@ -5,6 +5,8 @@
 #include "core/ErrorReport.h"
 #include "core/Prompter.h"
 
+#include <algorithm>
+
 namespace {
 // How often the list's status tells how far it has come.
 constexpr int kStatusEvery = 10;
@@ -85,18 +87,18 @@ bool CopyrightReport::run(const CopyrightReportSettings& settings)
 void CopyrightReport::takeBatch(const PlayBatch& batch)
 {
     m_model.addCarts(batch.carts);
-    for (const FoundPlay& play : batch.plays) {
-        if (!m_plays.append(play)) {
-            brGeneral::ErrorText(QStringLiteral("writing a temp file"), m_plays.lastError());
-            m_search.stop();
-            return;
-        }
-        if (m_collate) {
-            if (play.CartNumber > 0)
-                ++m_counts[play.CartNumber];
-        } else {
-            m_found << CopyrightReportModel::Row{play.CartNumber, m_plays.count(), 1};
-        }
+    const int firstRecord = m_plays.count() + 1;
+    if (!m_plays.append(batch.plays)) {
+        brGeneral::ErrorText(QStringLiteral("writing a temp file"), m_plays.lastError());
+        m_search.stop();
+        return;
+    }
+    for (qsizetype i = 0; i < batch.plays.size(); ++i) {
+        const int cart = batch.plays[i].CartNumber;
+        if (!m_collate)
+            m_found << CopyrightReportModel::Row{cart, firstRecord + int(i), 1};
+        else if (cart > 0)
+            ++m_counts[cart];
     }
     if (batch.day != m_lastDay) {
         m_lastDay = batch.day;
@@ -111,14 +113,15 @@ void CopyrightReport::listRows()
         return;
     QList<CopyrightReportModel::Row> rows;
     if (m_collate) {
-        const int total = int(m_counts.size());
+        QList<int> carts = m_counts.keys();
+        std::sort(carts.begin(), carts.end());
+        const int total = int(carts.size());
         int i = 0;
         rows.reserve(total);
-        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it) {
+        for (const int cart : carts) {
             if (++i % kStatusEvery == 0)
                 Q_EMIT statusChanged(QStringLiteral("Displaying %1 of %2").arg(i).arg(total));
-            if (it.value() > 0)
-                rows << CopyrightReportModel::Row{it.key(), 0, it.value()};
+            rows << CopyrightReportModel::Row{cart, 0, m_counts.value(cart)};
         }
     } else {
         rows = std::move(m_found);

@@ -6,6 +6,7 @@
 #include "reports/CopyrightReportSettings.h"
 #include "reports/PlaySearch.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 
@@ -64,7 +65,8 @@ private:
     CopyrightPlayFile m_plays;
     CopyrightReportModel m_model{m_plays};
     // Plays of each cart found; only the carts met, so a high cart number costs nothing.
-    QMap<int, int> m_counts;
+    // Put in cart order once, when the list is made.
+    QHash<int, int> m_counts;
     QList<CopyrightReportModel::Row> m_found;
     bool m_collate = false;
     bool m_running = false;
