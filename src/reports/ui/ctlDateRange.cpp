@@ -48,10 +48,10 @@ ctlDateRange::ctlDateRange(QWidget* parent) : QWidget(parent)
     layout->addWidget(dtpStart);
     layout->addWidget(new QLabel(QStringLiteral("to"), this));
     layout->addWidget(dtpEnd);
-    connect(dtpStart, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& start) {
-        dtpEnd->setMinimumDateTime(start);
-        Q_EMIT changed();
-    });
+    // No limit ties the end to the start: typing a start passes through moments after the end
+    // (01/12 on the way from 12/12 to 01/11), and a limit would move the end silently.
+    // validate() refuses an end before the start when the period is used.
+    connect(dtpStart, &QDateTimeEdit::dateTimeChanged, this, &ctlDateRange::changed);
     connect(dtpEnd, &QDateTimeEdit::dateTimeChanged, this, &ctlDateRange::changed);
     const int yesterday = DayNumber::fromDate(QDate::currentDate()) - 1;
     setPeriod(yesterday, 0.0, yesterday, 86399.99);
@@ -59,7 +59,6 @@ ctlDateRange::ctlDateRange(QWidget* parent) : QWidget(parent)
 
 void ctlDateRange::setPeriod(int startDay, double startTime, int endDay, double endTime)
 {
-    dtpEnd->clearMinimumDateTime();
     dtpStart->setDateTime(momentOf(startDay, startTime));
     dtpEnd->setDateTime(momentOf(endDay, endTime));
 }

@@ -285,9 +285,21 @@ TEST_F(CopyrightReportWindowsTest, ThePeriodRefusesAnEndBeforeItsStartAndDefault
     EXPECT_EQ(range.endDay(), kYesterday);
     EXPECT_EQ(range.startTime(), 0.0);
     EXPECT_DOUBLE_EQ(range.endTime(), 86399.99);
-    range.setPeriod(kYesterday, 3600, kYesterday - 2, 0);
-    EXPECT_EQ(range.endDay(), kYesterday);
-    EXPECT_EQ(range.endTime(), 3600.0) << "the end is held at the start";
+
+    // The end typed first, then the start typed a section at a time through a later day:
+    // the end keeps what was typed.
+    auto* start = range.findChild<QDateTimeEdit*>("dtpStart");
+    auto* end = range.findChild<QDateTimeEdit*>("dtpEnd");
+    const QDate endDate = QDate::currentDate().addDays(-10);
+    end->setDateTime(QDateTime(endDate, QTime(23, 59, 59)));
+    start->setDateTime(QDateTime(endDate.addDays(1), QTime(0, 0)));
+    prompts.answer(PromptAnswer::Ok);
+    EXPECT_FALSE(range.validate());
+    EXPECT_EQ(prompts.texts().last(), "The end of the period must not be before its start");
+    start->setDateTime(QDateTime(endDate.addDays(-29), QTime(0, 0)));
+    EXPECT_EQ(end->dateTime(), QDateTime(endDate, QTime(23, 59, 59)));
+    EXPECT_EQ(range.endDay(), DayNumber::fromDate(endDate));
+    EXPECT_DOUBLE_EQ(range.endTime(), 86399.99);
     EXPECT_TRUE(range.validate());
 }
 
