@@ -25,6 +25,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QTableView>
 #include <QTime>
 #include <QToolBar>
@@ -63,6 +64,8 @@ frmCopyrightReport::frmCopyrightReport(QWidget* parent) : QWidget(parent), m_rep
               QStringLiteral("Save this Report's Settings"));
     addAction(QStringLiteral("exportcsv"), QStringLiteral("Export"), QStringLiteral("document-export"),
               QStringLiteral("Export the Results to a CSV File"));
+    addAction(QStringLiteral("exportpdf"), QStringLiteral("PDF"), QStringLiteral("application-pdf"),
+              QStringLiteral("Save the printed Report as a PDF File"));
     toolMain->addSeparator();
     addAction(QStringLiteral("edititem"), QStringLiteral("Edit Item"), QStringLiteral("document-edit"),
               QStringLiteral("Edit the selected item"));
@@ -249,7 +252,7 @@ void frmCopyrightReport::run()
 
 void frmCopyrightReport::setRunning(bool running)
 {
-    for (const char* key : {"rerun", "print", "save", "exportcsv", "edititem", "deleteitem"})
+    for (const char* key : {"rerun", "print", "save", "exportcsv", "exportpdf", "edititem", "deleteitem"})
         action(QString::fromLatin1(key))->setEnabled(!running);
     action(QStringLiteral("stop"))->setEnabled(running);
     if (!running)
@@ -324,11 +327,27 @@ void frmCopyrightReport::exportPdf()
     const QString path = prompter().saveFileOfType(prompt).path;
     if (path.isEmpty())
         return;
-    QPdfWriter writer(path);
-    writer.setTitle(windowTitle());
+    // Written beside the file and put in its place whole: a failed print never leaves half a
+    // PDF, nor spoils the one that was there.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        brGeneral::ErrorText(QStringLiteral("saving the report as PDF"), file.errorString());
+        return;
+    }
+    bool printed = false;
     cPrinting printing;
-    if (!printing.printTable(writer, windowTitle(), printTable(), printHeadingBlock())) {
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(windowTitle());
+        printed = printing.printTable(writer, windowTitle(), printTable(), printHeadingBlock());
+    }
+    if (!printed) {
+        file.cancelWriting();
         brGeneral::ErrorText(QStringLiteral("saving the report as PDF"), printing.lastError());
+        return;
+    }
+    if (!file.commit()) {
+        brGeneral::ErrorText(QStringLiteral("saving the report as PDF"), file.errorString());
         return;
     }
     prompter().message(QStringLiteral("Your Copyright Report has been saved into ") + path, PromptButtons::Ok,

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -228,6 +229,14 @@ TEST_F(CopyrightReportWindowsTest, PrintingAsksAboveOneHundredRowsAndPrintsTheVi
     report->command("exportpdf");
     EXPECT_EQ(prompts.records().constLast().text, "Your Copyright Report has been saved into " + saved);
     EXPECT_EQ(pdfText(saved), text) << "the PDF holds the print";
+    // A PDF that cannot be written is told and leaves nothing behind.
+    const QString unwritable = path("no-such-folder/report.pdf");
+    prompts.answerSaveFile(unwritable).answer(PromptAnswer::Ok);
+    report->command("exportpdf");
+    EXPECT_TRUE(prompts.records().constLast().text.contains("saving the report as PDF"))
+        << prompts.records().constLast().text.toStdString();
+    EXPECT_FALSE(QFile::exists(unwritable));
+    EXPECT_FALSE(QDir(path("no-such-folder")).exists());
 
     report->txtEndHDRef->clear();
     report->command("refresh");
