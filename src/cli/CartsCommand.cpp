@@ -27,15 +27,10 @@ const char* const kUsage =
 
 int wrongUsage(QTextStream& err, const QString& why)
 {
-    err << "havrel carts: " << why << "\n\n" << kUsage;
-    return 2;
+    return cliWrongUsage(err, QStringLiteral("carts"), why, QString::fromUtf8(kUsage));
 }
 
-int failed(QTextStream& err, const QString& why)
-{
-    err << "havrel carts: " << why << '\n';
-    return 1;
-}
+int failed(QTextStream& err, const QString& why) { return cliFailed(err, QStringLiteral("carts"), why); }
 
 QString seconds(double value) { return value < 0 ? QString() : QString::number(value, 'f', 2); }
 

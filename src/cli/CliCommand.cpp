@@ -1,5 +1,7 @@
 #include "cli/CliCommand.h"
 
+#include <QTextStream>
+
 namespace {
 QList<CliCommand>& registry()
 {
@@ -11,3 +13,15 @@ QList<CliCommand>& registry()
 CliRegistration::CliRegistration(CliCommand command) { registry().append(std::move(command)); }
 
 const QList<CliCommand>& cliCommands() { return registry(); }
+
+int cliWrongUsage(QTextStream& err, const QString& command, const QString& why, const QString& usage)
+{
+    err << "havrel " << command << ": " << why << "\n\n" << usage;
+    return 2;
+}
+
+int cliFailed(QTextStream& err, const QString& command, const QString& why)
+{
+    err << "havrel " << command << ": " << why << '\n';
+    return 1;
+}

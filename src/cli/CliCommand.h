@@ -21,3 +21,8 @@ struct CliRegistration {
 };
 
 const QList<CliCommand>& cliCommands();
+
+// How a command ends badly, its name in front ("havrel carts: ..."): wrong arguments give the
+// reason, a blank line and the command's usage, exit code 2; a failure gives the reason, 1.
+int cliWrongUsage(QTextStream& err, const QString& command, const QString& why, const QString& usage);
+int cliFailed(QTextStream& err, const QString& command, const QString& why);

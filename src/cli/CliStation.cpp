@@ -31,6 +31,14 @@ QString CliStation::open(const QString& profile)
            (why.isEmpty() ? QString() : ": " + why);
 }
 
+QString CliStation::openCarts(const QString& profile)
+{
+    if (!m_reredurid.loadProfile(profile) || m_reredurid.audioLocationCount() < 1)
+        return "the profile '" + profile + "' has no Reredurid location";
+    m_carts = std::make_unique<CartStore>(m_reredurid, m_audio);
+    return {};
+}
+
 QString csvValue(const QString& value)
 {
     if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\r') && !value.contains(u'\n'))

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "components/CartStore.h"
 #include "components/ComponentDialogs.h"
 #include "components/HavrelLibrary.h"
 #include "components/PlayoutGeneral.h"
+#include "components/PlayoutAudio.h"
 #include "components/PlayoutInterface.h"
+#include "components/RereduridInterface.h"
 
 #include <QString>
 
@@ -30,9 +33,17 @@ public:
     PlayoutGeneral& general() { return m_general; }
     const std::shared_ptr<PlayoutInterface>& playout() const { return m_playout; }
 
+    // After open(): the carts of the profile's Reredurid locations, for commands that read or
+    // write audio. Empty when ready, otherwise what failed.
+    QString openCarts(const QString& profile);
+    CartStore& carts() { return *m_carts; }
+
 private:
     NoComponentDialogs m_dialogs;
     HavrelLibrary m_library{m_dialogs};
     std::shared_ptr<PlayoutInterface> m_playout = std::make_shared<PlayoutInterface>();
     PlayoutGeneral m_general{m_playout};
+    RereduridInterface m_reredurid{m_dialogs};
+    PlayoutAudio m_audio{m_playout};
+    std::unique_ptr<CartStore> m_carts;
 };

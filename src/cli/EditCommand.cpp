@@ -3,12 +3,7 @@
 #include "cli/StreamPrompter.h"
 
 #include "components/CartStore.h"
-#include "components/ComponentDialogs.h"
-#include "components/HavrelLibrary.h"
-#include "components/PlayoutInterface.h"
 #include "components/PlayoutGeneral.h"
-#include "components/PlayoutAudio.h"
-#include "components/RereduridInterface.h"
 #include "components/SettingsProfile.h"
 #include "core/ErrorReport.h"
 #include "editor/AudioDocument.h"
@@ -44,9 +39,7 @@ const char* const kUsage =
 
 int wrongUsage(QTextStream& err, const QString& why)
 {
-    err << "havrel edit: " << why << "\n\n" << kUsage;
-    err.flush();
-    return 2;
+    return cliWrongUsage(err, QStringLiteral("edit"), why, QString::fromUtf8(kUsage));
 }
 
 int failed(QTextStream& err, const QString& why)
@@ -257,26 +250,19 @@ int editCart(const Request& r, QTextStream& out, QTextStream& err)
         return wrongUsage(err, why);
     ErrorStreamPrompter streamPrompter(err);
     PrompterScope scope(&streamPrompter);
-    NoComponentDialogs dialogs;
-    HavrelLibrary library(dialogs);
-    if (!library.loadProfile(profile))
-        return failed(err, "reading the profile '" + profile + "'");
-    auto playout = std::make_shared<PlayoutInterface>();
-    PlayoutGeneral general(playout);
-    general.setHavrelLibrary(&library);
-    if (!playout->hasStationDatabase())
-        return failed(err, "opening the Station Database of the profile '" + profile + "': " + playout->lastError());
+    CliStation station;
+    if (const QString why = station.open(profile); !why.isEmpty())
+        return cliFailed(err, QStringLiteral("edit"), why);
+    const PlayoutGeneral& general = station.general();
     // The same right to the cart as the editor's save.
     if (r.cart < general.firstCartNumber() || r.cart > general.lastCartNumber())
         return failed(err, QStringLiteral("writing to cart %1: this workstation may write only to carts %2 to %3")
                                .arg(r.cart)
                                .arg(general.firstCartNumber())
                                .arg(general.lastCartNumber()));
-    RereduridInterface reredurid(dialogs);
-    if (!reredurid.loadProfile(profile))
-        return failed(err, "reading the Reredurid locations of the profile '" + profile + "'");
-    PlayoutAudio audioView(playout);
-    CartStore store(reredurid, audioView);
+    if (const QString why = station.openCarts(profile); !why.isEmpty())
+        return cliFailed(err, QStringLiteral("edit"), why);
+    CartStore& store = station.carts();
     const std::optional<CartRecord> record = store.lookUp(r.cart);
     if (!record || !record->hasAudio())
         return failed(err, QStringLiteral("editing cart %1: the cart has no audio").arg(r.cart));

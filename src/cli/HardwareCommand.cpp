@@ -40,15 +40,10 @@ constexpr int kServiceMs = 10;
 
 int wrongUsage(QTextStream& err, const QString& why)
 {
-    err << "havrel hardware: " << why << "\n\n" << kUsage;
-    return 2;
+    return cliWrongUsage(err, QStringLiteral("hardware"), why, QString::fromUtf8(kUsage));
 }
 
-int failed(QTextStream& err, const QString& why)
-{
-    err << "havrel hardware: " << why << '\n';
-    return 1;
-}
+int failed(QTextStream& err, const QString& why) { return cliFailed(err, QStringLiteral("hardware"), why); }
 
 // The profile's Station Database, Audio Settings and line table, opened for one command.
 struct Station {

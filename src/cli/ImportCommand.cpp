@@ -5,8 +5,6 @@
 #include "components/CartStore.h"
 #include "components/ImportLevels.h"
 #include "components/PlayoutGeneral.h"
-#include "components/PlayoutAudio.h"
-#include "components/RereduridInterface.h"
 #include "import/AudioCodecOptions.h"
 #include "import/ImportFileInfo.h"
 #include "import/ImportFileList.h"
@@ -91,15 +89,10 @@ struct ImportArguments {
 
 int wrongUsage(QTextStream& err, const QString& why)
 {
-    err << "havrel import: " << why << "\n\n" << kUsage << AudioCodecOptions::formatHelp();
-    return 2;
+    return cliWrongUsage(err, QStringLiteral("import"), why, QString::fromUtf8(kUsage) + AudioCodecOptions::formatHelp());
 }
 
-int failed(QTextStream& err, const QString& why)
-{
-    err << "havrel import: " << why << '\n';
-    return 1;
-}
+int failed(QTextStream& err, const QString& why) { return cliFailed(err, QStringLiteral("import"), why); }
 
 // Takes the import's own words out of 'args'; what is left is the format's (and paths).
 QString parseImportWords(QStringList args, ImportArguments& a)
@@ -417,12 +410,10 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err)
     CliStation station;
     if (const QString why = station.open(profile); !why.isEmpty())
         return failed(err, why);
+    if (const QString why = station.openCarts(profile); !why.isEmpty())
+        return failed(err, why);
     PlayoutGeneral& general = station.general();
-    PlayoutAudio audio(station.playout());
-    RereduridInterface reredurid(station.dialogs());
-    if (!reredurid.loadProfile(profile) || reredurid.audioLocationCount() < 1)
-        return failed(err, "the profile '" + profile + "' has no Reredurid location");
-    CartStore store(reredurid, audio);
+    CartStore& store = station.carts();
 
     ImportOptions options;
     options.sequential = a.from.has_value();

@@ -1,4 +1,5 @@
 #include "cli/PlayLogCommands.h"
+#include "cli/CliCommand.h"
 #include "cli/CliStation.h"
 
 #include "components/CartRecord.h"
@@ -37,15 +38,10 @@ const char* const kUsage =
 
 int wrongUsage(QTextStream& err, const QString& why)
 {
-    err << "havrel report playlog: " << why << "\n\n" << kUsage;
-    return 2;
+    return cliWrongUsage(err, QStringLiteral("report playlog"), why, QString::fromUtf8(kUsage));
 }
 
-int failed(QTextStream& err, const QString& why)
-{
-    err << "havrel report playlog: " << why << '\n';
-    return 1;
-}
+int failed(QTextStream& err, const QString& why) { return cliFailed(err, QStringLiteral("report playlog"), why); }
 
 struct Request {
     QString profile;

@@ -27,15 +27,10 @@ const char* const kUsage =
 
 int wrongUsage(QTextStream& err, const QString& why)
 {
-    err << "havrel reconcile: " << why << "\n\n" << kUsage;
-    return 2;
+    return cliWrongUsage(err, QStringLiteral("reconcile"), why, QString::fromUtf8(kUsage));
 }
 
-int failed(QTextStream& err, const QString& why)
-{
-    err << "havrel reconcile: " << why << '\n';
-    return 1;
-}
+int failed(QTextStream& err, const QString& why) { return cliFailed(err, QStringLiteral("reconcile"), why); }
 
 struct Request {
     std::optional<QDate> from;

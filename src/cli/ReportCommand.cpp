@@ -42,15 +42,10 @@ const char* const kUsage =
 
 int wrongUsage(QTextStream& err, const QString& why)
 {
-    err << "havrel report: " << why << "\n\n" << kUsage;
-    return 2;
+    return cliWrongUsage(err, QStringLiteral("report"), why, QString::fromUtf8(kUsage));
 }
 
-int failed(QTextStream& err, const QString& why)
-{
-    err << "havrel report: " << why << '\n';
-    return 1;
-}
+int failed(QTextStream& err, const QString& why) { return cliFailed(err, QStringLiteral("report"), why); }
 
 std::optional<CopyrightReturn::Layout> layoutOf(const QString& format)
 {
