@@ -10,7 +10,7 @@ QList<int> HardwareLineSource::offeredLines() const
     for (int card = 1; card <= CardCount; ++card) {
         const int count = std::clamp(cardLineCount(card), 0, LinesPerCard);
         for (int position = 1; position <= count; ++position)
-            lines << (card - 1) * LinesPerCard + position;
+            lines << Hardware3_FN::lineAt(card, position);
     }
     return lines;
 }

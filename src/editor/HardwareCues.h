@@ -18,9 +18,9 @@
 // n on card ((n - 1) / 100) + 1, each line with a name.
 class HardwareLineSource {
 public:
-    static constexpr int CardCount = 3;
-    static constexpr int LinesPerCard = 100;
-    static constexpr int MaxLine = CardCount * LinesPerCard;
+    static constexpr int CardCount = Hardware3_FN::CardCount;
+    static constexpr int LinesPerCard = Hardware3_FN::LinesPerCard;
+    static constexpr int MaxLine = Hardware3_FN::MaxLine;
 
     virtual ~HardwareLineSource() = default;
 
@@ -28,9 +28,6 @@ public:
     virtual int cardLineCount(int card) const = 0;
     // A line's name (1 to 300); empty when it has none.
     virtual QString lineName(int line) const = 0;
-
-    static int cardOf(int line) { return (line - 1) / LinesPerCard + 1; }
-    static int positionOnCard(int line) { return (line - 1) % LinesPerCard + 1; }
 
     // The lines offered, in order: line n when its position on its card is within the
     // card's line count.

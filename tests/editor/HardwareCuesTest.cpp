@@ -50,10 +50,8 @@ TEST(HardwareCuesTest, LineListOffersTheConfiguredLinesOfEachCard)
               (QStringList{"<N/A>", "1 Studio light", "2 Mic live", "3", "101 Fader 1 start", "102"}));
     EXPECT_EQ(lineEntries(table).at(4).line, 101);
 
-    EXPECT_EQ(HardwareLineSource::cardOf(100), 1);
-    EXPECT_EQ(HardwareLineSource::positionOnCard(100), 100);
-    EXPECT_EQ(HardwareLineSource::cardOf(101), 2);
-    EXPECT_EQ(HardwareLineSource::positionOnCard(101), 1);
+    EXPECT_EQ(Hardware3_FN::addressOf(100), (Hardware3_FN::LineAddress{1, 100}));
+    EXPECT_EQ(Hardware3_FN::addressOf(101), (Hardware3_FN::LineAddress{2, 1}));
 
     table.setCardLineCount(3, 500);  // never more than a card holds
     EXPECT_EQ(table.offeredLines().size(), 105);
