@@ -1,9 +1,12 @@
 #include "reports/PlayLogsModel.h"
 
+#include "components/CartReference.h"
 #include "components/CartResultsModel.h"
 #include "components/DayNumber.h"
 
 #include <QLocale>
+#include <QMimeData>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +92,38 @@ QVariant PlayLogsModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return {};
     return headings().at(section);
+}
+
+Qt::ItemFlags PlayLogsModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? QAbstractTableModel::flags(index) | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
+}
+
+QStringList PlayLogsModel::mimeTypes() const { return {QStringLiteral("text/plain")}; }
+
+QMimeData* PlayLogsModel::mimeData(const QModelIndexList& indexes) const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : indexes)
+        if (index.isValid() && index.row() < rowCount())
+            rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // Lines of one cart (its plays) offer it once.
+    QList<int> carts;
+    QSet<int> offered;
+    for (int row : std::as_const(rows)) {
+        const int cart = cartAt(row);
+        if (!offered.contains(cart)) {
+            offered.insert(cart);
+            carts << cart;
+        }
+    }
+    if (carts.isEmpty())
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setText(CartReference::Format(carts));
+    return data;
 }
 
 QString PlayLogsModel::location(int computer) const
