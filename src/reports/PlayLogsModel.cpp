@@ -91,7 +91,7 @@ QVariant PlayLogsModel::headerData(int section, Qt::Orientation orientation, int
     return headings().at(section);
 }
 
-QString PlayLogsModel::location(int computer) const
+QString PlayLogsModel::locationName(int computer) const
 {
     const auto name = m_computerNames.constFind(computer);
     return name != m_computerNames.cend() ? *name : QString::number(computer);
@@ -124,7 +124,7 @@ QString PlayLogsModel::text(int row, int column) const
     case Description:
         return m_descriptions.text(cart.description);
     case Location:
-        return perPlay ? location(line.computer) : NotApplicable;
+        return perPlay ? locationName(line.computer) : NotApplicable;
     case Login:
         return perPlay ? m_logins.text(line.login) : NotApplicable;
     case Reference:
@@ -159,6 +159,7 @@ int PlayLogsModel::dayAt(int row) const { return m_lines[std::size_t(row)].day; 
 int PlayLogsModel::secondsAt(int row) const { return m_lines[std::size_t(row)].timeMs / 1000; }
 double PlayLogsModel::playedSecondsAt(int row) const { return m_lines[std::size_t(row)].playedMs / 1000.0; }
 int PlayLogsModel::countAt(int row) const { return m_lines[std::size_t(row)].count; }
+int PlayLogsModel::computerAt(int row) const { return m_lines[std::size_t(row)].computer; }
 int PlayLogsModel::rowOfCart(int cart) const { return m_rowOfCart.value(cart, -1); }
 
 QString PlayLogsModel::selectionText(bool collated, int selected)
@@ -336,7 +337,7 @@ bool PlayLogsModel::lessThan(const Line& a, const Line& b, int column) const
     case Description:
         return m_descriptions.bytes(cartA.description) < m_descriptions.bytes(cartB.description);
     case Location:
-        return location(a.computer) < location(b.computer);
+        return locationName(a.computer) < locationName(b.computer);
     case Login:
         return m_logins.bytes(a.login) < m_logins.bytes(b.login);
     case Reference:

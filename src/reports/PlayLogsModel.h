@@ -89,6 +89,10 @@ public:
     int secondsAt(int row) const;
     double playedSecondsAt(int row) const;
     int countAt(int row) const;
+    // A play's line: the computer it was played on.
+    int computerAt(int row) const;
+    // What the Location column shows for a computer: its name, else its number.
+    QString locationName(int computer) const;
     // The row of a cart's collated line; -1 when none.
     int rowOfCart(int cart) const;
 
@@ -127,7 +131,6 @@ private:
     // the lines before 'sortedUpTo' are in that order already.
     void applySort(std::size_t sortedUpTo);
     void indexCollatedLines();
-    QString location(int computer) const;
 
     std::vector<Line> m_lines;
     std::vector<CartSlot> m_carts;
