@@ -181,7 +181,7 @@ std::size_t PlayLogsModel::memoryUsed() const
 void PlayLogsModel::reset(bool collated)
 {
     beginResetModel();
-    m_lines = {};
+    m_lines.clear();
     m_carts = {};
     m_slotOfCart.clear();
     m_rowOfCart.clear();
@@ -286,7 +286,8 @@ void PlayLogsModel::countPlays(const QList<FoundPlay>& plays)
     if (!added.empty()) {
         const int first = rowCount();
         beginInsertRows({}, first, first + int(added.size()) - 1);
-        m_lines.insert(m_lines.end(), added.begin(), added.end());
+        for (const Line& line : added)
+            m_lines.push_back(line);
         endInsertRows();
     }
     if (m_sortColumn >= 0 && (!m_sinceSort.isValid() || m_sinceSort.elapsed() >= ResortIntervalMs)) {
@@ -377,8 +378,7 @@ void PlayLogsModel::applySort(std::size_t sortedUpTo)
     std::stable_sort(tail, order.end(), before);
     std::inplace_merge(order.begin(), tail, order.end(), before);
 
-    std::vector<Line> sorted;
-    sorted.reserve(m_lines.size());
+    PlayLogsLineBlocks<Line> sorted;
     std::vector<std::uint32_t> newRow(m_lines.size());
     for (std::size_t row = 0; row < order.size(); ++row) {
         sorted.push_back(m_lines[order[row]]);

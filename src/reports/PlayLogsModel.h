@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/PlayLogsLineBlocks.h"
 #include "reports/PlayLogsTextPool.h"
 #include "reports/PlaySearch.h"
 
@@ -132,7 +133,7 @@ private:
     void applySort(std::size_t sortedUpTo);
     void indexCollatedLines();
 
-    std::vector<Line> m_lines;
+    PlayLogsLineBlocks<Line> m_lines;
     std::vector<CartSlot> m_carts;
     QHash<int, std::uint32_t> m_slotOfCart;
     QHash<int, int> m_rowOfCart;  // collated lines
