@@ -126,7 +126,7 @@ QMimeData* PlayLogsModel::mimeData(const QModelIndexList& indexes) const
     return data;
 }
 
-QString PlayLogsModel::location(int computer) const
+QString PlayLogsModel::locationName(int computer) const
 {
     const auto name = m_computerNames.constFind(computer);
     return name != m_computerNames.cend() ? *name : QString::number(computer);
@@ -159,7 +159,7 @@ QString PlayLogsModel::text(int row, int column) const
     case Description:
         return m_descriptions.text(cart.description);
     case Location:
-        return perPlay ? location(line.computer) : NotApplicable;
+        return perPlay ? locationName(line.computer) : NotApplicable;
     case Login:
         return perPlay ? m_logins.text(line.login) : NotApplicable;
     case Reference:
@@ -194,6 +194,7 @@ int PlayLogsModel::dayAt(int row) const { return m_lines[std::size_t(row)].day; 
 int PlayLogsModel::secondsAt(int row) const { return m_lines[std::size_t(row)].timeMs / 1000; }
 double PlayLogsModel::playedSecondsAt(int row) const { return m_lines[std::size_t(row)].playedMs / 1000.0; }
 int PlayLogsModel::countAt(int row) const { return m_lines[std::size_t(row)].count; }
+int PlayLogsModel::computerAt(int row) const { return m_lines[std::size_t(row)].computer; }
 int PlayLogsModel::rowOfCart(int cart) const { return m_rowOfCart.value(cart, -1); }
 
 QString PlayLogsModel::selectionText(bool collated, int selected)
@@ -215,7 +216,7 @@ std::size_t PlayLogsModel::memoryUsed() const
 void PlayLogsModel::reset(bool collated)
 {
     beginResetModel();
-    m_lines = {};
+    m_lines.clear();
     m_carts = {};
     m_slotOfCart.clear();
     m_rowOfCart.clear();
@@ -320,7 +321,8 @@ void PlayLogsModel::countPlays(const QList<FoundPlay>& plays)
     if (!added.empty()) {
         const int first = rowCount();
         beginInsertRows({}, first, first + int(added.size()) - 1);
-        m_lines.insert(m_lines.end(), added.begin(), added.end());
+        for (const Line& line : added)
+            m_lines.push_back(line);
         endInsertRows();
     }
     if (m_sortColumn >= 0 && (!m_sinceSort.isValid() || m_sinceSort.elapsed() >= ResortIntervalMs)) {
@@ -371,7 +373,7 @@ bool PlayLogsModel::lessThan(const Line& a, const Line& b, int column) const
     case Description:
         return m_descriptions.bytes(cartA.description) < m_descriptions.bytes(cartB.description);
     case Location:
-        return location(a.computer) < location(b.computer);
+        return locationName(a.computer) < locationName(b.computer);
     case Login:
         return m_logins.bytes(a.login) < m_logins.bytes(b.login);
     case Reference:
@@ -411,8 +413,7 @@ void PlayLogsModel::applySort(std::size_t sortedUpTo)
     std::stable_sort(tail, order.end(), before);
     std::inplace_merge(order.begin(), tail, order.end(), before);
 
-    std::vector<Line> sorted;
-    sorted.reserve(m_lines.size());
+    PlayLogsLineBlocks<Line> sorted;
     std::vector<std::uint32_t> newRow(m_lines.size());
     for (std::size_t row = 0; row < order.size(); ++row) {
         sorted.push_back(m_lines[order[row]]);

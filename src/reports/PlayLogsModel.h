@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/PlayLogsLineBlocks.h"
 #include "reports/PlayLogsTextPool.h"
 #include "reports/PlaySearch.h"
 
@@ -93,6 +94,10 @@ public:
     int secondsAt(int row) const;
     double playedSecondsAt(int row) const;
     int countAt(int row) const;
+    // A play's line: the computer it was played on.
+    int computerAt(int row) const;
+    // What the Location column shows for a computer: its name, else its number.
+    QString locationName(int computer) const;
     // The row of a cart's collated line; -1 when none.
     int rowOfCart(int cart) const;
 
@@ -131,9 +136,8 @@ private:
     // the lines before 'sortedUpTo' are in that order already.
     void applySort(std::size_t sortedUpTo);
     void indexCollatedLines();
-    QString location(int computer) const;
 
-    std::vector<Line> m_lines;
+    PlayLogsLineBlocks<Line> m_lines;
     std::vector<CartSlot> m_carts;
     QHash<int, std::uint32_t> m_slotOfCart;
     QHash<int, int> m_rowOfCart;  // collated lines

@@ -2,11 +2,13 @@
 
 #include "components/PlayoutGeneral.h"
 #include "core/DiagnosticLog.h"
+#include "core/SettingsString.h"
 #include "core/Prompter.h"
 #include "core/ui/TreeImages.h"
 #include "reports/PlayLogsModel.h"
 #include "reports/PlayLogsRun.h"
 #include "reports/PlayLogsSave.h"
+#include "reports/ui/ctlPlayLogsChart.h"
 #include "reports/ui/frmPlayLogsOptions.h"
 
 #include <QAction>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -30,7 +33,8 @@ constexpr int kSelectedCountIntervalMs = 250;
 // The keys that stay usable while the search runs: they do not touch the list.
 bool usableWhileRunning(const QString& key)
 {
-    return key == QLatin1String("stop") || key == QLatin1String("play") || key == QLatin1String("edit");
+    return key == QLatin1String("stop") || key == QLatin1String("play") || key == QLatin1String("edit") ||
+           key == QLatin1String("chart");
 }
 
 }  // namespace
@@ -64,6 +68,10 @@ frmPlayLogsReport::frmPlayLogsReport(QWidget* parent)
               QStringLiteral("Open the selected cart in the Audio Editor"));
     addAction(QStringLiteral("pad"), QStringLiteral("Pad"), QStringLiteral("list-add"),
               QStringLiteral("Send the selected carts to the Pad as a running order"));
+    toolMain->addSeparator();
+    addAction(QStringLiteral("chart"), QStringLiteral("Chart"), QStringLiteral("office-chart-bar"),
+              QStringLiteral("Show or hide the chart of the plays"));
+    action(QStringLiteral("chart"))->setCheckable(true);
 
     lvwHDItems = new QTableView(this);
     lvwHDItems->setObjectName(QStringLiteral("lvwHDItems"));
@@ -91,7 +99,7 @@ frmPlayLogsReport::frmPlayLogsReport(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(toolMain);
-    layout->addWidget(lvwHDItems, 1);
+    layout->addWidget(chartAndList(), 1);
     layout->addLayout(buttons);
     layout->addWidget(statusBar());
 
@@ -121,6 +129,38 @@ frmPlayLogsReport::frmPlayLogsReport(QWidget* parent)
 }
 
 frmPlayLogsReport::~frmPlayLogsReport() = default;
+
+QSplitter* frmPlayLogsReport::chartAndList()
+{
+    chartPanel = new ctlPlayLogsChart(*m_model, this);
+    chartPanel->setObjectName(QStringLiteral("ctlPlayLogsChart"));
+    chartPanel->hide();
+    connect(chartPanel, &ctlPlayLogsChart::barClicked, this, &frmPlayLogsReport::selectRows);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("splitChart"));
+    splitter->addWidget(chartPanel);
+    splitter->addWidget(lvwHDItems);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
+    splitter->setChildrenCollapsible(false);
+    return splitter;
+}
+
+void frmPlayLogsReport::showChart(bool shown)
+{
+    chartPanel->setVisible(shown);
+    action(QStringLiteral("chart"))->setChecked(shown);
+}
+
+void frmPlayLogsReport::selectRows(const QList<int>& rows)
+{
+    QItemSelection selection;
+    for (int row : rows)
+        selection.select(m_model->index(row, 0), m_model->index(row, PlayLogsColumn::ColumnCount - 1));
+    lvwHDItems->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (!rows.isEmpty())
+        lvwHDItems->scrollTo(m_model->index(rows.first(), 0));
+}
 
 QWidget* frmPlayLogsReport::statusBar()
 {
@@ -178,6 +218,7 @@ void frmPlayLogsReport::setReport(const QString& name, const QString& settings)
     m_name = name;
     m_settings = settings;
     setWindowTitle(PlayLogsSave::caption(name));
+    showChart(SettingsString::ReadSettingInt(settings, QStringLiteral("Chart")) == 1);
 }
 
 bool frmPlayLogsReport::isRunning() const { return m_run->isRunning(); }
@@ -188,6 +229,8 @@ void frmPlayLogsReport::command(const QString& key)
         return;  // the list is still filling
     if (key == QLatin1String("stop"))
         m_run->stop();
+    else if (key == QLatin1String("chart"))
+        showChart(chartPanel->isHidden());
     else if (key == QLatin1String("refresh"))
         run();
     else if (key == QLatin1String("advanced"))
@@ -210,6 +253,8 @@ void frmPlayLogsReport::run()
 {
     brGeneral::WriteDebugLine(QStringLiteral("Running Play Logs Report '") + m_name + u'\'');
     const bool started = m_run->start(m_settings);
+    const PlaySearchCriteria& period = m_run->request().search;
+    chartPanel->chartData().setPeriod(period.startDay, period.endDay);
     const bool collated = m_model->isCollated();
     lvwHDItems->horizontalHeader()->setSortIndicator(collated ? PlayLogsColumn::CountNumbers : -1,
                                                      Qt::DescendingOrder);

@@ -16,8 +16,10 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class QSplitter;
 class QTimer;
 class QToolBar;
+class ctlPlayLogsChart;
 
 // The play logs report: what was played, where and how often, one line per play or
 // collated per cart, as its settings string asks. From the list the user prints, exports to
@@ -39,7 +41,7 @@ public:
     QString reportName() const { return m_name; }
 
     // A toolbar key: "refresh", "stop", "advanced", "print", "exportcsv", "pad", "play",
-    // "edit", "save".
+    // "edit", "save", "chart" (shows or hides the chart).
     void command(const QString& key);
     QAction* action(const QString& key) const;
     PlayLogsModel& model() { return *m_model; }
@@ -51,6 +53,7 @@ public:
 
     QToolBar* toolMain = nullptr;
     QTableView* lvwHDItems = nullptr;
+    ctlPlayLogsChart* chartPanel = nullptr;
     QPushButton* cmdGenerateReconciliationFile = nullptr;
     QLabel* lblStatus = nullptr;
     QLabel* lblSelectedCount = nullptr;
@@ -72,6 +75,9 @@ private:
     void runEnded(const QString& status);
     void setRunning(bool running);
     void sortByColumn(int column);
+    QSplitter* chartAndList();
+    void showChart(bool shown);
+    void selectRows(const QList<int>& rows);
     void askOptions();
     void requestForCart(Feature feature, const QString& what);
     // The selected lines as spans of rows, first to last, in order and apart.

@@ -11,16 +11,19 @@
 #include "components/ui/ctlBrowser.h"
 #include "core/ProgramIdentity.h"
 #include "core/Registry.h"
+#include "reports/PlayLogsChartData.h"
 #include "reports/PlayLogsCsv.h"
 #include "reports/PlayLogsModel.h"
 #include "reports/Report_FN.h"
 #include "reports/ui/ctlDateRange.h"
+#include "reports/ui/ctlPlayLogsChart.h"
 #include "reports/ui/frmPlayLogsOptions.h"
 #include "reports/ui/frmPlayLogsReport.h"
 #include "support/ui/MainWindowFixture.h"
 #include "support/ui/ModalDriver.h"
 
 #include <QAction>
+#include <QBarSet>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -693,4 +696,46 @@ TEST_F(PlayLogsReportWindowsTest, ACustomReportShowsItsOptionsFirstAndANewOneIsO
     EXPECT_EQ(node->text(0), "Last month");
     EXPECT_EQ(Report_FN::LoadReportSettings(w.reportsFolder(), Report_FN::rkPlayLogReports).last().Settings,
               R"(PlayedRec="720")");
+}
+
+TEST_F(PlayLogsReportWindowsTest, TheChartShowsForAChartSetTogglesAndABarSelectsItsLines)
+{
+    frmMain& w = stationWithCountedPlays();
+    w.openNode(w.findNode("PLAYLOGREPORT3"));  // "Show the most played carts this week": Chart="1"
+    frmPlayLogsReport* report = reportWindow(w);
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(waitForRun(*report));
+    EXPECT_TRUE(report->chartPanel->isVisibleTo(report));
+    EXPECT_TRUE(report->action("chart")->isChecked());
+
+    // The week per play: a bar a day; yesterday's bar stands for every play.
+    PlayLogsChartData& data = report->chartPanel->chartData();
+    EXPECT_EQ(data.kind(), PlayLogsChartData::Kind::PlaysPerDay);
+    const int yesterdayBar = kYesterday - data.firstDay();
+    ASSERT_NE(report->chartPanel->barSet(0), nullptr);
+    Q_EMIT report->chartPanel->barSet(0)->clicked(yesterdayBar);
+    EXPECT_EQ(report->selectedRows().size(), 24);
+    Q_EMIT report->chartPanel->barSet(0)->clicked(yesterdayBar - 1);
+    EXPECT_TRUE(report->selectedRows().isEmpty());
+
+    report->command("chart");
+    EXPECT_FALSE(report->chartPanel->isVisibleTo(report));
+    EXPECT_FALSE(report->action("chart")->isChecked());
+    report->action("chart")->trigger();
+    EXPECT_TRUE(report->chartPanel->isVisibleTo(report));
+
+    // Collated: the most played carts; the first bar is the most played cart's line.
+    report->setReport("Most played", R"(PlayedRec="168" Collate="1" Chart="1")");
+    report->command("refresh");
+    ASSERT_TRUE(waitForRun(*report));
+    EXPECT_EQ(data.kind(), PlayLogsChartData::Kind::MostPlayedCarts);
+    ASSERT_EQ(data.topCarts().size(), 3);
+    EXPECT_EQ(data.topCarts().first(), (PlayLogsChartData::CartBar{10, 12}));
+    Q_EMIT report->chartPanel->barSet(0)->clicked(1);
+    ASSERT_EQ(report->selectedRows().size(), 1);
+    EXPECT_EQ(report->model().cartAt(report->selectedRows().first()), 20);
+
+    // A set without the key opens without the chart.
+    report->setReport("Week", R"(PlayedRec="168")");
+    EXPECT_FALSE(report->chartPanel->isVisibleTo(report));
 }
