@@ -135,6 +135,8 @@ QSplitter* frmPlayLogsReport::chartAndList()
     chartPanel = new ctlPlayLogsChart(*m_model, this);
     chartPanel->setObjectName(QStringLiteral("ctlPlayLogsChart"));
     chartPanel->hide();
+    // Room for its bars, legend and axis labels whatever the window's height.
+    chartPanel->setMinimumHeight(260);
     connect(chartPanel, &ctlPlayLogsChart::barClicked, this, &frmPlayLogsReport::selectRows);
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("splitChart"));
