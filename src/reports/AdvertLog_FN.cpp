@@ -91,6 +91,84 @@ void appendLineText(QString& out, const ReconciliationSettings& settings, const 
     out += QStringLiteral("\r\n");
 }
 
+// Lays out a line straight into bytes when its texts are ASCII, which the single-byte code
+// pages write as it stands, so nothing is converted; the same bytes as appendLineText's line
+// converted. False, with nothing appended, when a text holds another character.
+class AsciiLine {
+public:
+    explicit AsciiLine(QByteArray& out) : m_out(out), m_start(out.size()) {}
+
+    bool append(const ReconciliationSettings& settings, const ReconciliationLine& line)
+    {
+        // The widest a line can be: its fixed fields, the numbers' 20 digits and the reference.
+        m_out.resize(m_start + 128 + line.reference.size());
+        m_at = m_out.data() + m_start;
+        const bool ascii = padded(line.time, TimeWidth) && separator() && padded(settings.stationCode, StationCodeWidth) &&
+                           separator() && number(line.cart, CartWidth) && separator() &&
+                           padded(line.description, DescriptionWidth) && separator() &&
+                           number(std::llround(line.playedSeconds), PlayedWidth) && separator() &&
+                           padded(line.reference, -1);
+        if (!ascii) {
+            m_out.truncate(m_start);
+            return false;
+        }
+        *m_at++ = '\r';
+        *m_at++ = '\n';
+        m_out.truncate(m_at - m_out.constData());
+        return true;
+    }
+
+private:
+    bool separator()
+    {
+        *m_at++ = '|';
+        return true;
+    }
+
+    // A text cut and padded to 'width' characters (a negative width: the whole text, unpadded),
+    // a "|" or line break written as a space, CR LF as one.
+    bool padded(const QString& text, int width)
+    {
+        const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
+        const char16_t* end = c + text.size();
+        char* const start = m_at;
+        for (; c != end && (width < 0 || m_at - start < width); ++c) {
+            if (*c >= 0x80)
+                return false;
+            if (*c == u'\r' && c + 1 != end && c[1] == u'\n')
+                continue;
+            *m_at++ = breaksFields(QChar(*c)) ? ' ' : char(*c);
+        }
+        while (m_at - start < width)
+            *m_at++ = ' ';
+        return true;
+    }
+
+    // A number right-aligned, whole even when wider than its field.
+    bool number(qint64 value, int width)
+    {
+        char digits[24];
+        int length = 0;
+        const bool negative = value < 0;
+        quint64 rest = negative ? quint64(-(value + 1)) + 1 : quint64(value);
+        do {
+            digits[length++] = char('0' + rest % 10);
+            rest /= 10;
+        } while (rest);
+        if (negative)
+            digits[length++] = '-';
+        for (int pad = length; pad < width; ++pad)
+            *m_at++ = ' ';
+        while (length)
+            *m_at++ = digits[--length];
+        return true;
+    }
+
+    QByteArray& m_out;
+    const qsizetype m_start;
+    char* m_at = nullptr;
+};
+
 // The text in the code page, at most 'width' bytes: whole characters only, so a double-byte
 // character that would not fit is left out whole.
 QByteArray fittedText(const QString& text, int width)
@@ -162,20 +240,25 @@ QByteArray lineBytes(const ReconciliationSettings& settings, const Reconciliatio
 
 QByteArray fileBytes(const ReconciliationSettings& settings, const QList<ReconciliationLine>& lines)
 {
-    // Converting costs more than laying out, so a file of single-byte text is converted
-    // once; a text with a character of another width is laid out byte by byte.
-    if (singleByteCodePage()) {
-        QString text;
-        text.reserve(lines.size() * 80);
-        for (const ReconciliationLine& line : lines)
-            appendLineText(text, settings, line);
-        QByteArray bytes = CodePage::encode(text);
-        if (bytes.size() == text.size())
-            return bytes;
-    }
     QByteArray bytes;
-    for (const ReconciliationLine& line : lines)
-        bytes += lineBytes(settings, line);
+    if (!singleByteCodePage()) {
+        for (const ReconciliationLine& line : lines)
+            bytes += lineBytes(settings, line);
+        return bytes;
+    }
+    // Converting costs more than laying out: ASCII lines are laid out as bytes, and only a
+    // line with other characters is converted; one of a character of another width is laid
+    // out byte by byte.
+    bytes.reserve(lines.size() * 90);
+    QString text;
+    for (const ReconciliationLine& line : lines) {
+        if (AsciiLine(bytes).append(settings, line))
+            continue;
+        text.clear();
+        appendLineText(text, settings, line);
+        const QByteArray converted = CodePage::encode(text);
+        bytes += converted.size() == text.size() ? converted : lineBytes(settings, line);
+    }
     return bytes;
 }
 

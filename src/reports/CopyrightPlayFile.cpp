@@ -64,11 +64,20 @@ bool CopyrightPlayFile::append(const QList<FoundPlay>& plays)
     records.reserve(qsizetype(plays.size()) * RecordSize);
     for (const FoundPlay& play : plays)
         records += encode(play);
+    return appendRecords(records);
+}
+
+bool CopyrightPlayFile::appendRecords(const QByteArray& records)
+{
+    if (records.size() % RecordSize != 0) {
+        m_lastError = QStringLiteral("A play's record is not %1 bytes long").arg(RecordSize);
+        return false;
+    }
     if (!m_file.isOpen() || !m_file.seek(qint64(m_count) * RecordSize) || m_file.write(records) != records.size()) {
         m_lastError = m_file.errorString();
         return false;
     }
-    m_count += int(plays.size());
+    m_count += int(records.size() / RecordSize);
     return true;
 }
 

@@ -76,7 +76,11 @@ bool CopyrightReport::run(const CopyrightReportSettings& settings)
     criteria.endDay = settings.endDay;
     criteria.endTime = settings.endTime;
     criteria.computer = settings.computer < 0 ? PlaySearchCriteria::AnyLocation : settings.computer;
-    if (!m_search.start(criteria)) {
+    // A collated list needs only each cart's count: the worker counts, and lays out the
+    // plays file's records, so that no play crosses to this thread on its own.
+    const bool started = m_collate ? m_search.startCounting(criteria, &CopyrightPlayFile::encode)
+                                   : m_search.start(criteria);
+    if (!started) {
         brGeneral::ErrorText(QStringLiteral("searching the play logs"), m_search.lastError());
         endRun();
         return false;
@@ -88,18 +92,19 @@ void CopyrightReport::takeBatch(const PlayBatch& batch)
 {
     m_model.addCarts(batch.carts);
     const int firstRecord = m_plays.count() + 1;
-    if (!m_plays.append(batch.plays)) {
+    if (!(m_collate ? m_plays.appendRecords(batch.records) : m_plays.append(batch.plays))) {
         brGeneral::ErrorText(QStringLiteral("writing a temp file"), m_plays.lastError());
         m_search.stop();
         return;
     }
-    for (qsizetype i = 0; i < batch.plays.size(); ++i) {
-        const int cart = batch.plays[i].CartNumber;
-        if (!m_collate)
-            m_found << CopyrightReportModel::Row{cart, firstRecord + int(i), 1};
-        else if (cart > 0)
-            ++m_counts[cart];
+    if (m_collate) {
+        for (auto count = batch.counts.cbegin(); count != batch.counts.cend(); ++count) {
+            if (count.key() > 0)
+                m_counts[count.key()] += count.value();
+        }
     }
+    for (qsizetype i = 0; i < batch.plays.size(); ++i)
+        m_found << CopyrightReportModel::Row{batch.plays[i].CartNumber, firstRecord + int(i), 1};
     if (batch.day != m_lastDay) {
         m_lastDay = batch.day;
         Q_EMIT statusChanged(QStringLiteral("Checking ") + CopyrightReportModel::dateText(batch.day));

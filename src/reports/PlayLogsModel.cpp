@@ -1,9 +1,12 @@
 #include "reports/PlayLogsModel.h"
 
+#include "components/CartReference.h"
 #include "components/CartResultsModel.h"
 #include "components/DayNumber.h"
 
 #include <QLocale>
+#include <QMimeData>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +94,39 @@ QVariant PlayLogsModel::headerData(int section, Qt::Orientation orientation, int
     return headings().at(section);
 }
 
-QString PlayLogsModel::location(int computer) const
+Qt::ItemFlags PlayLogsModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? QAbstractTableModel::flags(index) | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
+}
+
+QStringList PlayLogsModel::mimeTypes() const { return {QStringLiteral("text/plain")}; }
+
+QMimeData* PlayLogsModel::mimeData(const QModelIndexList& indexes) const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : indexes)
+        if (index.isValid() && index.row() < rowCount())
+            rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // Lines of one cart (its plays) offer it once.
+    QList<int> carts;
+    QSet<int> offered;
+    for (int row : std::as_const(rows)) {
+        const int cart = cartAt(row);
+        if (!offered.contains(cart)) {
+            offered.insert(cart);
+            carts << cart;
+        }
+    }
+    if (carts.isEmpty())
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setText(CartReference::Format(carts));
+    return data;
+}
+
+QString PlayLogsModel::locationName(int computer) const
 {
     const auto name = m_computerNames.constFind(computer);
     return name != m_computerNames.cend() ? *name : QString::number(computer);
@@ -124,7 +159,7 @@ QString PlayLogsModel::text(int row, int column) const
     case Description:
         return m_descriptions.text(cart.description);
     case Location:
-        return perPlay ? location(line.computer) : NotApplicable;
+        return perPlay ? locationName(line.computer) : NotApplicable;
     case Login:
         return perPlay ? m_logins.text(line.login) : NotApplicable;
     case Reference:
@@ -159,6 +194,7 @@ int PlayLogsModel::dayAt(int row) const { return m_lines[std::size_t(row)].day; 
 int PlayLogsModel::secondsAt(int row) const { return m_lines[std::size_t(row)].timeMs / 1000; }
 double PlayLogsModel::playedSecondsAt(int row) const { return m_lines[std::size_t(row)].playedMs / 1000.0; }
 int PlayLogsModel::countAt(int row) const { return m_lines[std::size_t(row)].count; }
+int PlayLogsModel::computerAt(int row) const { return m_lines[std::size_t(row)].computer; }
 int PlayLogsModel::rowOfCart(int cart) const { return m_rowOfCart.value(cart, -1); }
 
 QString PlayLogsModel::selectionText(bool collated, int selected)
@@ -180,7 +216,7 @@ std::size_t PlayLogsModel::memoryUsed() const
 void PlayLogsModel::reset(bool collated)
 {
     beginResetModel();
-    m_lines = {};
+    m_lines.clear();
     m_carts = {};
     m_slotOfCart.clear();
     m_rowOfCart.clear();
@@ -285,7 +321,8 @@ void PlayLogsModel::countPlays(const QList<FoundPlay>& plays)
     if (!added.empty()) {
         const int first = rowCount();
         beginInsertRows({}, first, first + int(added.size()) - 1);
-        m_lines.insert(m_lines.end(), added.begin(), added.end());
+        for (const Line& line : added)
+            m_lines.push_back(line);
         endInsertRows();
     }
     if (m_sortColumn >= 0 && (!m_sinceSort.isValid() || m_sinceSort.elapsed() >= ResortIntervalMs)) {
@@ -336,7 +373,7 @@ bool PlayLogsModel::lessThan(const Line& a, const Line& b, int column) const
     case Description:
         return m_descriptions.bytes(cartA.description) < m_descriptions.bytes(cartB.description);
     case Location:
-        return location(a.computer) < location(b.computer);
+        return locationName(a.computer) < locationName(b.computer);
     case Login:
         return m_logins.bytes(a.login) < m_logins.bytes(b.login);
     case Reference:
@@ -376,8 +413,7 @@ void PlayLogsModel::applySort(std::size_t sortedUpTo)
     std::stable_sort(tail, order.end(), before);
     std::inplace_merge(order.begin(), tail, order.end(), before);
 
-    std::vector<Line> sorted;
-    sorted.reserve(m_lines.size());
+    PlayLogsLineBlocks<Line> sorted;
     std::vector<std::uint32_t> newRow(m_lines.size());
     for (std::size_t row = 0; row < order.size(); ++row) {
         sorted.push_back(m_lines[order[row]]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/PlayLogsLineBlocks.h"
 #include "reports/PlayLogsTextPool.h"
 #include "reports/PlaySearch.h"
 
@@ -55,6 +56,10 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A dragged line offers its cart to the suite's drop targets as a cart reference.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
     // Numbers, dates, times and durations by their values, "Count Numbers" by the count;
     // lines that compare equal keep their order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -89,6 +94,10 @@ public:
     int secondsAt(int row) const;
     double playedSecondsAt(int row) const;
     int countAt(int row) const;
+    // A play's line: the computer it was played on.
+    int computerAt(int row) const;
+    // What the Location column shows for a computer: its name, else its number.
+    QString locationName(int computer) const;
     // The row of a cart's collated line; -1 when none.
     int rowOfCart(int cart) const;
 
@@ -127,9 +136,8 @@ private:
     // the lines before 'sortedUpTo' are in that order already.
     void applySort(std::size_t sortedUpTo);
     void indexCollatedLines();
-    QString location(int computer) const;
 
-    std::vector<Line> m_lines;
+    PlayLogsLineBlocks<Line> m_lines;
     std::vector<CartSlot> m_carts;
     QHash<int, std::uint32_t> m_slotOfCart;
     QHash<int, int> m_rowOfCart;  // collated lines

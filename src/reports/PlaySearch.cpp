@@ -50,17 +50,24 @@ struct Outcome {
     bool stopped = false;
 };
 
-// The plays of one day in a time window and the cart range, by the PlaysByDay index.
-const QString& dayPlaysSql()
+// The plays of one day in a time window and the cart range, by the PlaysByDay index: every
+// column a play shows, or only those a counted play's record holds (the first five).
+QString dayPlaysSql(bool recordColumnsOnly)
 {
-    static const QString sql = QStringLiteral("SELECT ") + q("CartNumber") + ", " + q("PlayTime") + ", " +
-                               q("PlayedDuration") + ", " + q("ComputerNumber") + ", " + q("Flags") + ", " +
-                               q("UserName") + ", " + q("PlayReference") + ", " + q("LogReference") + ", " +
-                               q("Player") + ", " + q("Hardware") + " FROM " +
-                               q("Plays") + " WHERE " + q("PlayDay") + " = ? AND " + q("PlayTime") + " >= ? AND " +
-                               q("PlayTime") + " <= ? AND " + q("CartNumber") + " >= ? AND " + q("CartNumber") +
-                               " <= ? ORDER BY " + q("PlayTime") + ", " + q("CartNumber");
-    return sql;
+    const QString texts = recordColumnsOnly ? QString()
+                                            : ", " + q("UserName") + ", " + q("PlayReference") + ", " +
+                                                  q("LogReference") + ", " + q("Player") + ", " + q("Hardware");
+    return QStringLiteral("SELECT ") + q("CartNumber") + ", " + q("PlayTime") + ", " + q("PlayedDuration") + ", " +
+           q("ComputerNumber") + ", " + q("Flags") + texts + " FROM " + q("Plays") + " WHERE " + q("PlayDay") +
+           " = ? AND " + q("PlayTime") + " >= ? AND " + q("PlayTime") + " <= ? AND " + q("CartNumber") +
+           " >= ? AND " + q("CartNumber") + " <= ? ORDER BY " + q("PlayTime") + ", " + q("CartNumber");
+}
+
+const QString& dayPlaysSql(PlayRecordLayout layout)
+{
+    static const QString every = dayPlaysSql(false);
+    static const QString recordColumns = dayPlaysSql(true);
+    return layout ? recordColumns : every;
 }
 
 // The columns of a played cart, in PlayedCart's order.
@@ -115,9 +122,9 @@ bool atLocation(const Candidate& candidate, int computer)
 // The search over one open connection, on whatever thread runs it.
 class PlayReader {
 public:
-    PlayReader(const QSqlDatabase& db, const PlaySearchCriteria& criteria, const std::atomic<bool>& stop,
-               std::function<void(PlayBatch&&)> deliver)
-        : m_db(db), m_criteria(criteria), m_stop(stop), m_deliver(std::move(deliver))
+    PlayReader(const QSqlDatabase& db, const PlaySearchCriteria& criteria, PlayRecordLayout layout,
+               const std::atomic<bool>& stop, std::function<void(PlayBatch&&)> deliver)
+        : m_db(db), m_criteria(criteria), m_layout(layout), m_stop(stop), m_deliver(std::move(deliver))
     {
     }
 
@@ -158,19 +165,27 @@ private:
         const double to = day == m_criteria.endDay ? m_criteria.endTime : PlaySearchCriteria::EndOfDay;
         QSqlQuery query(m_db);
         query.setForwardOnly(true);
-        bool ok = query.prepare(dayPlaysSql());
+        bool ok = query.prepare(dayPlaysSql(m_layout));
         for (const QVariant& value : {QVariant(day), QVariant(from), QVariant(to), QVariant(m_criteria.firstCart),
                                       QVariant(m_criteria.lastCart)})
             query.addBindValue(value);
         ok = ok && query.exec();
         while (ok && query.next()) {
             Candidate candidate;
-            candidate.play = {query.value(0).toInt(),    day,
-                              query.value(1).toDouble(), query.value(2).toDouble(),
-                              query.value(3).toInt(),    query.value(4).toInt(),
-                              query.value(5).toString(), query.value(6).toString(),
-                              query.value(7).toString(), query.value(8).toString(),
-                              query.value(9).toString()};
+            FoundPlay& play = candidate.play;
+            play.CartNumber = query.value(0).toInt();
+            play.DayNumber = day;
+            play.TimeOfDay = query.value(1).toDouble();
+            play.PlayedDuration = query.value(2).toDouble();
+            play.ComputerNumber = query.value(3).toInt();
+            play.Flags = query.value(4).toInt();
+            if (!m_layout) {
+                play.User = query.value(5).toString();
+                play.PlayReference = query.value(6).toString();
+                play.LogReference = query.value(7).toString();
+                play.Player = query.value(8).toString();
+                play.Hardware = query.value(9).toString();
+            }
             if (atLocation(candidate, m_criteria.computer))
                 candidates << candidate;
         }
@@ -233,15 +248,26 @@ private:
                 m_waiting.erase(waiting);
                 m_delivered.insert(play.CartNumber);
             }
-            m_batch.plays << play;
+            keep(play);
             m_batch.percent = (day - m_criteria.startDay + double(i) / double(n)) / days * 100.0;
-            if (m_batch.plays.size() >= PlaySearch::BatchPlays || m_sinceDelivery.elapsed() >= PlaySearch::BatchIntervalMs)
+            if (m_batch.keptPlays() >= PlaySearch::BatchPlays || m_sinceDelivery.elapsed() >= PlaySearch::BatchIntervalMs)
                 flush();
         }
         m_batch.percent = (day - m_criteria.startDay + 1) / days * 100.0;
         if (m_sinceDelivery.elapsed() >= PlaySearch::BatchIntervalMs)
             flush();
         return !stopping();
+    }
+
+    void keep(const FoundPlay& play)
+    {
+        if (!m_layout) {
+            m_batch.plays << play;
+            return;
+        }
+        ++m_batch.counts[play.CartNumber];
+        m_batch.records += m_layout(play);
+        ++m_batch.recordCount;
     }
 
     void flush()
@@ -255,6 +281,7 @@ private:
 
     QSqlDatabase m_db;
     const PlaySearchCriteria m_criteria;
+    const PlayRecordLayout m_layout;
     const std::atomic<bool>& m_stop;
     std::function<void(PlayBatch&&)> m_deliver;
     Outcome m_outcome;
@@ -266,8 +293,8 @@ private:
     QHash<int, PlayedCart> m_waiting;
 };
 
-Outcome searchPlays(const Source& source, const PlaySearchCriteria& criteria, const std::atomic<bool>& stop,
-                    const std::function<void(PlayBatch&&)>& deliver)
+Outcome searchPlays(const Source& source, const PlaySearchCriteria& criteria, PlayRecordLayout layout,
+                    const std::atomic<bool>& stop, const std::function<void(PlayBatch&&)>& deliver)
 {
     const bool server = source.file.isEmpty();
     if (!server && !QFileInfo(source.file).isFile())
@@ -279,7 +306,7 @@ Outcome searchPlays(const Source& source, const PlaySearchCriteria& criteria, co
     if (!opened)
         return {StationDatabaseError::OpenFailed,
                 QStringLiteral("The Station Database could not be opened: ") + database.errorText()};
-    return PlayReader(database.db(), criteria, stop, deliver).run();
+    return PlayReader(database.db(), criteria, layout, stop, deliver).run();
 }
 
 QString describeCriteria(const PlaySearchCriteria& c)
@@ -328,7 +355,14 @@ void PlaySearch::setStationServer(const QString& connectString)
     m_connectString = connectString;
 }
 
-bool PlaySearch::start(const PlaySearchCriteria& criteria)
+bool PlaySearch::start(const PlaySearchCriteria& criteria) { return startSearch(criteria, nullptr); }
+
+bool PlaySearch::startCounting(const PlaySearchCriteria& criteria, PlayRecordLayout layout)
+{
+    return layout && startSearch(criteria, layout);
+}
+
+bool PlaySearch::startSearch(const PlaySearchCriteria& criteria, PlayRecordLayout layout)
 {
     if (m_running)
         stop();
@@ -345,8 +379,8 @@ bool PlaySearch::start(const PlaySearchCriteria& criteria)
     // The worker reaches this object only through queued calls, which are dropped with it;
     // m_workers joins the thread before any of that happens.
     PlaySearch* self = this;
-    m_workers->start([self, source, criteria](const std::shared_ptr<SearchWorker>& worker, quint64 generation) {
-        const Outcome outcome = searchPlays(source, criteria, worker->stop, [&](PlayBatch&& batch) {
+    m_workers->start([self, source, criteria, layout](const std::shared_ptr<SearchWorker>& worker, quint64 generation) {
+        const Outcome outcome = searchPlays(source, criteria, layout, worker->stop, [&](PlayBatch&& batch) {
             worker->waitForRoom();
             QMetaObject::invokeMethod(
                 self, [self, generation, worker, batch = std::move(batch)] { self->deliver(generation, batch, *worker); },
@@ -374,7 +408,7 @@ void PlaySearch::deliver(quint64 generation, const PlayBatch& batch, SearchWorke
 {
     if (!m_workers->batchTaken(generation, worker) || !m_running)
         return;
-    m_count += int(batch.plays.size());
+    m_count += batch.keptPlays();
     Q_EMIT playsFound(batch);
 }
 

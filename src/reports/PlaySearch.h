@@ -2,6 +2,8 @@
 
 #include "components/CartRecord.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -78,12 +80,25 @@ struct PlayedCart {
 // What a search hands over at a time: the plays kept since the last batch, the details of
 // the carts among them not handed over before (each cart once a search), and how far the
 // search has come (the day being read, and the share of the period done, 0 to 100).
+//
+// A counting search (PlaySearch::startCounting) hands over no plays: each kept play is
+// counted for its cart and laid out as a record on the worker, so only the counts and the
+// records cross to the caller's thread.
 struct PlayBatch {
     QList<FoundPlay> plays;
     QList<PlayedCart> carts;
     int day = 0;
     double percent = 0.0;
+    // A counting search: the plays kept per cart number, and their records in the order found.
+    QHash<int, int> counts;
+    QByteArray records;
+    int recordCount = 0;
+
+    int keptPlays() const { return int(plays.size()) + recordCount; }
 };
+
+// Lays out a kept play as a record of a counting search; called on the search's worker.
+using PlayRecordLayout = QByteArray (*)(const FoundPlay& play);
 
 // Searches the play logs of the Station Database for the reports. start() runs the search
 // on a worker thread with a connection of its own (to the same file or server), so the
@@ -115,6 +130,11 @@ public:
     // Starts a search; one already running is stopped first (stopped() is emitted for it).
     // False when no Station Database was set (nothing is emitted then).
     bool start(const PlaySearchCriteria& criteria);
+    // Starts a search that counts the plays it keeps per cart and lays each out with
+    // 'layout' on the worker (PlayBatch's counts and records), reading only the columns a
+    // record holds: cart, day, time, played duration and computer. The same plays are kept
+    // as by start().
+    bool startCounting(const PlaySearchCriteria& criteria, PlayRecordLayout layout);
     // Ends a running search as far as the caller can tell: stopped(count) is emitted before
     // it returns, and no later batch; the worker leaves at its next play.
     void stop();
@@ -134,6 +154,7 @@ Q_SIGNALS:
 private:
     void deliver(quint64 generation, const PlayBatch& batch, SearchWorker& worker);
     void end(quint64 generation, int code, const QString& description, bool wasStopped);
+    bool startSearch(const PlaySearchCriteria& criteria, PlayRecordLayout layout);
 
     QString m_file;
     QString m_connectString;

@@ -174,6 +174,51 @@ TEST_F(PlayLogsModelTest, AListedPlayTakesAFewNumbersAndShareRepeatedTexts)
     EXPECT_LT(double(model.memoryUsed()) / kPlays, 80.0);
 }
 
+TEST_F(PlayLogsModelTest, LinesAddedLaterNeverMoveThoseHeldAndSortAcrossBlocks)
+{
+    PlayLogsModel model;
+    model.reset(false);
+    // Two whole blocks of lines and a few more, added batch by batch as a run adds them.
+    constexpr int kPlays = 2 * int(PlayLogsLineBlocks<int>::BlockLines) + 3;
+    for (int from = 0; from < kPlays; from += PlaySearch::BatchPlays) {
+        PlayBatch batch;
+        batch.carts << PlayedCart{7, QStringLiteral("Seven")};
+        for (int i = from; i < std::min(kPlays, from + PlaySearch::BatchPlays); ++i)
+            batch.plays << FoundPlay{7, 46083 + i / 20000, double(i % 86400), double(i % 500), 1, 0, {}, {}, {}, {}, {}};
+        model.addPlays(batch);
+    }
+    ASSERT_EQ(model.rowCount(), kPlays);
+    for (int row : {0, int(PlayLogsLineBlocks<int>::BlockLines) - 1, int(PlayLogsLineBlocks<int>::BlockLines), kPlays - 1}) {
+        EXPECT_EQ(model.dayAt(row), 46083 + row / 20000) << row;
+        EXPECT_EQ(model.secondsAt(row), row % 86400) << row;
+    }
+    EXPECT_LT(model.memoryUsed(), std::size_t(kPlays + PlayLogsLineBlocks<int>::BlockLines) * 64u);
+
+    model.sort(PlayedSecs, Qt::DescendingOrder);
+    for (int row = 1; row < kPlays; ++row)
+        ASSERT_GE(model.playedSecondsAt(row - 1), model.playedSecondsAt(row)) << row;
+    // Equal lines keep their order: the first line played 499 s is the first play with 499.
+    EXPECT_EQ(model.secondsAt(0), 499);
+}
+
+TEST(PlayLogsLineBlocksTest, AddingLinesLeavesEveryHeldLineWhereItIs)
+{
+    PlayLogsLineBlocks<int> lines;
+    lines.push_back(41);
+    const int* first = &lines[0];
+    const std::size_t count = 3 * PlayLogsLineBlocks<int>::BlockLines + 1;
+    for (std::size_t i = 1; i < count; ++i)
+        lines.push_back(int(i) + 41);
+    EXPECT_EQ(&lines[0], first);
+    ASSERT_EQ(lines.size(), count);
+    EXPECT_EQ(lines.capacity(), 4 * PlayLogsLineBlocks<int>::BlockLines) << "one block partly empty at most";
+    for (std::size_t i : {std::size_t(0), PlayLogsLineBlocks<int>::BlockLines - 1, PlayLogsLineBlocks<int>::BlockLines, count - 1})
+        EXPECT_EQ(lines[i], int(i) + 41) << i;
+    lines.clear();
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(lines.capacity(), 0u);
+}
+
 TEST_F(PlayLogsModelTest, TheStatusBarCountsSelectedPlaysOrCarts)
 {
     struct Case {

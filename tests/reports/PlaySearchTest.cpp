@@ -1,5 +1,7 @@
 #include "reports/PlaySearch.h"
 
+#include "reports/CopyrightPlayFile.h"
+
 #include "components/CartRecord.h"
 #include "components/DayNumber.h"
 #include "components/PlayRecord.h"
@@ -99,12 +101,56 @@ protected:
         return result;
     }
 
-    // The plays found, as (cart, day, time) in the order found.
+    // What a counting search handed over: its plays read back from their records, its counts
+    // added up over the batches, and the carts' details.
+    struct Counted {
+        QList<FoundPlay> plays;
+        QHash<int, int> counts;
+        QList<PlayedCart> carts;
+        int count = -1;
+    };
+
+    Counted countFor(const PlaySearchCriteria& criteria)
+    {
+        Counted counted;
+        bool finished = false;
+        const auto batches = QObject::connect(&search, &PlaySearch::playsFound, [&](const PlayBatch& batch) {
+            EXPECT_TRUE(batch.plays.isEmpty()) << "a counting search hands over no plays";
+            EXPECT_EQ(batch.records.size(), qsizetype(batch.recordCount) * CopyrightPlayFile::RecordSize);
+            for (qsizetype at = 0; at < batch.records.size(); at += CopyrightPlayFile::RecordSize)
+                counted.plays << CopyrightPlayFile::decode(batch.records.mid(at, CopyrightPlayFile::RecordSize));
+            for (auto c = batch.counts.cbegin(); c != batch.counts.cend(); ++c)
+                counted.counts[c.key()] += c.value();
+            counted.carts << batch.carts;
+        });
+        const auto ended = QObject::connect(&search, &PlaySearch::finished, [&](int count) {
+            finished = true;
+            counted.count = count;
+        });
+        EXPECT_TRUE(search.startCounting(criteria, &CopyrightPlayFile::encode));
+        EXPECT_TRUE(waitFor([&] { return finished; }));
+        QObject::disconnect(batches);
+        QObject::disconnect(ended);
+        return counted;
+    }
+
+    // The plays found, as (cart, day, time) in the order found. A counting search of the
+    // same criteria must keep the same plays, in the same order, and count them per cart.
     QList<std::tuple<int, int, double>> found(const PlaySearchCriteria& criteria)
     {
         QList<std::tuple<int, int, double>> list;
-        for (const FoundPlay& p : searchFor(criteria).plays)
+        QHash<int, int> tally;
+        for (const FoundPlay& p : searchFor(criteria).plays) {
             list << std::tuple{p.CartNumber, p.DayNumber, p.TimeOfDay};
+            ++tally[p.CartNumber];
+        }
+        const Counted counted = countFor(criteria);
+        QList<std::tuple<int, int, double>> recorded;
+        for (const FoundPlay& p : counted.plays)
+            recorded << std::tuple{p.CartNumber, p.DayNumber, p.TimeOfDay};
+        EXPECT_EQ(recorded, list) << "a counting search keeps the same plays";
+        EXPECT_EQ(counted.counts, tally);
+        EXPECT_EQ(counted.count, list.size());
         return list;
     }
 
@@ -258,6 +304,11 @@ TEST_F(PlaySearchTest, EachPlayedCartsDetailsComeOnceAndADeletedCartsPlaysAreLef
     ASSERT_FALSE(result.percents.isEmpty());
     EXPECT_EQ(result.percents.last(), 100.0);
     EXPECT_TRUE(std::is_sorted(result.percents.cbegin(), result.percents.cend()));
+
+    const Counted counted = countFor(period(kDay, 0.0, kDay + 1, PlaySearchCriteria::EndOfDay));
+    EXPECT_EQ(counted.plays, expected) << "every field a record holds";
+    EXPECT_EQ(counted.counts, (QHash<int, int>{{20, 3}, {21, 1}})) << "the deleted cart is not counted";
+    EXPECT_EQ(counted.carts, result.carts);
 }
 
 TEST_F(PlaySearchTest, StopEndsTheSearchAndKeepsThePlaysDeliveredSoFar)

@@ -57,6 +57,8 @@ TEST_F(ReconciliationFilesTest, ALineHasItsFieldsAtFixedColumns)
          "10:00:00|HVR1|99999999|Long                          |12345|X\r\n"},
         {"line breaks become spaces", line(kDay, "10:00:00", 5, "Two\r\nlines", 1, "a\nb"),
          "10:00:00|HVR1|       5|Two lines                     |   1|a b\r\n"},
+        {"a lone carriage return is a space too", line(kDay, "10:00:00", 5, "A\rB\r", 1, "x\r"),
+         "10:00:00|HVR1|       5|A B                           |   1|x \r\n"},
         {"the code page's letters", line(kDay, "10:00:00", 5, QString::fromUtf8("Café"), 1, QString::fromUtf8("é")),
          "10:00:00|HVR1|       5|Caf\xe9                          |   1|\xe9\r\n"},
     };

@@ -24,6 +24,7 @@
 #include "import/ui/ImportWindows.h"
 #include "reports/ui/CartReportWindows.h"
 #include "reports/ui/CopyrightReportWindows.h"
+#include "reports/ui/PlayLogsReportWindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -262,6 +263,7 @@ bool frmMain::Load()
         setSplashCaption(QStringLiteral("Loading Audio Players"));  // 13
         RegisterCartReportWindows(*this);  // 14
         RegisterCopyrightReportWindows(*this);
+        RegisterPlayLogsReportWindows(*this);
         setSplashCaption(QStringLiteral("Loading VelvetEditors"));  // 15
         VelvetEditWindows::Register(*this);
         ImportWindows::Register(*this);

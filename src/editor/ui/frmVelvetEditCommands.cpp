@@ -8,7 +8,7 @@
 #include "editor/MarkerText.h"
 #include "editor/MarkersAfterEdit.h"
 #include "editor/ui/ctlEditor.h"
-#include "editor/ui/dlgPickCart.h"
+#include "components/ui/dlgPickCart.h"
 #include "editor/ui/frmVelvetEditTransform.h"
 #include "components/EditorSlots.h"
 #include "components/HavrelComponents.h"
@@ -109,7 +109,8 @@ void frmVelvetEdit::connectAudioCommands()
     m_editView = std::make_unique<WindowEditView>(
         *this, [this](double a, double b) { keepMarkersWithin(a, b); },
         [this](const QString& question) {
-            return dlgPickCart::pick(question, m_host.components().playoutGeneral.get(), m_host.stationDatabaseName(), this);
+            return dlgPickCart::pick(QStringLiteral("Velvet Edit - Choose a Cart"), question,
+                                     m_host.components().playoutGeneral.get(), m_host.stationDatabaseName(), this);
         });
     m_commands = std::make_unique<AudioEditCommands>(*editor->document(), *m_editView, *m_transform);
     // A cart an editor holds (this one too) would be overwritten by that editor's save.

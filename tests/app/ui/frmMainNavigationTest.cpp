@@ -115,8 +115,16 @@ TEST_F(frmMainNavigationTest, NodesOpenTheirFeatureOrSayItIsNotAvailable)
     EXPECT_EQ(seen[3].action, "cd");
     EXPECT_EQ(seen[4].action, "files");
 
+    w.requests().setHandler(Feature::PlayLogReport, [&seen](const FeatureRequest& r) { seen << r; });
     w.openNode(w.findNode("PLAYLOGREPORT1"));
-    EXPECT_EQ(w.statusBar()->currentMessage(), "The Play Logs Report is not available yet");
+    ASSERT_EQ(seen.size(), 6);
+    EXPECT_EQ(seen[5].feature, Feature::PlayLogReport);
+    EXPECT_EQ(seen[5].action, "saved");
+    EXPECT_EQ(seen[5].settings, R"(PlayedRec="168")");
+
+    // A feature nobody serves says so.
+    w.requests().request(FeatureRequest{Feature::WebBrowser});
+    EXPECT_EQ(w.statusBar()->currentMessage(), FeatureRequests::nameOf(Feature::WebBrowser) + " is not available yet");
 }
 
 TEST_F(frmMainNavigationTest, RenamingRefusesBarsAndBlanksAndKeepsTheEntry)

@@ -15,7 +15,7 @@
 #include "editor/AudioEditCommands.h"
 #include "editor/AudioInput.h"
 #include "editor/ui/VelvetEditWindows.h"
-#include "editor/ui/dlgPickCart.h"
+#include "components/ui/dlgPickCart.h"
 #include "components/ui/ctlBrowser.h"
 #include "components/CartResultsModel.h"
 #include "components/StationAudioFormat.h"

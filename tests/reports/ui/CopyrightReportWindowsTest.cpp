@@ -349,3 +349,41 @@ TEST_F(CopyrightReportWindowsTest, TheViewerSavesRichTextUnderRtfAndPlainTextOth
     EXPECT_FALSE(prompts.records()[0].selectionAllowed);
     EXPECT_TRUE(pdfText(path("document.pdf")).contains("Second line"));
 }
+
+TEST_F(CopyrightReportWindowsTest, APlaysFileThatCannotBeDeletedIsToldAndTheToolbarIsRestored)
+{
+    frmMain& w = loggedOnWindowWithCarts({copyrightCart(10, "Ten", "D")});
+    addPlays(w, {{10, 100}});
+    FeatureRequest open{Feature::CopyrightReport, "saved"};
+    open.name = "Per play";
+    w.requests().request(open);
+    frmCopyrightReport* report = copyrightWindow(w);
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(waitForReport(*report));
+    ASSERT_EQ(report->report().model().rowCount(), 1);
+
+    // The last run's plays file made a folder holding a file: not even root deletes that.
+    const QString plays = report->report().playFile().fileName();
+    ASSERT_TRUE(QFile::remove(plays));
+    ASSERT_TRUE(QDir().mkdir(plays));
+    QFile inside(plays + "/kept");
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.close();
+
+    prompts.answer(PromptAnswer::Ok);
+    report->command("refresh");
+    ASSERT_EQ(prompts.records().size(), 1);
+    EXPECT_TRUE(prompts.records()[0].text.startsWith(
+        "There was a problem deleting a temp file. The error returned was : "))
+        << prompts.records()[0].text.toStdString();
+    EXPECT_EQ(prompts.records()[0].icon, PromptIcon::Information);
+    EXPECT_FALSE(report->report().isRunning());
+    for (const char* key : {"rerun", "print", "save", "exportcsv", "edititem", "deleteitem"})
+        EXPECT_TRUE(report->action(QString::fromLatin1(key))->isEnabled()) << key;
+    EXPECT_FALSE(report->action("stop")->isEnabled());
+
+    ASSERT_TRUE(QDir(plays).removeRecursively());
+    report->command("refresh");
+    ASSERT_TRUE(waitForReport(*report));
+    EXPECT_EQ(report->report().model().rowCount(), 1) << "the next run goes ahead";
+}

@@ -1,4 +1,4 @@
-#include "editor/ui/dlgPickCart.h"
+#include "components/ui/dlgPickCart.h"
 
 #include "components/PlayoutGeneral.h"
 #include "components/ui/ctlBrowser.h"
@@ -11,12 +11,12 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-dlgPickCart::dlgPickCart(const QString& question, const PlayoutGeneral* general, const QString& stationDatabaseName,
-                         QWidget* parent)
+dlgPickCart::dlgPickCart(const QString& title, const QString& question, const PlayoutGeneral* general,
+                         const QString& stationDatabaseName, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgPickCart"));
-    setWindowTitle(QStringLiteral("Velvet Edit - Choose a Cart"));
+    setWindowTitle(title);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     lblQuestion = new QLabel(question, this);
@@ -44,10 +44,10 @@ dlgPickCart::dlgPickCart(const QString& question, const PlayoutGeneral* general,
     QTimer::singleShot(0, browser, &ctlBrowser::search);
 }
 
-std::optional<int> dlgPickCart::pick(const QString& question, const PlayoutGeneral* general,
+std::optional<int> dlgPickCart::pick(const QString& title, const QString& question, const PlayoutGeneral* general,
                                      const QString& stationDatabaseName, QWidget* parent)
 {
-    dlgPickCart dialog(question, general, stationDatabaseName, parent);
+    dlgPickCart dialog(title, question, general, stationDatabaseName, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.pickedCart() <= 0)
         return std::nullopt;
     return dialog.pickedCart();

@@ -9,17 +9,17 @@ class PlayoutGeneral;
 class QDialogButtonBox;
 class QLabel;
 
-// The modal cart picker of the cart editor's audio commands: the question over a cart
-// browser that searches the station at once; OK (or opening a cart in the list) picks the
-// selected cart.
+// A modal cart picker: the question over a cart browser that searches the station at once;
+// OK (or opening a cart in the list) picks the selected cart. The cart editor's audio
+// commands and the reports' cart boxes pick their carts with it.
 class dlgPickCart : public QDialog {
     Q_OBJECT
 public:
-    dlgPickCart(const QString& question, const PlayoutGeneral* general, const QString& stationDatabaseName,
-                QWidget* parent = nullptr);
+    dlgPickCart(const QString& title, const QString& question, const PlayoutGeneral* general,
+                const QString& stationDatabaseName, QWidget* parent = nullptr);
 
     // Shows the picker; the cart picked, absent when cancelled.
-    static std::optional<int> pick(const QString& question, const PlayoutGeneral* general,
+    static std::optional<int> pick(const QString& title, const QString& question, const PlayoutGeneral* general,
                                    const QString& stationDatabaseName, QWidget* parent);
 
     int pickedCart() const { return m_picked; }
