@@ -6,9 +6,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
-// The texts of a long list of plays, kept in one block: each text is its length and its
-// UTF-8 bytes, and is known by where it starts. A text met again is stored once while few
+// The texts of a long list of plays, kept in blocks of a fixed size: each text is its length
+// and its UTF-8 bytes, never split between blocks, and is known by its block and where it
+// starts there. Adding a text never moves those held (one block grown by doubling would copy
+// every text held at once). A text met again is stored once while few
 // texts have been seen; a column whose texts are nearly all different (the play references)
 // stops being looked up, so a year of plays costs its bytes and no table of them.
 class PlayLogsTextPool {
@@ -26,10 +29,16 @@ public:
     std::string_view bytes(Id id) const;
 
     void clear();
-    std::size_t byteSize() const { return m_block.capacity(); }
+    std::size_t byteSize() const;
+
+    // A block's bytes; a text longer than a block gets a block of its own.
+    static constexpr int BlockShift = 20;
+    static constexpr std::size_t BlockBytes = std::size_t(1) << BlockShift;
 
 private:
-    std::string m_block;
+    Id append(std::string_view text);
+
+    std::vector<std::string> m_blocks;
     std::unordered_map<std::string, Id> m_shared;
     Id m_last = Empty;
 };

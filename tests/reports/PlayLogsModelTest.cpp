@@ -248,3 +248,22 @@ TEST_F(PlayLogsModelTest, TimesShowTheSecondTheyAreInAndTheLastMomentStaysOnItsD
     model.addPlays(batch);
     EXPECT_EQ(column(model, Time), (QStringList{"00:00:00", "00:00:13", "00:00:59", "00:59:59", "23:59:59", "23:59:59"}));
 }
+
+TEST(PlayLogsTextPoolTest, TextsKeepTheirIdsAcrossBlocksAndALongTextGetsABlockOfItsOwn)
+{
+    PlayLogsTextPool pool;
+    EXPECT_EQ(pool.add(QString()), PlayLogsTextPool::Empty);
+    const QString longText(int(PlayLogsTextPool::BlockBytes) + 5, QLatin1Char('x'));
+    QList<std::pair<PlayLogsTextPool::Id, QString>> added;
+    // Unique texts (as play references are) over several blocks, a long one among them.
+    for (int i = 0; i < 300000; ++i) {
+        const QString text = i == 150000 ? longText : QStringLiteral("P%1-%2").arg(i).arg(QString(i % 40, QChar(u'é')));
+        added << std::pair{pool.add(text), text};
+    }
+    EXPECT_GT(pool.byteSize(), 3 * PlayLogsTextPool::BlockBytes);
+    for (const auto& [id, text] : added)
+        ASSERT_EQ(pool.text(id), text) << text.left(20).toStdString();
+    EXPECT_EQ(pool.text(PlayLogsTextPool::Empty), QString());
+    pool.clear();
+    EXPECT_LT(pool.byteSize(), 64u);
+}
