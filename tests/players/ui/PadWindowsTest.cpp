@@ -77,6 +77,10 @@ TEST_F(PadWindowsTest, RequestsFillTheRunningOrderKeptForTheUserAndButtonsPlayTh
     EXPECT_EQ(played[0].action, "play");
     EXPECT_EQ(played[0].carts, QList<int>{1001});
 
+    // The browser's "send to pad" goes to the end of the order.
+    Q_EMIT find<frmAudioBrowser>(w)->browser->sendToPad({1002});
+    EXPECT_EQ(PadOrder::load(station.adminLogin).carts(), (QList<int>{1003, 1001, 1003, 4242, 1002}));
+
     requestPad(w, "open", {1004, 1002});
     EXPECT_EQ(buttons(*pad), (QStringList{"1004 News Sting", "1002 Traffic Bed"}));
     EXPECT_EQ(PadOrder::load(station.adminLogin).carts(), (QList<int>{1004, 1002}));
