@@ -85,6 +85,7 @@ struct Encoder::Impl {
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     int frameSize = 0;
+    bool variableFrames = false;  // the encoder takes frames of any size (PCM and the like)
     std::vector<int16_t> pending;  // interleaved frames waiting for a full encoder frame
     qint64 framesWritten = 0;
     qint64 pts = 0;
@@ -187,14 +188,14 @@ struct Encoder::Impl {
     // Gives the finished file its name; a failed one is deleted.
     bool moveIntoPlace(bool ok)
     {
-        if (ok) {
+        if (ok && workPath != path) {
             QFile::remove(path);
             ok = QFile::rename(workPath, path);
             if (!ok)
                 error = "renaming the finished file to " + path;
         }
-        if (!ok)
-            QFile::remove(workPath);
+        if (!ok && workPath != path)
+            QFile::remove(workPath);  // a file written in place is the caller's to keep
         return ok;
     }
 
@@ -263,7 +264,7 @@ bool Encoder::open(const QString& path, const EncoderSettings& settings)
     // A half-written file never carries the destination's name: a crash or a failure
     // leaves only the temporary one, next to it.
     const QFileInfo target(path);
-    d->workPath = target.absolutePath() + "/." + target.fileName() + ".part";
+    d->workPath = settings.inPlace ? path : target.absolutePath() + "/." + target.fileName() + ".part";
     d->error.clear();
     d->framesWritten = 0;
     d->pts = 0;
@@ -299,6 +300,7 @@ bool Encoder::open(const QString& path, const EncoderSettings& settings)
 
     const bool variable = (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || d->codec->frame_size <= 0;
     d->frameSize = variable ? 4096 : d->codec->frame_size;
+    d->variableFrames = variable;
     d->frame = av_frame_alloc();
     d->packet = av_packet_alloc();
     if (!d->frame || !d->packet)
@@ -375,6 +377,51 @@ bool Encoder::write(const int16_t* frames, int count)
     if (pos < count)
         d->pending.insert(d->pending.end(), frames + size_t(pos) * ch, frames + size_t(count) * ch);
     return true;
+}
+
+bool Encoder::flushToDisk()
+{
+    if (!d->open)
+        return false;
+    if (d->oki) {
+        if (!d->oki->flush()) {
+            d->error = "writing: " + d->oki->errorString();
+            return false;
+        }
+        return patchWavLengths(d->workPath);
+    }
+    // Frames waiting for a whole encoder frame go too where the encoder takes any size.
+    if (d->variableFrames && !d->pending.empty()) {
+        if (!d->sendFrames(d->pending.data(), int(d->pending.size()) / d->settings.channels))
+            return false;
+        d->pending.clear();
+    }
+    av_write_frame(d->format, nullptr);  // the muxer's own queue, where it keeps one
+    avio_flush(d->format->pb);
+    if (d->format->pb->error < 0) {
+        d->error = "writing: " + errorString(d->format->pb->error);
+        return false;
+    }
+    if (d->settings.container != "wav")
+        return true;  // MPEG and Ogg streams play up to any cut
+    if (!patchWavLengths(d->workPath)) {
+        d->error = "updating the header of " + d->workPath;
+        return false;
+    }
+    if (d->settings.formatTag != 1 && d->settings.formatTag != 3)
+        patchFactFrames(d->workPath, d->framesWritten - qint64(d->pending.size()) / d->settings.channels);
+    return true;
+}
+
+void Encoder::closeAsCut()
+{
+    if (!d->open)
+        return;
+    if (d->format && d->format->pb)
+        avio_closep(&d->format->pb);
+    if (d->oki)
+        d->oki->close();
+    d->release();
 }
 
 bool Encoder::finish()

@@ -15,6 +15,10 @@ struct EncoderSettings {
     int sampleRate = 0;
     int channels = 0;
     qint64 bitRate = 0;       // bits per second; 0 lets the encoder choose
+    // Written under its own name from the first block on, rather than under a work name
+    // renamed at the end: for a recording, whose file must stay playable if the program
+    // is cut off (see flushToDisk).
+    bool inPlace = false;
 };
 
 class Encoder {
@@ -34,8 +38,15 @@ public:
     bool write(const int16_t* frames, int count);
     qint64 framesWritten() const;
 
+    // Hands everything written so far to the file system, and makes a WAV file's header
+    // count it, so the file plays as it stands should the program be cut off now.
+    bool flushToDisk();
+
     // Flushes the encoder, writes the header and closes the file.
     bool finish();
+    // Closes the file as it stands after the last flushToDisk and keeps it: what a cut-off
+    // program leaves.
+    void closeAsCut();
     // Closes without finishing and deletes the file.
     void discard();
 

@@ -101,3 +101,56 @@ void patchFactFrames(const QString& path, qint64 frames)
 }
 
 }  // namespace AudioCodec
+
+namespace AudioCodec {
+
+namespace {
+
+quint32 readLE32(const char* bytes)
+{
+    return quint8(bytes[0]) | quint8(bytes[1]) << 8 | quint8(bytes[2]) << 16 | quint32(quint8(bytes[3])) << 24;
+}
+
+bool writeLE32(QFile& file, qint64 at, quint32 value)
+{
+    const char bytes[4] = {char(value & 0xff), char(value >> 8 & 0xff), char(value >> 16 & 0xff), char(value >> 24 & 0xff)};
+    return file.seek(at) && file.write(bytes, 4) == 4;
+}
+
+}  // namespace
+
+bool patchWavLengths(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    char riff[12];
+    if (file.read(riff, 12) != 12 || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return false;
+    const qint64 fileSize = file.size();
+    qint64 blockAlign = 1;
+    for (int guard = 0; guard < 64; ++guard) {
+        const qint64 at = file.pos();
+        char chunk[8];
+        if (file.read(chunk, 8) != 8)
+            return false;
+        const quint32 size = readLE32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 14) {
+            char fmt[14];
+            if (file.read(fmt, 14) != 14)
+                return false;
+            blockAlign = std::max(1, quint8(fmt[12]) | quint8(fmt[13]) << 8);
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            const qint64 dataStart = at + 8;
+            qint64 held = std::max<qint64>(0, fileSize - dataStart);
+            held -= held % blockAlign;
+            held = std::min<qint64>(held, 0xFFFFFFFFll - dataStart);
+            return writeLE32(file, at + 4, quint32(held)) && writeLE32(file, 4, quint32(dataStart + held - 8));
+        }
+        if (!file.seek(at + 8 + size + (size & 1)))
+            return false;
+    }
+    return false;
+}
+
+}  // namespace AudioCodec

@@ -36,5 +36,9 @@ qint64 readFactFrames(const QString& path);
 
 // Writes the exact frame count into an existing 'fact' chunk.
 void patchFactFrames(const QString& path, qint64 frames);
+// Makes a WAV file's RIFF and data sizes count what the file holds (its data up to the
+// last whole block): a file cut off while being written plays as far as it got. False when
+// the file is not a WAV file or cannot be written.
+bool patchWavLengths(const QString& path);
 
 }  // namespace AudioCodec

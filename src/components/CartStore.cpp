@@ -260,7 +260,7 @@ int CartStore::writeCart(int cart, const CartRecord& record)
     return CartStoreError::None;
 }
 
-int CartStore::saveCart(int cart, const RecordEdit& edit, const QString& newAudio, CartRecord* saved)
+int CartStore::saveCart(int cart, const RecordEdit& edit, const QString& newAudio, CartRecord* saved, bool takeOver)
 {
     std::optional<CartRecord> current;
     if (const int code = loadRecord(cart, current))
@@ -273,8 +273,13 @@ int CartStore::saveCart(int cart, const RecordEdit& edit, const QString& newAudi
             return fail(CartStoreError::NotAudio, QStringLiteral("The new audio of cart %1 is not valid audio").arg(cart));
         seconds = float(*measured);
         Staged audio;
-        if (const int code = stageAudio(cart, newAudio, current ? &*current : nullptr, audio))
+        if (takeOver) {
+            audio = Staged{absolute(newAudio), ownAudioPath(cart, plainSuffix(newAudio, QStringLiteral("wav")), current ? &*current : nullptr)};
+            if (audio.final.isEmpty())
+                return fail(CartStoreError::NoAudioLocation, QStringLiteral("The Reredurid has no audio location"));
+        } else if (const int code = stageAudio(cart, newAudio, current ? &*current : nullptr, audio)) {
             return code;
+        }
         staged << audio;
     }
     return commit(

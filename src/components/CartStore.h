@@ -92,8 +92,11 @@ public:
     // copied beside the cart's audio and measured first, the record takes the new file and
     // its length (and loses any link) before 'edit' sees it. Any failure leaves audio and
     // record as they were. 'saved' receives the record as stored. 0 or an error code.
+    // With 'takeOver', 'newAudio' is a file the caller wrote in the cart's audio folder: it
+    // is renamed into place rather than copied (and gone on failure too).
     using RecordEdit = std::function<void(CartRecord& record)>;
-    int saveCart(int cart, const RecordEdit& edit, const QString& newAudio = {}, CartRecord* saved = nullptr);
+    int saveCart(int cart, const RecordEdit& edit, const QString& newAudio = {}, CartRecord* saved = nullptr,
+                 bool takeOver = false);
     // The editor's notice that it is about to save the cart.
     void aboutToSave(int cart);
     // Removes the record, the cart's own audio and its pictures. A cart without a record

@@ -80,6 +80,17 @@ const QList<Info>& directoryActions()
     };
     return actions;
 }
+
+const QList<Info>& havrelActions()
+{
+    static const QList<Info> actions{
+        {RecordingStarted, QStringLiteral("Recorded Cart (Start)")},
+        {RecordingEnded, QStringLiteral("Recorded Cart (End)")},
+        {NewCartRecorded, QStringLiteral("New Cart Recorded")},
+        {RecordingAbandoned, QStringLiteral("Recorded Cart (Abandoned)")},
+    };
+    return actions;
+}
 }  // namespace
 
 QList<Info> forApplication(int applicationCode)
@@ -87,9 +98,11 @@ QList<Info> forApplication(int applicationCode)
     // Changes to the Directory's records are the Directory's own events; every program
     // records its start, close, log-ins and log-outs.
     if (applicationCode == DirectoryApplication::All)
-        return programActions() + directoryActions();
+        return programActions() + directoryActions() + havrelActions();
     if (applicationCode == DirectoryApplication::Directory)
         return directoryActions();
+    if (applicationCode == DirectoryApplication::Havrel)
+        return programActions() + havrelActions();
     return programActions();
 }
 

@@ -113,6 +113,11 @@ constexpr int PasswordChanged = 13;
 constexpr int PasswordReset = 14;
 constexpr int WebsiteSaved = 15;
 constexpr int WebsiteDeleted = 16;
+// The recorder's events (Havrel's own).
+constexpr int RecordingStarted = 20;
+constexpr int RecordingEnded = 21;
+constexpr int NewCartRecorded = 22;
+constexpr int RecordingAbandoned = 23;
 
 struct Info {
     int code;

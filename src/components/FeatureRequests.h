@@ -44,6 +44,9 @@ struct FeatureRequest {
     QString name;
     QString settings;
     QString path;
+    // For a window asked to choose a cart (the audio browser pointed at 'cart'): called
+    // once with the chosen cart, 0 for none, when the window is hidden, closed or gone.
+    std::function<void(int cart)> answer;
 };
 
 class FeatureRequests {

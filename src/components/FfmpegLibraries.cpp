@@ -170,6 +170,7 @@ HAVREL_FORWARD(int, av_find_best_stream,
                (context, type, wanted, related, decoder, flags))
 HAVREL_FORWARD(int, av_interleaved_write_frame, (AVFormatContext* context, AVPacket* packet), (context, packet))
 HAVREL_FORWARD(int, av_read_frame, (AVFormatContext* context, AVPacket* packet), (context, packet))
+HAVREL_FORWARD(int, av_write_frame, (AVFormatContext* context, AVPacket* packet), (context, packet))
 HAVREL_FORWARD(int, av_write_trailer, (AVFormatContext* context), (context))
 HAVREL_FORWARD(int, avformat_alloc_output_context2,
                (AVFormatContext** context, const AVOutputFormat* format, const char* formatName, const char* fileName),
@@ -183,4 +184,5 @@ HAVREL_FORWARD(int, avformat_open_input,
                (context, url, format, options))
 HAVREL_FORWARD(int, avformat_write_header, (AVFormatContext* context, AVDictionary** options), (context, options))
 HAVREL_FORWARD(int, avio_closep, (AVIOContext** context), (context))
+HAVREL_FORWARD(void, avio_flush, (AVIOContext* context), (context))
 HAVREL_FORWARD(int, avio_open, (AVIOContext** context, const char* url, int flags), (context, url, flags))

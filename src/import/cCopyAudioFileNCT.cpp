@@ -45,8 +45,51 @@ bool skipFrames(AudioCodec::Decoder& reader, qint64 frames, std::vector<int16_t>
     return true;
 }
 
-// The writer's settings for a destination format whose rate and channels are settled, or
-// the code that refuses the format.
+// Whether the format's encoder takes its rate, channel count and bit rate.
+bool encoderTakes(const AudioFormatNCT& format)
+{
+    AudioCodec::EncoderSettings settings;
+    return encoderSettingsFor(format, settings) == cCopyAudioFileNCT::NoProblem
+           && AudioCodec::Encoder::canEncode(settings.encoder, settings.sampleRate, settings.channels, settings.bitRate);
+}
+
+// Our rates, the nearest to 'rate' first. Rates are compared by their ratio, as the ear and
+// the bandwidth go (16000 Hz is nearer 22050 than 11025); of two as near the higher comes
+// first, as it loses nothing.
+std::vector<int> ratesNearestFirst(int rate)
+{
+    std::vector<int> rates(kValidRates.begin(), kValidRates.end());
+    const double from = std::max(rate, 1);
+    auto distance = [from](int r) { return std::abs(std::log(r / from)); };
+    std::sort(rates.begin(), rates.end(), [&](int a, int b) {
+        const double da = distance(a);
+        const double db = distance(b);
+        return da != db ? da < db : a > b;
+    });
+    return rates;
+}
+
+// Adds interleaved 16-bit frames to the meter, which takes float ones; 'scratch' holds them
+// converted.
+bool measure(LoudnessMeter& meter, const int16_t* frames, size_t count, std::vector<float>& scratch)
+{
+    const size_t samples = count * size_t(meter.channels());
+    scratch.resize(samples);
+    std::transform(frames, frames + samples, scratch.begin(), [](int16_t v) { return float(v) / 32768.0f; });
+    return meter.add(scratch.data(), count);
+}
+
+// Tells a progress handler (if any) the percentage; true when it asks to cancel.
+bool cancelledAt(const std::function<void(int, bool&)>& progress, int percent)
+{
+    bool cancel = false;
+    if (progress)
+        progress(percent, cancel);
+    return cancel;
+}
+
+}  // namespace
+
 int encoderSettingsFor(const AudioFormatNCT& format, AudioCodec::EncoderSettings& settings)
 {
     settings = AudioCodec::EncoderSettings{};
@@ -92,51 +135,6 @@ int encoderSettingsFor(const AudioFormatNCT& format, AudioCodec::EncoderSettings
         return cCopyAudioFileNCT::InvalidFormatType;
     }
 }
-
-// Whether the format's encoder takes its rate, channel count and bit rate.
-bool encoderTakes(const AudioFormatNCT& format)
-{
-    AudioCodec::EncoderSettings settings;
-    return encoderSettingsFor(format, settings) == cCopyAudioFileNCT::NoProblem
-           && AudioCodec::Encoder::canEncode(settings.encoder, settings.sampleRate, settings.channels, settings.bitRate);
-}
-
-// Our rates, the nearest to 'rate' first. Rates are compared by their ratio, as the ear and
-// the bandwidth go (16000 Hz is nearer 22050 than 11025); of two as near the higher comes
-// first, as it loses nothing.
-std::vector<int> ratesNearestFirst(int rate)
-{
-    std::vector<int> rates(kValidRates.begin(), kValidRates.end());
-    const double from = std::max(rate, 1);
-    auto distance = [from](int r) { return std::abs(std::log(r / from)); };
-    std::sort(rates.begin(), rates.end(), [&](int a, int b) {
-        const double da = distance(a);
-        const double db = distance(b);
-        return da != db ? da < db : a > b;
-    });
-    return rates;
-}
-
-// Adds interleaved 16-bit frames to the meter, which takes float ones; 'scratch' holds them
-// converted.
-bool measure(LoudnessMeter& meter, const int16_t* frames, size_t count, std::vector<float>& scratch)
-{
-    const size_t samples = count * size_t(meter.channels());
-    scratch.resize(samples);
-    std::transform(frames, frames + samples, scratch.begin(), [](int16_t v) { return float(v) / 32768.0f; });
-    return meter.add(scratch.data(), count);
-}
-
-// Tells a progress handler (if any) the percentage; true when it asks to cancel.
-bool cancelledAt(const std::function<void(int, bool&)>& progress, int percent)
-{
-    bool cancel = false;
-    if (progress)
-        progress(percent, cancel);
-    return cancel;
-}
-
-}  // namespace
 
 struct cCopyAudioFileNCT::Source {
     std::unique_ptr<AudioCodec::Decoder> reader;

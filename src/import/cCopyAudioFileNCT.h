@@ -13,7 +13,12 @@
 namespace AudioCodec {
 class Decoder;
 class Encoder;
+struct EncoderSettings;
 }  // namespace AudioCodec
+
+// The writer's settings for a destination format whose rate and channels are settled, or
+// the cCopyAudioFileNCT code that refuses the format.
+int encoderSettingsFor(const AudioFormatNCT& format, AudioCodec::EncoderSettings& settings);
 
 // Copies and converts audio files into one destination file: cuts a range out of each
 // source, normalises, trims leading quiet ("auto-top"), joins sources with the end of one

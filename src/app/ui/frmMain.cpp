@@ -18,12 +18,15 @@
 #include "components/GeneralLibrary.h"
 #include "components/RereduridInterface.h"
 #include "components/SystemCheck.h"
+#include "components/hardware/Hardware3_FN.h"
 #include "components/ui/DirectoryViews.h"
 #include "reports/Report_FN.h"
 #include "editor/ui/VelvetEditWindows.h"
 #include "import/ui/ImportWindows.h"
 #include "reports/ui/CartReportWindows.h"
 #include "reports/ui/CopyrightReportWindows.h"
+#include "players/ui/PadWindows.h"
+#include "players/ui/RecorderWindows.h"
 #include "reports/ui/PlayLogsReportWindows.h"
 
 #include <QApplication>
@@ -268,6 +271,8 @@ bool frmMain::Load()
         VelvetEditWindows::Register(*this);
         ImportWindows::Register(*this);
         setSplashCaption(QStringLiteral("Loading Pad"));  // 16
+        RecorderWindows::Register(*this);
+        PadWindows::Register(*this);
 
         setSplashIcon(2, QStringLiteral("playouton"), QStringLiteral("Audio Systems"));  // 17
         m_loading = false;

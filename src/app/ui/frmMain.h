@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class ComponentDialogs;
 class DirectoryContactsView;
@@ -30,6 +31,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QUrl;
 class frmSplash;
+namespace Hardware3_FN {
+class LineTable;
+}
 
 // The program's multiple-document main window: the navigation tree of audio tasks and
 // reports, the contact and website lists, the menus, and the workspace every other window
@@ -141,6 +145,7 @@ public:
     QAction* mnuViewItemsSep = nullptr;
     QMenu* mnuScripts = nullptr;
     QAction* mnuDisplayPad = nullptr;
+    QAction* mnuHardwareMonitor = nullptr;
     QMenu* mnuTools = nullptr;
     QAction* mnuCustomise = nullptr;
     QAction* mnuUsersChangePassword = nullptr;
@@ -205,6 +210,8 @@ private:
     void showCustomise();
     void changePassword();
     void compactAnyDatabase();
+    // The lamps of this workstation's I/O lines; the line table is made on first use.
+    void showHardwareMonitor();
     // Closes the Station Database when it is that file; answers what opens it again.
     std::function<void()> releaseStationDatabase(const QString& file);
     void showUpdateInformation();
@@ -236,6 +243,7 @@ private:
 
     ComponentDialogs& m_dialogs;
     HavrelComponents m_components;
+    std::unique_ptr<Hardware3_FN::LineTable> m_hardwareLines;
     FeatureRequests m_requests;
     WindowRegistry m_windows;
     EditorSlots m_editorSlots;

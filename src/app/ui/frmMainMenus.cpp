@@ -99,8 +99,10 @@ void frmMain::buildViewAndToolsMenus()
     mnuScripts = addMenu(mnuView, "mnuScripts", QStringLiteral("&Live Read Scripts"));
     addSeparator(mnuView, "mnuViewSep2");
     mnuDisplayPad = addItem(mnuView, "mnuDisplayPad", QStringLiteral("Display &Pad"));
+    mnuHardwareMonitor = addItem(mnuView, "mnuHardwareMonitor", QStringLiteral("&Hardware Monitor"));
     connect(mnuAudioBrowser, &QAction::triggered, this, [this] { m_requests.request(Feature::AudioBrowser); });
     connect(mnuDisplayPad, &QAction::triggered, this, [this] { m_requests.request(Feature::Pad); });
+    connect(mnuHardwareMonitor, &QAction::triggered, this, &frmMain::showHardwareMonitor);
     connect(mnuView, &QMenu::aboutToShow, this, &frmMain::fillScriptItems);
     connect(mnuScripts, &QMenu::triggered, this, [this](QAction* item) {
         const QString path = item->property("tag").toString();

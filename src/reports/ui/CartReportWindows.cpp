@@ -16,6 +16,10 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 namespace {
 
 const QString kCustomReportName = QStringLiteral("Custom Cart Report");
@@ -86,15 +90,43 @@ void placeAudioBrowser(QMdiSubWindow& frame)
     frame.setGeometry(std::max(0, area.right() + 1 - width), 0, width, area.height());
 }
 
+// Hands the browser's selected cart to 'answer' once, when the browser is hidden or goes.
+void answerWhenHidden(QMdiSubWindow& frame, frmAudioBrowser& window, const std::function<void(int)>& answer)
+{
+    auto pending = std::make_shared<std::function<void(int)>>(answer);
+    auto* watch = new QObject(&frame);
+    const auto give = [pending, watch](int cart) {
+        if (!*pending)
+            return;
+        const std::function<void(int)> once = std::move(*pending);
+        *pending = nullptr;
+        watch->deleteLater();
+        once(cart);
+    };
+    QObject::connect(&window, &frmAudioBrowser::hideRequested, watch, [give, &window] { give(window.browser->selectedCart()); });
+    QObject::connect(&frame, &QObject::destroyed, [pending] {
+        if (*pending)
+            std::exchange(*pending, nullptr)(0);
+    });
+}
+
 }  // namespace
 
 void RegisterCartReportWindows(WorkspaceHost& host)
 {
     host.requests().setHandler(Feature::CartReport, [&host](const FeatureRequest& r) { openCartReport(host, r); });
     QPointer<QMdiSubWindow> browser = loadAudioBrowser(host);
-    host.requests().setHandler(Feature::AudioBrowser, [browser](const FeatureRequest&) {
-        if (!browser)
+    host.requests().setHandler(Feature::AudioBrowser, [browser](const FeatureRequest& request) {
+        if (!browser) {
+            if (request.answer)
+                request.answer(0);
             return;
+        }
+        auto* window = qobject_cast<frmAudioBrowser*>(browser->widget());
+        if (request.cart > 0)
+            window->browser->selectCart(request.cart);
+        if (request.answer)
+            answerWhenHidden(*browser, *window, request.answer);
         placeAudioBrowser(*browser);
         browser->show();
         browser->raise();

@@ -206,8 +206,8 @@ TEST_F(CartReportWindowsTest, OpeningACartDeletedMeanwhileDoesNothing)
     EXPECT_EQ(opened, QList<int>({1002}));
 
     // Requests whose windows are not built yet say so.
-    Q_EMIT browser.browser->sendToPad({1001, 1002});
-    EXPECT_EQ(w.statusBar()->currentMessage(), "The Pad is not available yet");
+    Q_EMIT browser.browser->playCart(1001, 0);
+    EXPECT_EQ(w.statusBar()->currentMessage(), "The Cart Players is not available yet");
 }
 
 TEST_F(CartReportWindowsTest, TheBrowserStateRoundTripsAndDraggedCartsCarryTheirReference)

@@ -1,0 +1,96 @@
+#include "app/ui/LogoMdiArea.h"
+#include "components/CartRecord.h"
+#include "components/FeatureRequests.h"
+#include "components/PlayoutAudio.h"
+#include "players/Recorder.h"
+#include "players/ui/ctlRecorder.h"
+#include "support/ui/MainWindowFixture.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class RecorderWindowsTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        m_input = qgetenv("HAVREL_AUDIO_INPUT");
+        qputenv("HAVREL_AUDIO_INPUT", "null");
+    }
+    void TearDown() override
+    {
+        qputenv("HAVREL_AUDIO_INPUT", m_input);
+        MainWindowTest::TearDown();
+    }
+
+    static ctlRecorder* recorderControl(frmMain& w)
+    {
+        for (QMdiSubWindow* frame : w.mdiArea->subWindowList())
+            if (auto* found = frame->widget()->findChild<ctlRecorder*>())
+                return found;
+        return nullptr;
+    }
+
+    // The main window on a station whose Station Database holds one cart.
+    frmMain& stationWindow()
+    {
+        CartRecord ident;
+        ident.CartNumber = 1001;
+        ident.Description = "Station ident";
+        return loggedOnWindowWithCarts({ident});
+    }
+
+    static void quickRecord(frmMain& w, int cart)
+    {
+        FeatureRequest request{Feature::QuickRecord};
+        request.cart = cart;
+        w.requests().request(request);
+    }
+
+private:
+    QByteArray m_input;
+};
+
+TEST_F(RecorderWindowsTest, AQuickRecordingFromTheInputIsStoppedIntoItsCart)
+{
+    frmMain& w = stationWindow();
+    quickRecord(w, 2001);
+    ctlRecorder* control = recorderControl(w);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->lblCart->text(), "Cart 2001");
+    EXPECT_EQ(control->lblTitle->text(), "Recording");
+    EXPECT_FALSE(w.components().playoutAudio->cartExists(2001)) << "nothing is stored until the take ends";
+    auto* recorder = control->parentWidget()->findChild<Recorder*>();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([recorder] { return recorder->framesRecorded() > 0; }, 20000));
+
+    w.requests().request(Feature::StopRecording);
+    EXPECT_FALSE(recorder->isActive());
+    EXPECT_TRUE(control->lblTitle->text().isEmpty());
+    const std::optional<CartRecord> record = w.components().playoutAudio->cart(2001);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Description, "New Audio Recorded");
+    EXPECT_GT(record->Length, 0.0f);
+}
+
+TEST_F(RecorderWindowsTest, ClosingTheRecorderMidTakeKeepsWhatWasRecorded)
+{
+    frmMain& w = stationWindow();
+    quickRecord(w, 2002);
+    ctlRecorder* control = recorderControl(w);
+    ASSERT_NE(control, nullptr);
+    auto* recorder = control->parentWidget()->findChild<Recorder*>();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([recorder] { return recorder->framesRecorded() > 0; }, 20000));
+    qobject_cast<QMdiSubWindow*>(control->parentWidget()->parentWidget())->close();
+    const std::optional<CartRecord> record = w.components().playoutAudio->cart(2002);
+    ASSERT_TRUE(record);
+    EXPECT_GT(record->Length, 0.0f);
+}
+
+}  // namespace
