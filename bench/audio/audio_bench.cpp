@@ -24,11 +24,13 @@ namespace {
 
 const QString Null = QStringLiteral("null");
 
+// Runs the event loop until 'done', sleeping between events (the voices' 20 ms timers wake
+// it), so the waiting costs no CPU of its own.
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
 {
     QDeadlineTimer until(timeoutMs);
     while (!done() && !until.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
 }
 
