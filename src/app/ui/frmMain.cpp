@@ -22,6 +22,7 @@
 #include "reports/Report_FN.h"
 #include "editor/ui/VelvetEditWindows.h"
 #include "import/ui/ImportWindows.h"
+#include "players/Havrel3_AudioPlayer_FN.h"
 #include "reports/ui/CartReportWindows.h"
 #include "reports/ui/CopyrightReportWindows.h"
 
@@ -258,6 +259,11 @@ bool frmMain::Load()
         placeOnScreen();
         setSplashIcon(1, QStringLiteral("localon"), QStringLiteral("Local Settings"));
         setSplashCaption(QStringLiteral("Loading Audio Engine"));  // 11
+        if (!startAudioEngine()) {
+            unloadSplash();
+            unloadProgram();
+            return false;
+        }
         setSplashCaption(QStringLiteral("Loading Contacts/Websites"));  // 12
         setSplashCaption(QStringLiteral("Loading Audio Players"));  // 13
         RegisterCartReportWindows(*this);  // 14
@@ -290,6 +296,14 @@ bool frmMain::Load()
         unloadProgram();
         return false;
     }
+}
+
+bool frmMain::startAudioEngine()
+{
+    if (!m_components.audioSettings)
+        return false;
+    return Havrel3_AudioPlayer_FN::InitialiseAudio(m_players, *m_components.audioSettings,
+                                                   GeneralLibrary::instance().startupOptions());
 }
 
 bool frmMain::checkMachine()
@@ -616,6 +630,7 @@ void frmMain::unloadProgram()
     for (auto it = children.crbegin(); it != children.crend(); ++it)
         (*it)->close();
     unloadSplash();
+    Havrel3_AudioPlayer_FN::TerminateAudio(m_players);
     if (DirectoryInterface* directory = m_components.directory.get()) {
         directory->logUserOut();
         directory->closeHistory(QStringLiteral("havrelv3"));

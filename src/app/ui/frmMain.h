@@ -12,7 +12,9 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
+class AudioPlayers;
 class ComponentDialogs;
 class DirectoryContactsView;
 class DirectoryWebsitesView;
@@ -211,6 +213,8 @@ private:
     bool openUrl(const QUrl& url);
     void openProgramDocument(const QString& relativePath);
     int playingPlayers() const;
+    // Start-up step 11: the audio engine.
+    bool startAudioEngine();
     // Start-up.
     bool checkMachine();
     void showSplash();
@@ -243,6 +247,8 @@ private:
     std::function<bool(const QString&)> m_setupWizard;
     std::function<bool(const QUrl&)> m_urlOpener;
     std::function<int()> m_playingPlayers;
+    // The players object, from the audio engine's start to its stop.
+    std::unique_ptr<AudioPlayers> m_players;
     QList<QAction*> m_webPageItems;
     int m_screenHeight = 0;
     bool m_loading = false;
