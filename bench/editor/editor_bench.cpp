@@ -6,7 +6,7 @@
 //   editor_bench draw FILE   opens the file, then times the waveform control's redraw into
 //                            an offscreen image at several zooms
 #include "editor/AudioDocument.h"
-#include "editor/AudioOutput.h"
+#include "components/audio/AudioOutput.h"
 #include "editor/ui/ctlEditor.h"
 
 #include <QApplication>

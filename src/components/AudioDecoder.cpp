@@ -48,6 +48,14 @@ struct Decoder::Impl {
     bool swrFlushed = false;
     std::vector<int16_t> pending;
     size_t pendingPos = 0;  // in samples
+    QString path;
+    // The timestamp (stream time base) of the first frame a decode from the start gives:
+    // frame positions are counted from it, so a seek lands where a decode from the start would.
+    int64_t firstPts = AV_NOPTS_VALUE;
+    // After a seek: source frames before this one are dropped (-1: none).
+    qint64 dropBefore = -1;
+    // After a seek from the start: packets that end before this timestamp are not decoded.
+    int64_t skipPacketsBefore = AV_NOPTS_VALUE;
 
     ~Impl() { close(); }
 
@@ -63,6 +71,8 @@ struct Decoder::Impl {
         pendingPos = 0;
         inputDone = decoderDone = swrFlushed = false;
         decodedFrames = 0;
+        dropBefore = -1;
+        skipPacketsBefore = AV_NOPTS_VALUE;
     }
 
     bool fail(const QString& what, int rc)
@@ -76,6 +86,7 @@ struct Decoder::Impl {
     {
         close();
         error.clear();
+        this->path = path;
         const QByteArray name = QFile::encodeName(path);
         int rc = avformat_open_input(&format, name.constData(), nullptr, nullptr);
         if (rc < 0)
@@ -132,13 +143,47 @@ struct Decoder::Impl {
         return true;
     }
 
+    // The source frame a decoded frame starts on, -1 when its timestamp does not tell.
+    qint64 frameIndex(const AVFrame* f) const
+    {
+        if (f->best_effort_timestamp == AV_NOPTS_VALUE || firstPts == AV_NOPTS_VALUE)
+            return -1;
+        return av_rescale_q(f->best_effort_timestamp - firstPts, format->streams[stream]->time_base, AVRational{1, f->sample_rate});
+    }
+
     // Converts one decoded frame (or, with null, flushes the converter) into 'pending'.
     bool convert(const AVFrame* f)
     {
-        int inSamples = f ? f->nb_samples : 0;
+        if (f && firstPts == AV_NOPTS_VALUE)
+            firstPts = f->best_effort_timestamp;
+        int first = 0;  // samples of the frame dropped at its start
+        if (f && dropBefore >= 0) {
+            const qint64 at = frameIndex(f);
+            if (at >= 0) {
+                decodedFrames = at;
+                if (dropBefore - at >= f->nb_samples) {
+                    decodedFrames += f->nb_samples;
+                    pending.clear();
+                    pendingPos = 0;
+                    return true;
+                }
+                first = int(std::max<qint64>(0, dropBefore - at));
+            }
+            dropBefore = -1;
+        }
+        int inSamples = f ? f->nb_samples - first : 0;
         if (f && exactFrames >= 0) {
-            inSamples = int(std::clamp<qint64>(exactFrames - decodedFrames, 0, inSamples));
+            inSamples = int(std::clamp<qint64>(exactFrames - decodedFrames - first, 0, inSamples));
             decodedFrames += f->nb_samples;
+        }
+        std::vector<const uint8_t*> planes;
+        if (f) {
+            const bool planar = av_sample_fmt_is_planar(AVSampleFormat(f->format));
+            const int bytes = av_get_bytes_per_sample(AVSampleFormat(f->format));
+            const int count = planar ? f->ch_layout.nb_channels : 1;
+            const int step = planar ? bytes : bytes * f->ch_layout.nb_channels;
+            for (int p = 0; p < count; ++p)
+                planes.push_back(f->extended_data[p] + size_t(first) * step);
         }
         if (!swr) {
             if (!f)
@@ -150,7 +195,7 @@ struct Decoder::Impl {
         pending.resize(size_t(capacity) * outChannels);
         pendingPos = 0;
         uint8_t* outData[1] = {reinterpret_cast<uint8_t*>(pending.data())};
-        const int produced = swr_convert(swr, outData, capacity, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr, inSamples);
+        const int produced = swr_convert(swr, outData, capacity, f ? planes.data() : nullptr, inSamples);
         if (produced < 0) {
             error = "converting samples: " + errorString(produced);
             return false;
@@ -199,7 +244,13 @@ struct Decoder::Impl {
                 avcodec_send_packet(codec, nullptr);
                 continue;
             }
+            if (packet->stream_index == stream && skipPacketsBefore != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE &&
+                packet->pts + packet->duration <= skipPacketsBefore) {
+                av_packet_unref(packet);
+                continue;
+            }
             if (packet->stream_index == stream) {
+                skipPacketsBefore = AV_NOPTS_VALUE;
                 rc = avcodec_send_packet(codec, packet);
                 // A damaged packet is skipped, as players do; the rest still decodes.
                 (void)rc;
@@ -214,6 +265,7 @@ Decoder::~Decoder() = default;
 
 bool Decoder::open(const QString& path, bool accurateLength)
 {
+    d->firstPts = AV_NOPTS_VALUE;
     if (!d->openFile(path))
         return false;
     if (accurateLength && d->exactFrames < 0) {
@@ -240,6 +292,42 @@ bool Decoder::open(const QString& path, bool accurateLength)
             return false;
         d->info = counted;
     }
+    return true;
+}
+
+bool Decoder::seek(qint64 frame)
+{
+    if (!d->format)
+        return false;
+    frame = std::max<qint64>(0, frame);
+    // The first frame of a decode from the start sets the count's origin.
+    if (d->firstPts == AV_NOPTS_VALUE && !d->refill() && !d->error.isEmpty())
+        return false;
+    const AVStream* st = d->format->streams[d->stream];
+    const AVRational timeBase = st->time_base;
+    const int64_t origin = d->firstPts == AV_NOPTS_VALUE ? 0 : d->firstPts;
+    const int64_t target = origin + av_rescale_q(frame, AVRational{1, d->info.sampleRate}, timeBase);
+    const AVCodecID codecId = st->codecpar->codec_id;
+    const bool exactInFile = (codecId >= AV_CODEC_ID_FIRST_AUDIO && codecId < AV_CODEC_ID_ADPCM_IMA_QT) || codecId == AV_CODEC_ID_FLAC;
+    if (exactInFile && av_seek_frame(d->format, d->stream, target, AVSEEK_FLAG_BACKWARD) >= 0) {
+        avcodec_flush_buffers(d->codec);
+        d->pending.clear();
+        d->pendingPos = 0;
+        d->inputDone = d->decoderDone = d->swrFlushed = false;
+        d->skipPacketsBefore = AV_NOPTS_VALUE;
+    } else {
+        // From the start again, decoding only the last quarter second before the frame:
+        // enough for a decoder's overlap and bit reservoir to be as a decode from the start.
+        const SourceInfo keep = d->info;
+        const int64_t firstPts = d->firstPts;
+        if (!d->openFile(d->path))
+            return false;
+        d->info = keep;
+        d->firstPts = firstPts;
+        d->skipPacketsBefore = target - av_rescale_q(keep.sampleRate / 4, AVRational{1, keep.sampleRate}, timeBase);
+    }
+    swr_free(&d->swr);
+    d->dropBefore = frame;
     return true;
 }
 

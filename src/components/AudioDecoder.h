@@ -35,6 +35,14 @@ public:
     // frames delivered, 0 at the end, -1 on a decoding error (errorText()).
     int read(int16_t* out, int maxFrames);
 
+    // Makes 'frame' (a frame of the source, counted as a decode from the start counts them:
+    // an MP3's encoder delay already trimmed) the next one read(). Exact to the frame: PCM and
+    // FLAC seek in the file; compressed formats whose timestamps after a seek are estimates
+    // (MPEG audio and the rest) skip packets from the start without decoding them and decode
+    // a short stretch before the frame, so the decoder's state is as a decode from the start
+    // would have it. Past the end, read() answers 0. False with errorText() on failure.
+    bool seek(qint64 frame);
+
     void close();
 
 private:

@@ -130,6 +130,8 @@ HAVREL_FORWARD(void, av_frame_unref, (AVFrame* frame), (frame))
 HAVREL_FORWARD(void, av_log_set_level, (int level), (level))
 HAVREL_FORWARD(int64_t, av_rescale, (int64_t a, int64_t b, int64_t c), (a, b, c))
 HAVREL_FORWARD(int64_t, av_rescale_q, (int64_t a, AVRational bq, AVRational cq), (a, bq, cq))
+HAVREL_FORWARD(int, av_get_bytes_per_sample, (AVSampleFormat format), (format))
+HAVREL_FORWARD(int, av_sample_fmt_is_planar, (AVSampleFormat format), (format))
 HAVREL_FORWARD(int, av_strerror, (int error, char* buffer, size_t size), (error, buffer, size))
 
 // libswresample
@@ -153,6 +155,7 @@ HAVREL_FORWARD(const AVCodec*, avcodec_find_decoder, (AVCodecID id), (id))
 HAVREL_FORWARD(const AVCodec*, avcodec_find_encoder, (AVCodecID id), (id))
 HAVREL_FORWARD(const AVCodec*, avcodec_find_encoder_by_name, (const char* name), (name))
 HAVREL_FORWARD(void, avcodec_free_context, (AVCodecContext** context), (context))
+HAVREL_FORWARD(void, avcodec_flush_buffers, (AVCodecContext* context), (context))
 HAVREL_FORWARD(int, avcodec_open2, (AVCodecContext* context, const AVCodec* codec, AVDictionary** options),
                (context, codec, options))
 HAVREL_FORWARD(int, avcodec_parameters_from_context, (AVCodecParameters* parameters, const AVCodecContext* context),
@@ -170,6 +173,8 @@ HAVREL_FORWARD(int, av_find_best_stream,
                (context, type, wanted, related, decoder, flags))
 HAVREL_FORWARD(int, av_interleaved_write_frame, (AVFormatContext* context, AVPacket* packet), (context, packet))
 HAVREL_FORWARD(int, av_read_frame, (AVFormatContext* context, AVPacket* packet), (context, packet))
+HAVREL_FORWARD(int, av_seek_frame, (AVFormatContext* context, int stream, int64_t timestamp, int flags),
+               (context, stream, timestamp, flags))
 HAVREL_FORWARD(int, av_write_trailer, (AVFormatContext* context), (context))
 HAVREL_FORWARD(int, avformat_alloc_output_context2,
                (AVFormatContext** context, const AVOutputFormat* format, const char* formatName, const char* fileName),

@@ -4,7 +4,7 @@
 #include "core/ErrorReport.h"
 #include "core/Prompter.h"
 #include "editor/AudioFileReader.h"
-#include "editor/AudioInput.h"
+#include "components/audio/AudioInput.h"
 #include "editor/CartClipExchange.h"
 #include "editor/ClipboardAudio.h"
 #include "editor/EditorSettings.h"
@@ -512,7 +512,9 @@ bool AudioEditCommands::startRecording(AudioInput& input, int sampleRate, int ch
 {
     if (!ready() || isRecording())
         return false;
+    m_take.attach(input);
     if (!input.start(sampleRate, channels)) {
+        m_take.detach();
         brGeneral::WriteDebugLine(QStringLiteral("VelvetEdit Audio: ") + input.errorText());
         prompter().message(QStringLiteral("VelvetEdit could not start recording because of a problem with your soundcard\n"
                                           "or with the configuration of the VelvetEdit software"),
@@ -531,7 +533,8 @@ void AudioEditCommands::stopRecording()
     if (!isRecording())
         return;
     m_input->stop();
-    const AudioVersion take = m_input->take();
+    const AudioVersion take = m_take.take();
+    m_take.detach();
     m_input = nullptr;
     if (take.isNull() || take.frames() == 0) {
         m_view.updateButtons();

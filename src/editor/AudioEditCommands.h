@@ -3,6 +3,7 @@
 #include "editor/AudioBlocks.h"
 #include "editor/AudioDocument.h"
 #include "editor/AudioProcessing.h"
+#include "editor/RecordedTake.h"
 #include "editor/TransformParameters.h"
 
 #include <QObject>
@@ -150,6 +151,7 @@ private:
     AudioVersion m_pendingClip;
     CartClipExchange* m_carts = nullptr;
     AudioInput* m_input = nullptr;
+    RecordedTake m_take;  // what m_input records
     qint64 m_recordAt = 0;
     bool m_removeBias = false;
     double m_lengthBefore = 0;

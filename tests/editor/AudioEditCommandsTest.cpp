@@ -1,5 +1,5 @@
 #include "editor/AudioEditCommands.h"
-#include "editor/AudioInput.h"
+#include "components/audio/AudioInput.h"
 #include "editor/ClipboardAudio.h"
 #include "editor/EditorSettings.h"
 #include "support/TestEnvironment.h"

@@ -1,5 +1,6 @@
 #include "editor/AudioEditCommands.h"
-#include "editor/AudioInput.h"
+#include "components/audio/AudioInput.h"
+#include "editor/RecordedTake.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,8 @@ class AudioInputTest : public HavrelTest {};
 TEST_F(AudioInputTest, TheNullInputDeliversTheSignalInRealTimeWithoutAGap)
 {
     NullAudioInput input;
+    RecordedTake recorded;
+    recorded.attach(input);
     EXPECT_FALSE(input.start(0, 2));
     EXPECT_FALSE(input.errorText().isEmpty());
     ASSERT_TRUE(input.start(44100, 2));
@@ -48,7 +51,7 @@ TEST_F(AudioInputTest, TheNullInputDeliversTheSignalInRealTimeWithoutAGap)
     ASSERT_TRUE(pumpUntil([&] { return input.framesRecorded() >= 2 * 44100; }, 20000));
     input.stop();
     EXPECT_FALSE(input.isRecording());
-    const AudioVersion take = input.take();
+    const AudioVersion take = recorded.take();
     EXPECT_EQ(take.frames(), input.framesRecorded());
     EXPECT_GE(take.frames(), 2 * 44100);
     EXPECT_EQ(take.channels(), 2);
@@ -62,10 +65,11 @@ TEST_F(AudioInputTest, TheNullInputDeliversTheSignalInRealTimeWithoutAGap)
     EXPECT_NEAR(rises, 1000, 1);
 
     // A new take starts afresh.
+    recorded.attach(input);
     ASSERT_TRUE(input.start(8000, 1));
     input.stop();
-    EXPECT_LT(input.take().frames(), 8000);
-    EXPECT_TRUE(isUnbrokenSignal(input.take()));
+    EXPECT_LT(recorded.take().frames(), 8000);
+    EXPECT_TRUE(isUnbrokenSignal(recorded.take()));
 }
 
 TEST_F(AudioInputTest, WithoutASoundCardRecordingGivesTheSoundcardMessageAndChangesNothing)

@@ -3,7 +3,8 @@
 #include "core/DiagnosticLog.h"
 #include "core/ErrorReport.h"
 #include "editor/AudioDocument.h"
-#include "editor/AudioOutput.h"
+#include "components/audio/AudioOutput.h"
+#include "editor/AudioVersionSource.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -273,12 +274,11 @@ bool ctlEditor::startPlaying(qint64 start, qint64 end, qint64 loopStart, qint64 
     if (!isOpen() || !m_output || (m_state != StateIdle && m_state != StatePlaying && m_state != StateLoopPlay))
         return false;
     PlayRange range;
-    range.audio = m_document->current();
     range.start = start;
     range.end = end;
     range.loopStart = loopStart;
     range.loopEnd = loopEnd;
-    if (!m_output->start(range)) {
+    if (!m_output->start(frameSourceOf(m_document->current()), range)) {
         brGeneral::WriteDebugLine("ctlEditor: nothing played: " + m_output->errorText());
         setState(StateIdle);
         return false;

@@ -11,7 +11,7 @@
 #include "components/hardware/HardwareLineStore.h"
 #include "components/ui/WorkspaceHost.h"
 #include "editor/AudioEditCommands.h"
-#include "editor/AudioInput.h"
+#include "components/audio/AudioInput.h"
 #include "editor/CartClipExchange.h"
 #include "editor/CartEditorSession.h"
 #include "editor/ui/ctlEditor.h"

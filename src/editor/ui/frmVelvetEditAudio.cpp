@@ -9,7 +9,7 @@
 #include "components/CartStore.h"
 #include "editor/AudioDocument.h"
 #include "editor/AudioEditCommands.h"
-#include "editor/AudioInput.h"
+#include "components/audio/AudioInput.h"
 #include "components/HavrelComponents.h"
 #include "components/PlayoutGeneral.h"
 #include "components/ui/WorkspaceHost.h"

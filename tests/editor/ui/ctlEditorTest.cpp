@@ -1,5 +1,5 @@
 #include "editor/AudioDocument.h"
-#include "editor/AudioOutput.h"
+#include "components/audio/AudioOutput.h"
 #include "editor/ui/ctlEditor.h"
 #include "support/TestEnvironment.h"
 

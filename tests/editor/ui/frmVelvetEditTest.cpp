@@ -13,7 +13,7 @@
 #include "components/StationDatabase.h"
 #include "editor/AudioDocument.h"
 #include "editor/AudioEditCommands.h"
-#include "editor/AudioInput.h"
+#include "components/audio/AudioInput.h"
 #include "editor/ui/VelvetEditWindows.h"
 #include "editor/ui/dlgPickCart.h"
 #include "components/ui/ctlBrowser.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/AudioInput.h"
+#include "components/audio/AudioInput.h"
 
 #include <memory>
 

@@ -1,4 +1,5 @@
-#include "editor/AudioOutput.h"
+#include "components/audio/AudioOutput.h"
+#include "components/audio/MemoryFrameSource.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -10,12 +11,12 @@
 namespace {
 
 // Mono audio whose sample f is f / 1e6, so every rendered frame tells where it came from.
-AudioVersion numbered(qint64 frames, int rate)
+AudioFrameSourcePtr numbered(qint64 frames, int rate)
 {
     std::vector<float> s(static_cast<size_t>(frames));
     for (qint64 f = 0; f < frames; ++f)
         s[size_t(f)] = float(f) / 1e6f;
-    return AudioVersion::fromInterleaved(rate, 1, s.data(), frames);
+    return std::make_shared<MemoryFrameSource>(rate, 1, std::move(s));
 }
 
 // Runs the event loop until 'done' or the timeout; answers whether it got done.
@@ -31,7 +32,7 @@ class AudioOutputTest : public HavrelTest {};
 
 TEST_F(AudioOutputTest, CursorPlaysTheRangeAndRepeatsTheLoop)
 {
-    const AudioVersion audio = numbered(1000, 8000);
+    const AudioFrameSourcePtr audio = numbered(1000, 8000);
     struct Case {
         const char* name;
         PlayRange range;
@@ -39,12 +40,12 @@ TEST_F(AudioOutputTest, CursorPlaysTheRangeAndRepeatsTheLoop)
         int repeats;
     };
     const Case cases[] = {
-        {"whole", {audio, 0, -1, -1, -1, 0}, {0, 1000}, 0},
-        {"part", {audio, 100, 300, -1, -1, 0}, {100, 300}, 0},
-        {"loop three times", {audio, 0, 500, 100, 200, 3}, {0, 200, 100, 200, 100, 500}, 2},
-        {"loop once plays straight on", {audio, 0, 500, 100, 200, 1}, {0, 500}, 0},
-        {"loop from its start to the end", {audio, 100, -1, 100, 1000, 2}, {100, 1000, 100, 1000}, 1},
-        {"started after the loop", {audio, 300, 400, 100, 200, 0}, {300, 400}, 0},
+        {"whole", {0, -1, -1, -1, 0}, {0, 1000}, 0},
+        {"part", {100, 300, -1, -1, 0}, {100, 300}, 0},
+        {"loop three times", {0, 500, 100, 200, 3}, {0, 200, 100, 200, 100, 500}, 2},
+        {"loop once plays straight on", {0, 500, 100, 200, 1}, {0, 500}, 0},
+        {"loop from its start to the end", {100, -1, 100, 1000, 2}, {100, 1000, 100, 1000}, 1},
+        {"started after the loop", {300, 400, 100, 200, 0}, {300, 400}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,7 +53,7 @@ TEST_F(AudioOutputTest, CursorPlaysTheRangeAndRepeatsTheLoop)
         for (size_t i = 0; i < c.order.size(); i += 2)
             for (qint64 f = c.order[i]; f < c.order[i + 1]; ++f)
                 want.push_back(float(f) / 1e6f);
-        PlaybackCursor cursor(c.range);
+        PlaybackCursor cursor(audio, c.range);
         std::vector<float> got;
         float buffer[2 * 37];
         // Odd buffer sizes, so the loop's ends fall inside buffers; stereo out doubles mono.
@@ -67,7 +68,7 @@ TEST_F(AudioOutputTest, CursorPlaysTheRangeAndRepeatsTheLoop)
         EXPECT_EQ(cursor.loopsRepeated(), c.repeats);
     }
 
-    PlaybackCursor forever({audio, 0, 500, 100, 200, 0});
+    PlaybackCursor forever(audio, {0, 500, 100, 200, 0});
     EXPECT_EQ(forever.render(nullptr, 100000, 1), 100000);
     EXPECT_FALSE(forever.atEnd());
     EXPECT_GE(forever.position(), 100);
@@ -83,7 +84,7 @@ TEST_F(AudioOutputTest, NullOutputRunsInRealTime)
     QObject::connect(&out, &AudioOutput::finished, [&] { ++finished; });
     QObject::connect(&out, &AudioOutput::positionChanged, [&](qint64 f) { positions.append(f); });
     QElapsedTimer clock;
-    ASSERT_TRUE(out.start({numbered(rate * 2, rate), 1000, 1000 + rate * 4 / 10, -1, -1, 0}));
+    ASSERT_TRUE(out.start(numbered(rate * 2, rate), {1000, 1000 + rate * 4 / 10, -1, -1, 0}));
     clock.start();
     EXPECT_TRUE(out.isPlaying());
     EXPECT_EQ(out.sampleRate(), rate);
@@ -100,9 +101,9 @@ TEST_F(AudioOutputTest, NullOutputRunsInRealTime)
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
 
     // Nothing to play: refused, nothing starts.
-    EXPECT_FALSE(out.start({numbered(100, rate), 100, 100, -1, -1, 0}));
+    EXPECT_FALSE(out.start(numbered(100, rate), {100, 100, -1, -1, 0}));
     EXPECT_FALSE(out.isPlaying());
-    EXPECT_FALSE(out.start({AudioVersion(), 0, -1, -1, -1, 0}));
+    EXPECT_FALSE(out.start(nullptr, {0, -1, -1, -1, 0}));
 }
 
 TEST_F(AudioOutputTest, NullOutputLoopsPausesAndStops)
@@ -115,12 +116,12 @@ TEST_F(AudioOutputTest, NullOutputLoopsPausesAndStops)
     // A 0.1 s loop played three times ends after about 0.3 s.
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(out.start({numbered(rate, rate), 0, 800, 0, 800, 3}));
+    ASSERT_TRUE(out.start(numbered(rate, rate), {0, 800, 0, 800, 3}));
     ASSERT_TRUE(pumpUntil([&] { return finished > 0; }, 3000));
     EXPECT_NEAR(double(clock.elapsed()), 300.0, 120.0);
 
     // For ever: still in the loop long after one pass.
-    ASSERT_TRUE(out.start({numbered(rate, rate), 0, -1, 400, 800, 0}));
+    ASSERT_TRUE(out.start(numbered(rate, rate), {0, -1, 400, 800, 0}));
     pumpUntil([] { return false; }, 300);
     EXPECT_TRUE(out.isPlaying());
     EXPECT_GE(out.position(), 400);

@@ -1,7 +1,7 @@
-#include "editor/AudioInput.h"
+#include "components/audio/AudioInput.h"
 
 #include "core/DiagnosticLog.h"
-#include "editor/PortAudioInput.h"
+#include "components/audio/PortAudioInput.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@ AudioInput::AudioInput(QObject* parent) : QObject(parent)
 {
     m_gather.setInterval(50);
     connect(&m_gather, &QTimer::timeout, this, [this] {
-        gather(false);
+        gather();
         Q_EMIT recorded(framesRecorded());
     });
 }
@@ -31,8 +31,6 @@ bool AudioInput::start(int sampleRate, int channels)
         std::lock_guard lock(m_mutex);
         m_arrived.clear();
     }
-    m_partial.clear();
-    m_blocks.clear();
     m_frames = 0;
     if (!startDevice()) {
         brGeneral::WriteDebugLine("Recording could not start: " + m_error);
@@ -50,15 +48,7 @@ void AudioInput::stop()
     stopDevice();
     m_gather.stop();
     m_recording = false;
-    gather(true);
-}
-
-AudioVersion AudioInput::take()
-{
-    gather(!m_recording);
-    if (m_rate <= 0 || m_channels <= 0)
-        return {};
-    return AudioVersion::fromBlocks(m_rate, m_channels, m_blocks);
+    gather();
 }
 
 void AudioInput::deliver(const float* frames, qint64 count)
@@ -70,23 +60,17 @@ void AudioInput::deliver(const float* frames, qint64 count)
     m_frames += count;
 }
 
-void AudioInput::gather(bool all)
+void AudioInput::gather()
 {
     if (m_channels <= 0)
         return;
+    m_handed.clear();
     {
         std::lock_guard lock(m_mutex);
-        m_partial.insert(m_partial.end(), m_arrived.begin(), m_arrived.end());
-        m_arrived.clear();
+        m_handed.swap(m_arrived);
     }
-    const size_t blockSamples = size_t(AudioBlock::MaxFrames * m_channels);
-    size_t used = 0;
-    while (m_partial.size() - used >= blockSamples || (all && m_partial.size() > used)) {
-        const size_t n = std::min(blockSamples, m_partial.size() - used);
-        m_blocks.push_back(std::make_shared<const AudioBlock>(m_partial.data() + used, qint64(n) / m_channels, m_channels));
-        used += n;
-    }
-    m_partial.erase(m_partial.begin(), m_partial.begin() + qint64(used));
+    if (m_sink && !m_handed.empty())
+        m_sink->receive(m_handed.data(), qint64(m_handed.size()) / m_channels);
 }
 
 // ---------------------------------------------------------------- the null input

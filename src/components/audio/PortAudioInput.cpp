@@ -1,8 +1,8 @@
-#include "editor/PortAudioInput.h"
+#include "components/audio/PortAudioInput.h"
 
 #ifdef HAVREL_HAVE_PORTAUDIO
 
-#include "editor/PortAudioOutput.h"
+#include "components/audio/PortAudioDevice.h"
 
 #include <portaudio.h>
 

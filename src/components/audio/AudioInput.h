@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/AudioBlocks.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -12,10 +11,19 @@
 #include <mutex>
 #include <vector>
 
+// Where an input's frames go: called on the thread that owns the input, in order, about every
+// 50 ms while recording and once more when it stops.
+class AudioInputSink {
+public:
+    virtual ~AudioInputSink() = default;
+    // 'count' interleaved frames in the input's format (sampleRate(), channels()).
+    virtual void receive(const float* frames, qint64 count) = 0;
+};
+
 // A place to record audio from, beside AudioOutput: the cart editor's recording and the
 // players' recorder. start() opens the device in a format and frames arrive on the device's
-// own thread; they are gathered into the editor's blocks on the thread that owns the input,
-// so a long take never sits in one huge buffer. take() answers what was recorded.
+// own thread; they are handed on to the sink on the thread that owns the input, a short
+// stretch at a time, so a long take never waits in one huge buffer.
 class AudioInput : public QObject {
     Q_OBJECT
 public:
@@ -34,8 +42,8 @@ public:
     int channels() const { return m_channels; }
     // Frames recorded since start().
     qint64 framesRecorded() const { return m_frames.load(); }
-    // The take so far (all of it once stopped).
-    AudioVersion take();
+    // Where the frames go from now on (null: nowhere); not owned.
+    void setSink(AudioInputSink* sink) { m_sink = sink; }
 
     QString errorText() const { return m_error; }
 
@@ -55,14 +63,14 @@ protected:
     QString m_error;
 
 private:
-    // Moves what arrived into blocks (whole blocks only, unless 'all').
-    void gather(bool all);
+    // Hands what arrived to the sink.
+    void gather();
 
     bool m_recording = false;
     std::mutex m_mutex;          // m_arrived, between the device's thread and the owner's
     std::vector<float> m_arrived;
-    std::vector<float> m_partial;  // gathered frames not yet a whole block
-    std::vector<AudioBlockPtr> m_blocks;
+    std::vector<float> m_handed;  // what is being handed to the sink, outside the lock
+    AudioInputSink* m_sink = nullptr;
     std::atomic<qint64> m_frames{0};
     QTimer m_gather;
 };

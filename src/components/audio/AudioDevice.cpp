@@ -1,0 +1,176 @@
+#include "components/audio/AudioDevice.h"
+
+#include <algorithm>
+#include <cmath>
+
+AudioDevice::AudioDevice(QString name, int rate, int channels, int period)
+    : m_name(std::move(name)), m_rate(rate), m_channels(channels), m_period(period), m_scratch(size_t(MaxPeriod * channels))
+{
+}
+
+bool AudioDevice::send(const DeviceCommand& command)
+{
+    const qint64 head = m_queueHead.load(std::memory_order_relaxed);
+    if (head - m_queueTail.load(std::memory_order_acquire) >= QueueSize)
+        return false;
+    m_queue[size_t(head % QueueSize)] = command;
+    m_queueHead.store(head + 1, std::memory_order_release);
+    return true;
+}
+
+void AudioDevice::retire(std::shared_ptr<VoiceFeed> feed)
+{
+    if (feed)
+        m_retired.push_back(std::move(feed));
+    collect();
+}
+
+void AudioDevice::collect()
+{
+    std::erase_if(m_retired, [](const std::shared_ptr<VoiceFeed>& feed) { return feed->released.load(); });
+}
+
+std::vector<float> AudioDevice::tapped(qint64, qint64) const { return {}; }
+
+void AudioDevice::mix(float* out, qint64 frames)
+{
+    while (frames > 0) {
+        const qint64 n = std::min<qint64>(frames, MaxPeriod);
+        mixPeriod(out, n);
+        out += n * m_channels;
+        frames -= n;
+    }
+}
+
+void AudioDevice::apply(const DeviceCommand& command)
+{
+    VoiceFeed* feed = command.feed;
+    switch (command.kind) {
+    case DeviceCommand::Start:
+        if (m_voiceCount >= MaxVoices) {
+            feed->phase = VoiceFeed::Cancelled;
+            return;
+        }
+        feed->device.startFrame = command.frame;
+        feed->device.leader = command.leader;
+        feed->device.leaderPlayed = command.leaderPlayed;
+        feed->phase = VoiceFeed::Waiting;
+        m_voices[size_t(m_voiceCount++)] = feed;
+        return;
+    case DeviceCommand::Pause:
+        if (feed->phase == VoiceFeed::Playing)
+            feed->phase = VoiceFeed::Paused;
+        return;
+    case DeviceCommand::Resume:
+        if (feed->phase == VoiceFeed::Paused)
+            feed->phase = VoiceFeed::Playing;
+        return;
+    case DeviceCommand::Remove:
+        drop(feed);
+        return;
+    }
+}
+
+void AudioDevice::drop(VoiceFeed* feed)
+{
+    for (int i = 0; i < m_voiceCount; ++i) {
+        if (m_voices[size_t(i)] == feed) {
+            m_voices[size_t(i)] = m_voices[size_t(--m_voiceCount)];
+            --i;
+            continue;
+        }
+        // A voice that was to start with this one never will.
+        VoiceFeed* other = m_voices[size_t(i)];
+        if (other->device.leader == feed) {
+            other->device.leader = nullptr;
+            other->phase = VoiceFeed::Cancelled;
+        }
+    }
+    feed->released.store(true, std::memory_order_release);
+}
+
+qint64 AudioDevice::startOffset(VoiceFeed& feed, qint64 frames)
+{
+    const qint64 now = clock();
+    qint64 offset = 0;
+    if (VoiceFeed* leader = feed.device.leader) {
+        // The leader has been mixed this period: where its count passed the frame.
+        const qint64 reached = leader->played.load(std::memory_order_relaxed);
+        if (reached < feed.device.leaderPlayed) {
+            if (leader->phase == VoiceFeed::Ended || leader->phase == VoiceFeed::Cancelled) {
+                feed.device.leader = nullptr;
+                feed.phase = VoiceFeed::Cancelled;
+            }
+            return -1;
+        }
+        offset = leader->device.periodOffset < 0
+                     ? 0
+                     : leader->device.periodOffset + (feed.device.leaderPlayed - leader->device.periodPlayedBefore);
+        offset = std::clamp<qint64>(offset, 0, frames - 1);
+        feed.device.leader = nullptr;
+    } else if (feed.device.startFrame >= 0) {
+        offset = feed.device.startFrame - now;
+        if (offset >= frames)
+            return -1;
+        offset = std::max<qint64>(0, offset);
+    } else if (feed.ring.available() == 0 && !feed.done.load(std::memory_order_acquire)) {
+        return -1;  // "at once" means with its first frames
+    }
+    feed.startedAt.store(now + offset, std::memory_order_release);
+    feed.phase.store(VoiceFeed::Playing, std::memory_order_release);
+    return offset;
+}
+
+void AudioDevice::render(VoiceFeed& feed, float* out, qint64 offset, qint64 frames)
+{
+    feed.device.periodPlayedBefore = feed.played.load(std::memory_order_relaxed);
+    const qint64 got = feed.ring.read(m_scratch.data(), frames - offset);
+    const float gain = feed.gain.load(std::memory_order_relaxed);
+    float* to = out + offset * m_channels;
+    const int meterChannels = std::min(m_channels, VoiceFeed::MaxChannels);
+    std::array<float, VoiceFeed::MaxChannels> peak{};
+    for (qint64 f = 0; f < got; ++f) {
+        for (int c = 0; c < m_channels; ++c) {
+            const float sample = m_scratch[size_t(f * m_channels + c)] * gain;
+            to[f * m_channels + c] += sample;
+            if (c < meterChannels)
+                peak[size_t(c)] = std::max(peak[size_t(c)], std::abs(sample));
+        }
+    }
+    for (int c = 0; c < meterChannels; ++c)
+        if (peak[size_t(c)] > feed.peaks[size_t(c)].load(std::memory_order_relaxed))
+            feed.peaks[size_t(c)].store(peak[size_t(c)], std::memory_order_relaxed);
+    feed.device.periodOffset = offset;
+    feed.device.periodFrames = got;
+    feed.played.store(feed.device.periodPlayedBefore + got, std::memory_order_release);
+    // Ran dry with the whole range handed over: the end.
+    if (got < frames - offset && feed.done.load(std::memory_order_acquire) && feed.ring.available() == 0)
+        feed.phase.store(VoiceFeed::Ended, std::memory_order_release);
+}
+
+void AudioDevice::mixPeriod(float* out, qint64 frames)
+{
+    const qint64 tail = m_queueTail.load(std::memory_order_relaxed);
+    const qint64 head = m_queueHead.load(std::memory_order_acquire);
+    for (qint64 i = tail; i < head; ++i)
+        apply(m_queue[size_t(i % QueueSize)]);
+    m_queueTail.store(head, std::memory_order_release);
+
+    std::fill(out, out + frames * m_channels, 0.0f);
+    for (int i = 0; i < m_voiceCount; ++i)
+        m_voices[size_t(i)]->device.periodOffset = -1;
+    // Voices that follow a leader come second, once their leaders have played this period.
+    for (const bool followers : {false, true}) {
+        for (int i = 0; i < m_voiceCount; ++i) {
+            VoiceFeed& feed = *m_voices[size_t(i)];
+            if ((feed.device.leader != nullptr) != followers)
+                continue;
+            qint64 offset = 0;
+            if (feed.phase == VoiceFeed::Waiting && (offset = startOffset(feed, frames)) < 0)
+                continue;
+            if (feed.phase == VoiceFeed::Playing && feed.device.periodOffset < 0)
+                render(feed, out, offset, frames);
+        }
+    }
+    m_clock.store(clock() + frames, std::memory_order_release);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "components/audio/VoiceFeed.h"
+
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// What the window thread tells a device's thread, through a queue without locks.
+struct DeviceCommand {
+    enum Kind { Start, Pause, Resume, Remove } kind = Start;
+    VoiceFeed* feed = nullptr;
+    qint64 frame = -1;            // Start: the engine frame, -1 as soon as frames are there
+    VoiceFeed* leader = nullptr;  // Start: with a leader instead of on a frame
+    qint64 leaderPlayed = 0;
+};
+
+// One output stream and the voices mixed into it. The device's thread calls mix() for each
+// period it takes: it applies the queued commands, adds every playing voice's frames with its
+// gain and counts the engine clock. mix() never locks, allocates or waits: its voice table,
+// command queue and scratch buffer are made with the device.
+//
+// The window thread sends commands, and keeps each feed alive until the device has let go of
+// it (retire(), collect()).
+class AudioDevice {
+public:
+    static constexpr int MaxVoices = 128;
+    static constexpr int MaxPeriod = 4096;
+
+    AudioDevice(QString name, int rate, int channels, int period);
+    virtual ~AudioDevice() = default;
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    QString name() const { return m_name; }
+    int rate() const { return m_rate; }
+    int channels() const { return m_channels; }
+    int period() const { return m_period; }
+    // Frames handed to the device so far.
+    qint64 clock() const { return m_clock.load(std::memory_order_acquire); }
+
+    // Window thread: queues a command; false when the queue is full (the device is stuck).
+    bool send(const DeviceCommand& command);
+    // Window thread: holds a feed until the device has let it go, then frees it.
+    void retire(std::shared_ptr<VoiceFeed> feed);
+    void collect();
+
+    // What the null device was handed (see AudioEngine::tapped); empty on other devices.
+    virtual std::vector<float> tapped(qint64 from, qint64 frames) const;
+    virtual qint64 tapStart() const { return 0; }
+    virtual qint64 tapEnd() const { return 0; }
+
+protected:
+    // The device's thread: fills 'out' with 'frames' interleaved frames (any count; mixed a
+    // period at a time).
+    void mix(float* out, qint64 frames);
+
+private:
+    void mixPeriod(float* out, qint64 frames);
+    void apply(const DeviceCommand& command);
+    void drop(VoiceFeed* feed);
+    // Starts a waiting voice if its frame falls in this period; answers its offset, -1 if not.
+    qint64 startOffset(VoiceFeed& feed, qint64 frames);
+    void render(VoiceFeed& feed, float* out, qint64 offset, qint64 frames);
+
+    const QString m_name;
+    const int m_rate;
+    const int m_channels;
+    const int m_period;
+    std::atomic<qint64> m_clock{0};
+
+    // The command queue: one producer (the window thread), one consumer (the device's thread).
+    static constexpr int QueueSize = 1024;
+    std::array<DeviceCommand, QueueSize> m_queue{};
+    std::atomic<qint64> m_queueHead{0};  // next to write
+    std::atomic<qint64> m_queueTail{0};  // next to read
+
+    // Device thread only.
+    std::array<VoiceFeed*, MaxVoices> m_voices{};
+    int m_voiceCount = 0;
+    std::vector<float> m_scratch;
+
+    // Window thread only.
+    std::vector<std::shared_ptr<VoiceFeed>> m_retired;
+};
