@@ -31,6 +31,7 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QUrl;
+class frmPlayers;
 class frmSplash;
 
 // The program's multiple-document main window: the navigation tree of audio tasks and
@@ -213,8 +214,10 @@ private:
     bool openUrl(const QUrl& url);
     void openProgramDocument(const QString& relativePath);
     int playingPlayers() const;
-    // Start-up step 11: the audio engine.
+    int playersHoldingCarts() const;
+    // Start-up steps 11 and 13: the audio engine and the players window.
     bool startAudioEngine();
+    void loadPlayersWindow();
     // Start-up.
     bool checkMachine();
     void showSplash();
@@ -249,6 +252,8 @@ private:
     std::function<int()> m_playingPlayers;
     // The players object, from the audio engine's start to its stop.
     std::unique_ptr<AudioPlayers> m_players;
+    // The players window hosted in picPlayers.
+    QPointer<frmPlayers> m_playersWindow;
     QList<QAction*> m_webPageItems;
     int m_screenHeight = 0;
     bool m_loading = false;
