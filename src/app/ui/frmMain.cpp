@@ -23,6 +23,8 @@
 #include "reports/Report_FN.h"
 #include "editor/ui/VelvetEditWindows.h"
 #include "import/ui/ImportWindows.h"
+#include "players/Havrel3_AudioPlayer_FN.h"
+#include "players/ui/frmPlayers.h"
 #include "reports/ui/CartReportWindows.h"
 #include "reports/ui/CopyrightReportWindows.h"
 #include "players/ui/PadWindows.h"
@@ -262,8 +264,14 @@ bool frmMain::Load()
         placeOnScreen();
         setSplashIcon(1, QStringLiteral("localon"), QStringLiteral("Local Settings"));
         setSplashCaption(QStringLiteral("Loading Audio Engine"));  // 11
+        if (!startAudioEngine()) {
+            unloadSplash();
+            unloadProgram();
+            return false;
+        }
         setSplashCaption(QStringLiteral("Loading Contacts/Websites"));  // 12
         setSplashCaption(QStringLiteral("Loading Audio Players"));  // 13
+        loadPlayersWindow();
         RegisterCartReportWindows(*this);  // 14
         RegisterCopyrightReportWindows(*this);
         RegisterPlayLogsReportWindows(*this);
@@ -297,6 +305,20 @@ bool frmMain::Load()
         unloadProgram();
         return false;
     }
+}
+
+bool frmMain::startAudioEngine()
+{
+    if (!m_components.audioSettings)
+        return false;
+    return Havrel3_AudioPlayer_FN::InitialiseAudio(m_players, *m_components.audioSettings,
+                                                   GeneralLibrary::instance().startupOptions());
+}
+
+void frmMain::loadPlayersWindow()
+{
+    m_playersWindow = frmPlayers::Load(*this, *m_players, picPlayers);
+    picPlayers->setVisible(true);
 }
 
 bool frmMain::checkMachine()
@@ -511,9 +533,7 @@ void frmMain::closeEvent(QCloseEvent* event)
         m_quitDialogOpen = false;
         return answer;
     };
-    // The cart players arrive with the audio engine; until then no player holds a cart.
-    const int playersHoldingCarts = 0;
-    switch (Decide(reason, m_loading, loggedOn, askQuit, playersHoldingCarts)) {
+    switch (Decide(reason, m_loading, loggedOn, askQuit, playersHoldingCarts())) {
     case CloseDecision::KeepOpen:
         event->ignore();
         return;
@@ -623,6 +643,9 @@ void frmMain::unloadProgram()
     for (auto it = children.crbegin(); it != children.crend(); ++it)
         (*it)->close();
     unloadSplash();
+    // The players go with their window (logging what played); then the engine stops.
+    delete m_playersWindow.data();
+    Havrel3_AudioPlayer_FN::TerminateAudio(m_players);
     if (DirectoryInterface* directory = m_components.directory.get()) {
         directory->logUserOut();
         directory->closeHistory(QStringLiteral("havrelv3"));

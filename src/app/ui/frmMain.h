@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class AudioPlayers;
 class ComponentDialogs;
 class DirectoryContactsView;
 class DirectoryWebsitesView;
@@ -30,6 +31,7 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QUrl;
+class frmPlayers;
 class frmSplash;
 namespace Hardware3_FN {
 class LineTable;
@@ -218,6 +220,10 @@ private:
     bool openUrl(const QUrl& url);
     void openProgramDocument(const QString& relativePath);
     int playingPlayers() const;
+    int playersHoldingCarts() const;
+    // Start-up steps 11 and 13: the audio engine and the players window.
+    bool startAudioEngine();
+    void loadPlayersWindow();
     // Start-up.
     bool checkMachine();
     void showSplash();
@@ -251,6 +257,10 @@ private:
     std::function<bool(const QString&)> m_setupWizard;
     std::function<bool(const QUrl&)> m_urlOpener;
     std::function<int()> m_playingPlayers;
+    // The players object, from the audio engine's start to its stop.
+    std::unique_ptr<AudioPlayers> m_players;
+    // The players window hosted in picPlayers.
+    QPointer<frmPlayers> m_playersWindow;
     QList<QAction*> m_webPageItems;
     int m_screenHeight = 0;
     bool m_loading = false;

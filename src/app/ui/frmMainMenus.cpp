@@ -1,6 +1,8 @@
 // The main window's menus: their items, the rights that enable them and their commands.
 #include "app/ui/frmMain.h"
 
+#include "players/ui/frmPlayers.h"
+
 #include "core/DiagnosticLog.h"
 #include "core/ErrorReport.h"
 #include "app/Havrel3_Common_FN.h"
@@ -242,7 +244,14 @@ void frmMain::fillScriptItems()
     WriteDebugLine(QStringLiteral("Finished"));
 }
 
-int frmMain::playingPlayers() const { return m_playingPlayers ? m_playingPlayers() : 0; }
+int frmMain::playingPlayers() const
+{
+    if (m_playingPlayers)
+        return m_playingPlayers();
+    return m_playersWindow ? m_playersWindow->playingPlayers() : 0;
+}
+
+int frmMain::playersHoldingCarts() const { return m_playersWindow ? m_playersWindow->playersHoldingCarts() : 0; }
 
 QString frmMain::stationDatabaseName() const
 {

@@ -1,4 +1,5 @@
 #include "components/DirectoryInterface.h"
+#include "core/DiagnosticLog.h"
 #include "components/GeneralLibrary.h"
 #include "components/ui/DirectoryViews.h"
 #include "support/ui/MainWindowFixture.h"
@@ -176,3 +177,33 @@ TEST_F(frmMainTest, ContactAndWebsiteListsFollowChangesMadeHereAndAtAnotherWorks
     QTRY_COMPARE_WITH_TIMEOUT(w.DirectoryContactsList->topLevelItemCount(), contactsBefore + 2, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(w.DirectoryWebsitesList->topLevelItemCount(), websitesBefore + 1, 10000);
 }
+
+namespace {
+
+// The engine starts once the components exist, tells of its debug mode, and stops at the
+// close, ending its debug files.
+TEST_F(frmMainTest, TheAudioEngineStartsAfterTheComponentsAndStopsAtTheClose)
+{
+    ASSERT_TRUE(prepareStation(station, path("station")));
+    dialogs.answerLogon(std::nullopt);
+    prompts.answer(PromptAnswer::Ok);
+    frmMain& w = makeWindow("/VELVETDEBUGFULL");
+    ASSERT_TRUE(w.Load());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.pending() == 0; }));
+    ASSERT_EQ(prompts.records().size(), 1);
+    EXPECT_TRUE(prompts.records()[0].text.startsWith(
+        "Havrel will run the VelvetStream(TM) Audio Engine in Debug Mode (&HFF)"));
+
+    const QStringList log = logTexts();
+    const qsizetype components = log.indexOf("Finished OK");
+    const qsizetype engine = log.indexOf("Initialise Audio Start");
+    EXPECT_GT(engine, components);
+    EXPECT_GT(log.indexOf("Sub Class main window"), engine);
+
+    const QString playerFile = QDir(brGeneral::DebugLogFolder()).filePath("vtplyer1.dbg");
+    EXPECT_TRUE(QFileInfo::exists(playerFile));
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(readFile(playerFile).contains("engine debug ended"));
+}
+
+}  // namespace

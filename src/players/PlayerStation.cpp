@@ -1,0 +1,50 @@
+#include "players/PlayerStation.h"
+
+#include "components/AudioSettings.h"
+#include "components/DirectoryInterface.h"
+#include "components/HavrelComponents.h"
+#include "components/PlayoutGeneral.h"
+#include "components/PlayoutLogging.h"
+#include "components/hardware/HardwareLineStore.h"
+#include "components/hardware/HardwareSetup.h"
+#include "components/hardware/HardwareTicker.h"
+#include "core/DiagnosticLog.h"
+
+#include <QSysInfo>
+
+PlayerStation::PlayerStation(HavrelComponents& components) : m_components(components)
+{
+    if (PlayoutGeneral* general = components.playoutGeneral.get()) {
+        m_computerNumber = computerNumberOf(general->computers(), QSysInfo::machineHostName());
+        const HardwareLineStore store(general->playout());
+        if (const std::optional<Hardware3_FN::StationLines> lines = store.load(); lines && components.audioSettings)
+            HardwareSetup::configure(m_lines, *lines, components.audioSettings->hardwareCards());
+        else if (!lines)
+            brGeneral::WriteDebugLine(QStringLiteral("The players drive no lines: ") + store.lastError());
+    }
+    m_ticker = std::make_unique<HardwareTicker>(m_lines);
+}
+
+PlayerStation::~PlayerStation() = default;
+
+PlayerServices PlayerStation::services()
+{
+    PlayerServices services;
+    services.logging = m_components.playoutLogging.get();
+    services.lines = &m_lines;
+    services.computerNumber = m_computerNumber;
+    HavrelComponents* components = &m_components;
+    services.user = [components] {
+        const DirectoryInterface* directory = components->directory.get();
+        return directory && directory->currentUser() ? directory->currentUser()->loginName : QString();
+    };
+    return services;
+}
+
+int PlayerStation::computerNumberOf(const QList<StationComputer>& computers, const QString& hostName)
+{
+    for (const StationComputer& computer : computers)
+        if (!hostName.isEmpty() && computer.Name.trimmed().compare(hostName, Qt::CaseInsensitive) == 0)
+            return computer.Number;
+    return 0;
+}

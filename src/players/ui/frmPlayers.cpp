@@ -1,0 +1,209 @@
+#include "players/ui/frmPlayers.h"
+
+#include "components/FeatureRequests.h"
+#include "components/HavrelComponents.h"
+#include "components/PlayoutAudio.h"
+#include "components/hardware/PlayerLines.h"
+#include "components/ui/WorkspaceHost.h"
+#include "core/DiagnosticLog.h"
+#include "core/Prompter.h"
+#include "players/DroppedCarts.h"
+#include "players/Havrel3_AudioPlayer_FN.h"
+#include "players/ItemDetails.h"
+#include "players/PlayerStation.h"
+#include "players/ui/ctlPlayer.h"
+#include "players/ui/frmItemDetails.h"
+#include "players/ui/frmListPlayerList.h"
+
+#include <QMdiSubWindow>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+frmPlayers* frmPlayers::Load(WorkspaceHost& host, const AudioPlayers& players, QWidget* area)
+{
+    auto* window = new frmPlayers(host, players, area);
+    window->setPalette(area->palette());  // the background of picPlayers
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(window);
+    area->setMinimumHeight(PlayerHeight + 8);
+    host.requests().setHandler(Feature::CartPlayers, [window = QPointer<frmPlayers>(window)](const FeatureRequest& r) {
+        if (window)
+            window->serve(r);
+    });
+    window->PositionCartPlayers();
+    return window;
+}
+
+frmPlayers::frmPlayers(WorkspaceHost& host, const AudioPlayers& players, QWidget* parent)
+    : QWidget(parent), m_host(host), m_station(std::make_unique<PlayerStation>(host.components()))
+{
+    setObjectName(QStringLiteral("frmPlayers"));
+    setAutoFillBackground(true);
+    m_players = std::make_unique<CartPlayers>(players, m_station->services());
+    connect(m_players.get(), &CartPlayers::checkPlayerCommand, this, &frmPlayers::clsEvPlayers_CheckPlayerCommand);
+    connect(m_players.get(), &CartPlayers::playerEvent, this, &frmPlayers::clsEvPlayers_PlayerEvent);
+    connect(m_players.get(), &CartPlayers::recorderEvent, this, &frmPlayers::clsEvPlayers_RecorderEvent);
+    for (int n = 1; n <= m_players->count(); ++n) {
+        auto* control = new ctlPlayer(*m_players, n, this);
+        connect(control, &ctlPlayer::cartsDropped, this, &frmPlayers::dropOn);
+        connect(control, &ctlPlayer::listRequested, this, &frmPlayers::showList);
+        connect(control, &ctlPlayer::detailsRequested, this, &frmPlayers::showDetails);
+        m_controls << control;
+    }
+}
+
+frmPlayers::~frmPlayers()
+{
+    // The players stop (and log what played) while the station's services still exist.
+    qDeleteAll(m_controls);
+    m_controls.clear();
+    m_players.reset();
+}
+
+ctlPlayer* frmPlayers::control(int player) const
+{
+    return player >= 1 && player <= m_controls.size() ? m_controls[player - 1] : nullptr;
+}
+
+void frmPlayers::PositionCartPlayers()
+{
+    const int count = int(m_controls.size());
+    if (count == 0)
+        return;
+    const int columns = std::clamp(width() / PlayerMinWidth, 1, count);
+    const int rows = (count + columns - 1) / columns;
+    const int cellWidth = width() / columns;
+    const int cellHeight = std::max(height() / rows, 1);
+    for (int i = 0; i < count; ++i)
+        m_controls[i]->setGeometry((i % columns) * cellWidth, (i / columns) * cellHeight, cellWidth, cellHeight);
+    if (QWidget* area = parentWidget())
+        area->setMinimumHeight(std::min(rows, 2) * PlayerHeight + 8);
+}
+
+void frmPlayers::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PositionCartPlayers();
+}
+
+void frmPlayers::clsEvPlayers_CheckPlayerCommand(int player, PlayerCommand command, bool* allowed)
+{
+    const QString refusal = m_players->refusal(player, command);
+    if (refusal.isEmpty())
+        return;
+    *allowed = false;
+    prompter().message(refusal, PromptButtons::Ok, PromptIcon::Exclamation);
+}
+
+void frmPlayers::clsEvPlayers_PlayerEvent(int player, int code)
+{
+    brGeneral::WriteDebugLine(QStringLiteral("Player ") + QString::number(player) + QStringLiteral(" event ") +
+                                  QString::number(code),
+                              brGeneral::dbmNormal);
+    if (ctlPlayer* c = control(player))
+        c->refresh();
+}
+
+void frmPlayers::clsEvPlayers_RecorderEvent(int code)
+{
+    // The recorder's lines: on while it records, off otherwise.
+    const int state = code == int(Hardware3_FN::PlayerLineState::Recording) ? code : 0;
+    Hardware3_FN::playerStateChanged(m_station->lines(), Hardware3_FN::RecorderPlayer,
+                                     Hardware3_FN::PlayerLineState(m_recorderState), Hardware3_FN::PlayerLineState(state));
+    m_recorderState = state;
+}
+
+bool frmPlayers::loadInto(CartPlayer& player, const QList<CartRecord>& carts)
+{
+    if (!m_players->mayRun(player.number(), PlayerCommand::Load))
+        return false;
+    return player.load(carts);
+}
+
+bool frmPlayers::loadFreePlayer(const QList<int>& carts, bool play)
+{
+    const PlayoutAudio* audio = m_host.components().playoutAudio.get();
+    if (!audio || carts.isEmpty())
+        return false;
+    const QList<CartRecord> found = DroppedCarts::found(carts, *audio);
+    if (found.isEmpty()) {
+        prompter().message(carts.size() == 1 ? QStringLiteral("Cart ") + QString::number(carts.first()) +
+                                                   QStringLiteral(" was not found, so nothing was loaded")
+                                             : QStringLiteral("None of the carts were found, so nothing was loaded"),
+                           PromptButtons::Ok, PromptIcon::Information);
+        return false;
+    }
+    CartPlayer* player = m_players->freePlayer();
+    if (!player) {
+        prompter().message(QStringLiteral("Every cart player holds a cart. Stop one and take its cart out first"),
+                           PromptButtons::Ok, PromptIcon::Exclamation);
+        return false;
+    }
+    if (!loadInto(*player, found))
+        return false;
+    if (play && m_players->mayRun(player->number(), PlayerCommand::Play))
+        player->play();
+    return true;
+}
+
+bool frmPlayers::dropOn(int player, const QString& reference)
+{
+    CartPlayer* target = m_players->player(player);
+    const PlayoutAudio* audio = m_host.components().playoutAudio.get();
+    if (!target || !audio)
+        return false;
+    const QList<CartRecord> carts = DroppedCarts::load(reference, m_host.stationDatabaseName(), *audio);
+    return !carts.isEmpty() && loadInto(*target, carts);
+}
+
+void frmPlayers::serve(const FeatureRequest& request)
+{
+    QList<int> carts = request.carts;
+    if (carts.isEmpty() && request.cart > 0)
+        carts << request.cart;
+    if (request.action == QLatin1String("play") || request.action == QLatin1String("cue")) {
+        loadFreePlayer(carts, request.action == QLatin1String("play"));
+        return;
+    }
+    if (QWidget* area = parentWidget())
+        area->setVisible(true);
+    show();
+    raise();
+}
+
+void frmPlayers::showList(int player)
+{
+    CartPlayer* p = m_players->player(player);
+    if (!p)
+        return;
+    QMdiSubWindow* sub = m_host.openChildWindow(QStringLiteral("ListPlayerList"), [p] { return new frmListPlayerList(*p); });
+    if (sub)
+        m_host.showInWorkspace(sub, QSize(420, 320));
+}
+
+void frmPlayers::showDetails(int player)
+{
+    const CartPlayer* p = m_players->player(player);
+    const PlayoutAudio* audio = m_host.components().playoutAudio.get();
+    if (!p || !p->currentCart() || !audio)
+        return;
+    const QString condition = ItemDetails::conditionFor(p->currentCart()->CartNumber);
+    frmItemDetails* details = nullptr;
+    QMdiSubWindow* sub = m_host.openChildWindow(QStringLiteral("ItemDetails"), [audio, &details] {
+        details = new frmItemDetails(*audio);
+        return details;
+    });
+    if (!sub)
+        return;
+    if (!details->setCondition(condition)) {
+        sub->close();
+        return;
+    }
+    m_host.showInWorkspace(sub, QSize(420, 460));
+    sub->raise();
+    sub->activateWindow();
+}
