@@ -6,7 +6,7 @@
 #include "components/DirectoryInterface.h"
 #include "components/FileUtility.h"
 #include "components/StationAudioFormat.h"
-#include "editor/AudioInput.h"
+#include "components/audio/AudioInput.h"
 #include "import/ImportOptions.h"
 #include "import/cCopyAudioFileNCT.h"
 #include "players/RecordedCart.h"
@@ -69,9 +69,8 @@ bool Recorder::start(const Take& take, const AudioCodec::EncoderSettings& settin
     m_sampleRate = settings.sampleRate;
     m_trigger.emplace(take.useTrigger, take.triggerPercent);
     m_input = input;
-    m_pulled = 0;
     if (input)
-        connect(input, &AudioInput::recorded, this, &Recorder::pullFromInput);
+        input->setSink(&m_inputSink);
     WriteDebugLine(QStringLiteral("Recording into cart %1 (%2)").arg(take.cart).arg(m_file.path()));
     setState(m_trigger->hasFired() ? State::Recording : State::Waiting);
     RecordingHistory::started(m_directory, take.cart);
@@ -159,25 +158,13 @@ QList<int> Recorder::finishLeftRecordings(CartStore& store, const QString& compu
     return finished;
 }
 
-void Recorder::pullFromInput()
-{
-    if (!m_input || !isActive())
-        return;
-    const AudioVersion taken = m_input->take();
-    if (taken.frames() <= m_pulled)
-        return;
-    const std::vector<float> frames = taken.read(m_pulled, taken.frames());
-    m_pulled = taken.frames();
-    feed(frames.data(), qint64(frames.size()) / m_channels);
-}
-
 void Recorder::stopInput()
 {
     if (!m_input)
         return;
-    disconnect(m_input, nullptr, this, nullptr);
+    // The input hands over what it still holds as it stops.
     m_input->stop();
-    pullFromInput();
+    m_input->setSink(nullptr);
     m_input = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/AudioEncoder.h"
+#include "components/audio/AudioInput.h"
 #include "players/LevelTrigger.h"
 #include "players/RecordingFile.h"
 
@@ -12,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-class AudioInput;
 class CartStore;
 class DirectoryInterface;
 struct StationAudioFormat;
@@ -80,7 +80,6 @@ Q_SIGNALS:
     void ended(int cart, bool kept);
 
 private:
-    void pullFromInput();
     void stopInput();
     void setState(State state);
     bool fail(const QString& error);
@@ -94,6 +93,11 @@ private:
     int m_channels = 0;
     int m_sampleRate = 0;
     QPointer<AudioInput> m_input;
-    qint64 m_pulled = 0;
+    // The input's frames go straight into the take.
+    struct InputSink final : AudioInputSink {
+        explicit InputSink(Recorder& r) : recorder(r) {}
+        void receive(const float* frames, qint64 count) override { recorder.feed(frames, count); }
+        Recorder& recorder;
+    } m_inputSink{*this};
     QString m_error;
 };

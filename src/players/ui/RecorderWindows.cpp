@@ -12,7 +12,7 @@
 #include "components/RereduridInterface.h"
 #include "components/StationAudioFormat.h"
 #include "components/ui/WorkspaceHost.h"
-#include "editor/AudioInput.h"
+#include "components/audio/AudioInput.h"
 #include "players/QuickRecord.h"
 #include "players/Recorder.h"
 #include "players/ui/ctlRecorder.h"

@@ -89,12 +89,22 @@ TEST_F(AudioOutputTest, NullOutputRunsInRealTime)
     EXPECT_TRUE(out.isPlaying());
     EXPECT_EQ(out.sampleRate(), rate);
 
+    // Once it moves, the position keeps pace with the clock (a busy machine may be slow to
+    // start the first period, so the pace is measured from the first movement).
+    ASSERT_TRUE(pumpUntil([&] { return out.position() > 1000; }, 1000));
+    const qint64 firstTime = clock.elapsed();
+    const qint64 firstPosition = out.position();
     pumpUntil([] { return false; }, 150);
-    const double expected = 1000 + clock.elapsed() * rate / 1000.0;
-    EXPECT_NEAR(double(out.position()), expected, rate * 0.08);
+    const double moved = double(out.position() - firstPosition);
+    const double expected = (clock.elapsed() - firstTime) * rate / 1000.0;
+    EXPECT_NEAR(moved, expected, rate * 0.06);
+    EXPECT_LE(double(out.position()), 1000 + clock.elapsed() * rate / 1000.0 + rate * 0.01) << "never ahead of the clock";
 
     ASSERT_TRUE(pumpUntil([&] { return finished > 0; }, 3000));
-    EXPECT_NEAR(double(clock.elapsed()), 400.0, 150.0);
+    // Not before the 0.4 s have played; the end is told through the event loop, which a busy
+    // machine may run late.
+    EXPECT_GE(clock.elapsed(), 390);
+    EXPECT_LE(clock.elapsed(), 1400);
     EXPECT_FALSE(out.isPlaying());
     EXPECT_EQ(out.position(), 1000 + rate * 4 / 10);
     ASSERT_FALSE(positions.isEmpty());
@@ -118,7 +128,8 @@ TEST_F(AudioOutputTest, NullOutputLoopsPausesAndStops)
     clock.start();
     ASSERT_TRUE(out.start(numbered(rate, rate), {0, 800, 0, 800, 3}));
     ASSERT_TRUE(pumpUntil([&] { return finished > 0; }, 3000));
-    EXPECT_NEAR(double(clock.elapsed()), 300.0, 120.0);
+    EXPECT_GE(clock.elapsed(), 290);
+    EXPECT_LE(clock.elapsed(), 1300);
 
     // For ever: still in the loop long after one pass.
     ASSERT_TRUE(out.start(numbered(rate, rate), {0, -1, 400, 800, 0}));

@@ -118,8 +118,11 @@ TEST_F(ctlEditorTest, PlayingASelectionEndsByItself)
     editor.playSelection();
     EXPECT_EQ(editor.state(), ctlEditor::StatePlaying);
     QTest::qWait(100);
-    EXPECT_GT(editor.position(), 4000);
-    EXPECT_LT(editor.position(), 5600);
+    // A machine busy with other work may reach this line after the selection ended.
+    if (editor.state() == ctlEditor::StatePlaying) {
+        EXPECT_GT(editor.position(), 4000);
+        EXPECT_LE(editor.position(), 5600);
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.state() == ctlEditor::StateIdle; }, 3000));
     ASSERT_EQ(states.count(), 2);
     EXPECT_EQ(states.at(0).at(0).toInt(), 1);

@@ -101,7 +101,10 @@ TEST_F(PadWindowsTest, AskingForACartWaitsForTheBrowserUntilItIsClosed)
     requestPad(w, "open", {1001, 1002});
     frmPad* pad = find<frmPad>(w);
     ASSERT_NE(pad, nullptr);
-    QTest::mouseClick(pad->cartButtons()[1], Qt::LeftButton);  // nobody plays it here
+    QList<int> played;
+    w.requests().setHandler(Feature::CartPlayers, [&played](const FeatureRequest& r) { played << r.carts; });
+    QTest::mouseClick(pad->cartButtons()[1], Qt::LeftButton);  // the current button
+    EXPECT_EQ(played, QList<int>{1002});
 
     pad->cmdBrowse->click();
     frmAudioBrowser* browser = find<frmAudioBrowser>(w);

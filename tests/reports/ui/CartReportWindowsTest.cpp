@@ -205,9 +205,12 @@ TEST_F(CartReportWindowsTest, OpeningACartDeletedMeanwhileDoesNothing)
     Q_EMIT browser.browser->openCart(1002);
     EXPECT_EQ(opened, QList<int>({1002}));
 
-    // Requests whose windows are not built yet say so.
+    // Nor is it played; a cart that is there goes to the players.
+    QList<int> played;
+    w.requests().setHandler(Feature::CartPlayers, [&played](const FeatureRequest& r) { played << r.cart; });
+    Q_EMIT browser.browser->playCart(1003, 0);
     Q_EMIT browser.browser->playCart(1001, 0);
-    EXPECT_EQ(w.statusBar()->currentMessage(), "The Cart Players is not available yet");
+    EXPECT_EQ(played, QList<int>({1001}));
 }
 
 TEST_F(CartReportWindowsTest, TheBrowserStateRoundTripsAndDraggedCartsCarryTheirReference)
