@@ -128,9 +128,29 @@ void ctlPlayLogsChart::showTopCarts()
     if (set->count() > top.size())
         set->remove(int(top.size()), int(set->count() - top.size()));
     m_categories->setCategories(labels);
+    // Twenty cart numbers side by side only fit standing up.
+    m_categories->setLabelsAngle(-90);
     if (!m_series->barSets().contains(set))
         m_series->append(set);
     fitValueAxis();
 }
 
-void ctlPlayLogsChart::fitValueAxis() { m_values->setRange(0, std::max(1, m_data.highestBar())); }
+void ctlPlayLogsChart::fitValueAxis()
+{
+    // Whole plays on whole ticks: a step of 1, 2 or 5 times a power of ten giving at most six
+    // intervals, the top rounded up to a step (ticks spread evenly over 0 to 9 would read
+    // 0, 2, 4, 6, 9 once written as whole numbers).
+    const int highest = std::max(1, m_data.highestBar());
+    int step = 1;
+    for (int power = 1; step * 6 < highest; power *= 10) {
+        for (int factor : {1, 2, 5}) {
+            step = factor * power;
+            if (step * 6 >= highest)
+                break;
+        }
+    }
+    m_values->setTickType(QValueAxis::TicksDynamic);
+    m_values->setTickAnchor(0);
+    m_values->setTickInterval(step);
+    m_values->setRange(0, double((highest + step - 1) / step * step));
+}

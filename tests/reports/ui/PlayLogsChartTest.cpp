@@ -9,6 +9,7 @@
 #include <QChartView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QValueAxis>
 
 namespace {
 
@@ -76,6 +77,23 @@ TEST_F(PlayLogsChartTest, BarsGrowInPlaceAsPlaysArriveAndAClickGivesTheRowsOfIts
     EXPECT_EQ(chart.series()->barSets().size(), 2);
     EXPECT_EQ(valuesOf(studio1), (QList<qreal>{1, 1, 3}));
     EXPECT_EQ(valuesOf(chart.barSet(1)), (QList<qreal>{0, 1, 1}));
+
+    // The plays' scale has whole ticks: a tallest bar of 9 reads 0, 2, 4 ... 10.
+    auto* scale = qobject_cast<QValueAxis*>(chart.chart()->axes(Qt::Vertical).value(0));
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->max(), 4.0);
+    EXPECT_EQ(scale->tickInterval(), 1.0);
+    PlayLogsModel busier;
+    busier.reset(false);
+    ctlPlayLogsChart nine(busier);
+    nine.chartData().setPeriod(kDay, kDay);
+    QList<std::tuple<int, int, int>> plays(9, {10, kDay, 1});
+    busier.addPlays(generatedPlays(plays));
+    auto* nineScale = qobject_cast<QValueAxis*>(nine.chart()->axes(Qt::Vertical).value(0));
+    ASSERT_NE(nineScale, nullptr);
+    EXPECT_EQ(nineScale->max(), 10.0);
+    EXPECT_EQ(nineScale->tickInterval(), 2.0);
+    EXPECT_EQ(nineScale->tickAnchor(), 0.0);
 
     QSignalSpy clicked(&chart, &ctlPlayLogsChart::barClicked);
     QCoreApplication::processEvents();
