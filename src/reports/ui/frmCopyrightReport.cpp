@@ -4,6 +4,7 @@
 #include "core/DiagnosticLog.h"
 #include "core/ErrorReport.h"
 #include "core/Prompter.h"
+#include "core/ui/KeyedActions.h"
 #include "core/ui/TreeImages.h"
 #include "reports/CopyrightExport.h"
 #include "reports/CopyrightReport.h"
@@ -143,10 +144,7 @@ frmCopyrightReport::~frmCopyrightReport() = default;
 
 void frmCopyrightReport::addAction(const QString& key, const QString& text, const QString& icon, const QString& tip)
 {
-    QAction* action = toolMain->addAction(QIcon::fromTheme(icon), text);
-    action->setObjectName(key);
-    action->setToolTip(tip);
-    connect(action, &QAction::triggered, this, [this, key] { command(key); });
+    AddKeyedAction(*toolMain, key, text, icon, tip, [this](const QString& pressed) { command(pressed); });
 }
 
 QAction* frmCopyrightReport::action(const QString& key) const { return findChild<QAction*>(key); }

@@ -4,6 +4,7 @@
 #include "core/DiagnosticLog.h"
 #include "core/SettingsString.h"
 #include "core/Prompter.h"
+#include "core/ui/KeyedActions.h"
 #include "core/ui/TreeImages.h"
 #include "reports/PlayLogsModel.h"
 #include "reports/PlayLogsRun.h"
@@ -192,10 +193,7 @@ QWidget* frmPlayLogsReport::statusBar()
 
 void frmPlayLogsReport::addAction(const QString& key, const QString& text, const QString& icon, const QString& tip)
 {
-    QAction* added = toolMain->addAction(QIcon::fromTheme(icon), text);
-    added->setObjectName(key);
-    added->setToolTip(tip);
-    connect(added, &QAction::triggered, this, [this, key] { command(key); });
+    AddKeyedAction(*toolMain, key, text, icon, tip, [this](const QString& pressed) { command(pressed); });
 }
 
 QAction* frmPlayLogsReport::action(const QString& key) const { return findChild<QAction*>(key); }

@@ -3,6 +3,7 @@
 #include "core/CodePage.h"
 #include "core/ErrorReport.h"
 #include "core/Prompter.h"
+#include "core/ui/KeyedActions.h"
 #include "editor/RtfText.h"
 
 #include <QAction>
@@ -57,9 +58,7 @@ frmPrintPreview::frmPrintPreview(QWidget* parent) : QWidget(parent)
     toolMain->setObjectName(QStringLiteral("toolMain"));
     toolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     const auto add = [this](const QString& key, const QString& text, const QString& icon) {
-        QAction* action = toolMain->addAction(QIcon::fromTheme(icon), text);
-        action->setObjectName(key);
-        connect(action, &QAction::triggered, this, [this, key] { command(key); });
+        AddKeyedAction(*toolMain, key, text, icon, {}, [this](const QString& pressed) { command(pressed); });
     };
     add(QStringLiteral("refresh"), QStringLiteral("Refresh"), QStringLiteral("view-refresh"));
     add(QStringLiteral("print"), QStringLiteral("Print"), QStringLiteral("document-print"));
