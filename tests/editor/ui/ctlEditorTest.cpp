@@ -117,12 +117,12 @@ TEST_F(ctlEditorTest, PlayingASelectionEndsByItself)
     editor.setSelection(4000, 4000 + 1600);  // 0.2 s
     editor.playSelection();
     EXPECT_EQ(editor.state(), ctlEditor::StatePlaying);
-    QTest::qWait(100);
-    // A machine busy with other work may reach this line after the selection ended.
-    if (editor.state() == ctlEditor::StatePlaying) {
-        EXPECT_GT(editor.position(), 4000);
+    // The position moves on from the selection's start within its range (a machine busy with
+    // other work may start the first period late, or reach here after the selection ended).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return editor.state() != ctlEditor::StatePlaying || editor.position() > 4000; }, 1000));
+    if (editor.state() == ctlEditor::StatePlaying)
         EXPECT_LE(editor.position(), 5600);
-    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.state() == ctlEditor::StateIdle; }, 3000));
     ASSERT_EQ(states.count(), 2);
     EXPECT_EQ(states.at(0).at(0).toInt(), 1);
