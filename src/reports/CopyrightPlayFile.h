@@ -28,8 +28,6 @@ public:
     // Appends the plays as records in one write: a record at a time would cost a seek and a
     // write a play, since every seek flushes the file's buffer.
     bool append(const QList<FoundPlay>& plays);
-    // Appends records laid out by encode() already, one after another.
-    bool appendRecords(const QByteArray& records);
     // Record 'number' (from 1); nothing when there is no such record or it cannot be read.
     std::optional<FoundPlay> read(int number);
     int count() const { return m_count; }
@@ -45,6 +43,8 @@ public:
     static FoundPlay decode(const QByteArray& record);
 
 private:
+    bool appendRecords(const QByteArray& records);
+
     QFile m_file;
     int m_count = 0;
     QString m_lastError;

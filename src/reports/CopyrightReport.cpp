@@ -7,11 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-// How often the list's status tells how far it has come.
-constexpr int kStatusEvery = 10;
-}
-
 CopyrightReport::CopyrightReport(QObject* parent) : QObject(parent)
 {
     connect(&m_search, &PlaySearch::playsFound, this, &CopyrightReport::takeBatch);
@@ -76,10 +71,10 @@ bool CopyrightReport::run(const CopyrightReportSettings& settings)
     criteria.endDay = settings.endDay;
     criteria.endTime = settings.endTime;
     criteria.computer = settings.computer < 0 ? PlaySearchCriteria::AnyLocation : settings.computer;
-    // A collated list needs only each cart's count: the worker counts, and lays out the
-    // plays file's records, so that no play crosses to this thread on its own.
-    const bool started = m_collate ? m_search.startCounting(criteria, &CopyrightPlayFile::encode)
-                                   : m_search.start(criteria);
+    // A collated list needs only each cart's count, which the database gives a day at a
+    // time: no play crosses to this thread, and the plays file stays empty (its rows hold
+    // no record).
+    const bool started = m_collate ? m_search.startCounting(criteria) : m_search.start(criteria);
     if (!started) {
         brGeneral::ErrorText(QStringLiteral("searching the play logs"), m_search.lastError());
         endRun();
@@ -92,7 +87,7 @@ void CopyrightReport::takeBatch(const PlayBatch& batch)
 {
     m_model.addCarts(batch.carts);
     const int firstRecord = m_plays.count() + 1;
-    if (!(m_collate ? m_plays.appendRecords(batch.records) : m_plays.append(batch.plays))) {
+    if (!m_plays.append(batch.plays)) {
         brGeneral::ErrorText(QStringLiteral("writing a temp file"), m_plays.lastError());
         m_search.stop();
         return;
@@ -107,7 +102,10 @@ void CopyrightReport::takeBatch(const PlayBatch& batch)
         m_found << CopyrightReportModel::Row{batch.plays[i].CartNumber, firstRecord + int(i), 1};
     if (batch.day != m_lastDay) {
         m_lastDay = batch.day;
-        Q_EMIT statusChanged(QStringLiteral("Checking ") + CopyrightReportModel::dateText(batch.day));
+        QString days = CopyrightReportModel::dateText(batch.day);
+        if (batch.throughDay > batch.day)
+            days += QStringLiteral(" to ") + CopyrightReportModel::dateText(batch.throughDay);
+        Q_EMIT statusChanged(QStringLiteral("Checking ") + days);
     }
     Q_EMIT progressChanged(batch.percent);
 }
@@ -118,20 +116,15 @@ void CopyrightReport::listRows()
         return;
     QList<CopyrightReportModel::Row> rows;
     if (m_collate) {
-        QList<int> carts = m_counts.keys();
-        std::sort(carts.begin(), carts.end());
-        const int total = int(carts.size());
-        int i = 0;
-        rows.reserve(total);
-        for (const int cart : carts) {
-            if (++i % kStatusEvery == 0)
-                Q_EMIT statusChanged(QStringLiteral("Displaying %1 of %2").arg(i).arg(total));
-            rows << CopyrightReportModel::Row{cart, 0, m_counts.value(cart)};
-        }
+        rows.reserve(m_counts.size());
+        for (auto count = m_counts.cbegin(); count != m_counts.cend(); ++count)
+            rows << CopyrightReportModel::Row{count.key(), 0, count.value()};
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.cart < b.cart; });
     } else {
         rows = std::move(m_found);
-        Q_EMIT statusChanged(QStringLiteral("Displaying %1 of %1").arg(rows.size()));
     }
+    // The rows are listed in one go, so only the last count would ever be drawn.
+    Q_EMIT statusChanged(QStringLiteral("Displaying %1 of %1").arg(rows.size()));
     m_found.clear();
     m_model.setRows(std::move(rows), m_collate);
     endRun();

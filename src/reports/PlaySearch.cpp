@@ -50,24 +50,31 @@ struct Outcome {
     bool stopped = false;
 };
 
-// The plays of one day in a time window and the cart range, by the PlaysByDay index: every
-// column a play shows, or only those a counted play's record holds (the first five).
-QString dayPlaysSql(bool recordColumnsOnly)
+const QString kDayWindow = QStringLiteral(" WHERE ") + q("PlayDay") + " = ? AND " + q("PlayTime") + " >= ? AND " +
+                          q("PlayTime") + " <= ? AND " + q("CartNumber") + " >= ? AND " + q("CartNumber") + " <= ?";
+
+// The plays of one day in a time window and the cart range, by the PlaysByDay index.
+const QString& dayPlaysSql()
 {
-    const QString texts = recordColumnsOnly ? QString()
-                                            : ", " + q("UserName") + ", " + q("PlayReference") + ", " +
-                                                  q("LogReference") + ", " + q("Player") + ", " + q("Hardware");
-    return QStringLiteral("SELECT ") + q("CartNumber") + ", " + q("PlayTime") + ", " + q("PlayedDuration") + ", " +
-           q("ComputerNumber") + ", " + q("Flags") + texts + " FROM " + q("Plays") + " WHERE " + q("PlayDay") +
-           " = ? AND " + q("PlayTime") + " >= ? AND " + q("PlayTime") + " <= ? AND " + q("CartNumber") +
-           " >= ? AND " + q("CartNumber") + " <= ? ORDER BY " + q("PlayTime") + ", " + q("CartNumber");
+    static const QString sql = QStringLiteral("SELECT ") + q("CartNumber") + ", " + q("PlayTime") + ", " +
+                               q("PlayedDuration") + ", " + q("ComputerNumber") + ", " + q("Flags") + ", " +
+                               q("UserName") + ", " + q("PlayReference") + ", " + q("LogReference") + ", " +
+                               q("Player") + ", " + q("Hardware") + " FROM " + q("Plays") + kDayWindow +
+                               " ORDER BY " + q("PlayTime") + ", " + q("CartNumber");
+    return sql;
 }
 
-const QString& dayPlaysSql(PlayRecordLayout layout)
+// How many plays of one day's window each cart has at a location, counted by the database
+// by the same rules as atLocation() below; the computer is the last value bound.
+QString dayCountsSql(int computer)
 {
-    static const QString every = dayPlaysSql(false);
-    static const QString recordColumns = dayPlaysSql(true);
-    return layout ? recordColumns : every;
+    QString location;
+    if (computer != PlaySearchCriteria::AnyLocation)
+        location = " AND " + q("ComputerNumber") + " = ?";
+    if (computer == 0)
+        location += " AND (" + q("Flags") + " & " + QString::number(PlayRecord::FlagComputerZero) + ") <> 0";
+    return QStringLiteral("SELECT ") + q("CartNumber") + ", COUNT(*) FROM " + q("Plays") + kDayWindow + location +
+           " GROUP BY " + q("CartNumber") + " ORDER BY " + q("CartNumber");
 }
 
 // The columns of a played cart, in PlayedCart's order.
@@ -80,6 +87,25 @@ const QStringList& cartColumns()
         QStringLiteral("RecordLabel"),  QStringLiteral("RecordNumber"), QStringLiteral("MusicDuration"),
         QStringLiteral("TotalDuration"), QStringLiteral("Length")};
     return columns;
+}
+
+// Each existing cart in the range with its details and how many plays it has on the days
+// between two days, whole days at any location. The database counts these by the PlaysByCart
+// index alone, cart after cart, so a long period costs one pass over the index rather than a
+// sort a day; a deleted cart's plays drop out in the join.
+const QString& wholeDaysCountsSql()
+{
+    static const QString sql = []() -> QString {
+        QStringList quoted;
+        for (const QString& column : cartColumns())
+            quoted << "c." + q(column);
+        return QStringLiteral("SELECT ") + quoted.join(QStringLiteral(", ")) + ", p.n FROM " + q("Carts") +
+               " c JOIN (SELECT " + q("CartNumber") + ", COUNT(*) AS n FROM " + q("Plays") + " WHERE " +
+               q("PlayDay") + " >= ? AND " + q("PlayDay") + " <= ? AND " + q("CartNumber") + " >= ? AND " +
+               q("CartNumber") + " <= ? GROUP BY " + q("CartNumber") + ") p ON p." + q("CartNumber") + " = c." +
+               q("CartNumber") + " ORDER BY c." + q("CartNumber");
+    }();
+    return sql;
 }
 
 QString cartsSql(qsizetype count)
@@ -105,46 +131,108 @@ PlayedCart cartFrom(const QSqlQuery& query)
     return cart;
 }
 
-// A play of the day read, before its cart is looked at.
-struct Candidate {
-    FoundPlay play;
-};
-
-bool atLocation(const Candidate& candidate, int computer)
+bool atLocation(const FoundPlay& play, int computer)
 {
     if (computer == PlaySearchCriteria::AnyLocation)
         return true;
-    if (candidate.play.ComputerNumber != computer)
+    if (play.ComputerNumber != computer)
         return false;
-    return computer != 0 || (candidate.play.Flags & PlayRecord::FlagComputerZero) != 0;
+    return computer != 0 || (play.Flags & PlayRecord::FlagComputerZero) != 0;
 }
+
+// A day's plays of one cart counted by the database.
+struct CartCount {
+    int cart = 0;
+    int plays = 0;
+};
 
 // The search over one open connection, on whatever thread runs it.
 class PlayReader {
 public:
-    PlayReader(const QSqlDatabase& db, const PlaySearchCriteria& criteria, PlayRecordLayout layout,
+    PlayReader(const QSqlDatabase& db, const PlaySearchCriteria& criteria, bool counting,
                const std::atomic<bool>& stop, std::function<void(PlayBatch&&)> deliver)
-        : m_db(db), m_criteria(criteria), m_layout(layout), m_stop(stop), m_deliver(std::move(deliver))
+        : m_db(db), m_criteria(criteria), m_counting(counting), m_stop(stop), m_deliver(std::move(deliver))
     {
     }
 
     Outcome run()
     {
         m_sinceDelivery.start();
-        for (int day = m_criteria.startDay; day <= m_criteria.endDay; ++day) {
-            m_batch.day = day;
-            QList<Candidate> candidates;
-            if (!readDay(day, candidates) || !readNewCarts(candidates))
-                return m_outcome;
-            if (!keepPlays(day, candidates))
-                return m_outcome;
-        }
+        if (m_counting && m_criteria.computer == PlaySearchCriteria::AnyLocation && m_criteria.dayCount() > 2)
+            countEndsAndWholeDays();
+        else
+            walkDays();
+        if (m_outcome.code != 0 || m_outcome.stopped)
+            return m_outcome;
         m_batch.percent = 100.0;
         flush();
         return m_outcome;
     }
 
 private:
+    void walkDays()
+    {
+        for (int day = m_criteria.startDay; day <= m_criteria.endDay; ++day) {
+            startDay(day, day);
+            if (!(m_counting ? countDay(day) : searchDay(day)))
+                return;
+        }
+    }
+
+    // The period's first and last days are counted within their times, the whole days
+    // between in one statement: a day at a time, each day's count would be a sort of its
+    // plays handing back about as many rows, since a cart is seldom played twice a day.
+    void countEndsAndWholeDays()
+    {
+        const int first = m_criteria.startDay;
+        const int last = m_criteria.endDay;
+        startDay(first, first);
+        if (!countDay(first))
+            return;
+        startDay(first + 1, last - 1);
+        flush();  // the status names the days being counted while the statement runs
+        QList<CartCount> counts;
+        if (!readWholeDaysCounts(first + 1, last - 1, counts) || !readNewCarts(cartsOf(counts)) ||
+            !keepCounts(counts, 1.0, last - first - 1.0))
+            return;
+        startDay(last, last);
+        countDay(last);
+    }
+
+    void startDay(int day, int throughDay)
+    {
+        m_batch.day = day;
+        m_batch.throughDay = throughDay;
+    }
+
+    bool searchDay(int day)
+    {
+        QList<FoundPlay> plays;
+        if (!readDay(day, plays))
+            return false;
+        QList<int> carts;
+        carts.reserve(plays.size());
+        for (const FoundPlay& play : std::as_const(plays))
+            carts << play.CartNumber;
+        return readNewCarts(carts) && keepPlays(day, plays);
+    }
+
+    bool countDay(int day)
+    {
+        QList<CartCount> counts;
+        return readDayCounts(day, counts) && readNewCarts(cartsOf(counts)) &&
+               keepCounts(counts, day - m_criteria.startDay, 1.0) && endDay(day);
+    }
+
+    static QList<int> cartsOf(const QList<CartCount>& counts)
+    {
+        QList<int> carts;
+        carts.reserve(counts.size());
+        for (const CartCount& count : counts)
+            carts << count.cart;
+        return carts;
+    }
+
     bool fail(const QString& description, const QSqlError& error)
     {
         m_outcome.code = StationDatabaseError::QueryFailed;
@@ -159,39 +247,83 @@ private:
         return m_outcome.stopped;
     }
 
-    bool readDay(int day, QList<Candidate>& candidates)
+    // Binds the day, its time window and the cart range (kDayWindow's values).
+    void bindDayWindow(QSqlQuery& query, int day) const
     {
         const double from = day == m_criteria.startDay ? m_criteria.startTime : 0.0;
         const double to = day == m_criteria.endDay ? m_criteria.endTime : PlaySearchCriteria::EndOfDay;
-        QSqlQuery query(m_db);
-        query.setForwardOnly(true);
-        bool ok = query.prepare(dayPlaysSql(m_layout));
         for (const QVariant& value : {QVariant(day), QVariant(from), QVariant(to), QVariant(m_criteria.firstCart),
                                       QVariant(m_criteria.lastCart)})
             query.addBindValue(value);
+    }
+
+    bool readDay(int day, QList<FoundPlay>& plays)
+    {
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        bool ok = query.prepare(dayPlaysSql());
+        bindDayWindow(query, day);
         ok = ok && query.exec();
         while (ok && query.next()) {
-            Candidate candidate;
-            FoundPlay& play = candidate.play;
+            FoundPlay play;
             play.CartNumber = query.value(0).toInt();
             play.DayNumber = day;
             play.TimeOfDay = query.value(1).toDouble();
             play.PlayedDuration = query.value(2).toDouble();
             play.ComputerNumber = query.value(3).toInt();
             play.Flags = query.value(4).toInt();
-            if (!m_layout) {
-                play.User = query.value(5).toString();
-                play.PlayReference = query.value(6).toString();
-                play.LogReference = query.value(7).toString();
-                play.Player = query.value(8).toString();
-                play.Hardware = query.value(9).toString();
-            }
-            if (atLocation(candidate, m_criteria.computer))
-                candidates << candidate;
+            play.User = query.value(5).toString();
+            play.PlayReference = query.value(6).toString();
+            play.LogReference = query.value(7).toString();
+            play.Player = query.value(8).toString();
+            play.Hardware = query.value(9).toString();
+            if (atLocation(play, m_criteria.computer))
+                plays << play;
         }
         if (!ok || query.lastError().isValid())
             return fail(QStringLiteral("The plays could not be read: "), query.lastError());
         return true;
+    }
+
+    bool readDayCounts(int day, QList<CartCount>& counts)
+    {
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        const bool prepared = query.prepare(dayCountsSql(m_criteria.computer));
+        bindDayWindow(query, day);
+        if (m_criteria.computer != PlaySearchCriteria::AnyLocation)
+            query.addBindValue(m_criteria.computer);
+        return readCounts(query, prepared, counts);
+    }
+
+    // The carts' details come with their counts: those not met before wait to be handed over.
+    bool readWholeDaysCounts(int firstDay, int lastDay, QList<CartCount>& counts)
+    {
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        const bool prepared = query.prepare(wholeDaysCountsSql());
+        for (const int value : {firstDay, lastDay, m_criteria.firstCart, m_criteria.lastCart})
+            query.addBindValue(value);
+        const int countColumn = int(cartColumns().size());
+        return readCounts(query, prepared, counts, [&](int cart) {
+            if (!known(cart))
+                m_waiting.insert(cart, cartFrom(query));
+            return query.value(countColumn).toInt();
+        });
+    }
+
+    // Reads rows of a cart number and its count, leaving early when the search is stopped.
+    bool readCounts(QSqlQuery& query, bool prepared, QList<CartCount>& counts,
+                    const std::function<int(int cart)>& countOf = {})
+    {
+        bool ok = prepared && query.exec();
+        while (ok && !stopping() && query.next()) {
+            const int cart = query.value(0).toInt();
+            counts << CartCount{cart, countOf ? countOf(cart) : query.value(1).toInt()};
+        }
+        if (!ok || query.lastError().isValid())
+            return fail(QStringLiteral("The plays could not be counted: "), query.lastError());
+        return !stopping();
     }
 
     bool known(int cart) const
@@ -199,13 +331,12 @@ private:
         return m_delivered.contains(cart) || m_missing.contains(cart) || m_waiting.contains(cart);
     }
 
-    // Reads the carts of these plays not met before in this search, in a few statements.
-    bool readNewCarts(const QList<Candidate>& candidates)
+    // Reads the carts among these not met before in this search, in a few statements.
+    bool readNewCarts(const QList<int>& carts)
     {
         QList<int> unknown;
         QSet<int> listed;
-        for (const Candidate& candidate : candidates) {
-            const int cart = candidate.play.CartNumber;
+        for (const int cart : carts) {
             if (!known(cart) && !listed.contains(cart)) {
                 listed.insert(cart);
                 unknown << cart;
@@ -233,47 +364,70 @@ private:
         return true;
     }
 
-    bool keepPlays(int day, const QList<Candidate>& candidates)
+    // False for a cart no longer on the Reredurid; a cart met for the first time has its
+    // details handed over with the batch.
+    bool takeCart(int cart)
     {
-        const double days = m_criteria.dayCount();
-        const qsizetype n = candidates.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            if (stopping())
-                return false;
-            const FoundPlay& play = candidates[i].play;
-            if (m_missing.contains(play.CartNumber))
-                continue;
-            if (const auto waiting = m_waiting.constFind(play.CartNumber); waiting != m_waiting.cend()) {
-                m_batch.carts << *waiting;
-                m_waiting.erase(waiting);
-                m_delivered.insert(play.CartNumber);
-            }
-            keep(play);
-            m_batch.percent = (day - m_criteria.startDay + double(i) / double(n)) / days * 100.0;
-            if (m_batch.keptPlays() >= PlaySearch::BatchPlays || m_sinceDelivery.elapsed() >= PlaySearch::BatchIntervalMs)
-                flush();
+        if (m_missing.contains(cart))
+            return false;
+        if (const auto waiting = m_waiting.constFind(cart); waiting != m_waiting.cend()) {
+            m_batch.carts << *waiting;
+            m_waiting.erase(waiting);
+            m_delivered.insert(cart);
         }
-        m_batch.percent = (day - m_criteria.startDay + 1) / days * 100.0;
+        return true;
+    }
+
+    // Hands the batch on when it is full or due, with the share of the period done: 'days'
+    // days of it (a fraction counts part of a day).
+    void progress(double days)
+    {
+        m_batch.percent = days / m_criteria.dayCount() * 100.0;
+        if (m_batch.keptPlays() >= PlaySearch::BatchPlays || m_sinceDelivery.elapsed() >= PlaySearch::BatchIntervalMs)
+            flush();
+    }
+
+    bool endDay(int day)
+    {
+        m_batch.percent = (day - m_criteria.startDay + 1) / double(m_criteria.dayCount()) * 100.0;
         if (m_sinceDelivery.elapsed() >= PlaySearch::BatchIntervalMs)
             flush();
         return !stopping();
     }
 
-    void keep(const FoundPlay& play)
+    bool keepPlays(int day, const QList<FoundPlay>& plays)
     {
-        if (!m_layout) {
-            m_batch.plays << play;
-            return;
+        for (qsizetype i = 0; i < plays.size(); ++i) {
+            if (stopping())
+                return false;
+            if (!takeCart(plays[i].CartNumber))
+                continue;
+            m_batch.plays << plays[i];
+            progress(day - m_criteria.startDay + double(i) / double(plays.size()));
         }
-        ++m_batch.counts[play.CartNumber];
-        m_batch.records += m_layout(play);
-        ++m_batch.recordCount;
+        return endDay(day);
+    }
+
+    // Adds the counts of 'days' days of the period that begin 'daysBefore' days into it.
+    bool keepCounts(const QList<CartCount>& counts, double daysBefore, double days)
+    {
+        for (qsizetype i = 0; i < counts.size(); ++i) {
+            if (stopping())
+                return false;
+            if (!takeCart(counts[i].cart))
+                continue;
+            m_batch.counts[counts[i].cart] += counts[i].plays;
+            m_batch.countedPlays += counts[i].plays;
+            progress(daysBefore + days * double(i) / double(counts.size()));
+        }
+        return true;
     }
 
     void flush()
     {
         PlayBatch next;
         next.day = m_batch.day;
+        next.throughDay = m_batch.throughDay;
         next.percent = m_batch.percent;
         m_deliver(std::exchange(m_batch, std::move(next)));
         m_sinceDelivery.restart();
@@ -281,7 +435,7 @@ private:
 
     QSqlDatabase m_db;
     const PlaySearchCriteria m_criteria;
-    const PlayRecordLayout m_layout;
+    const bool m_counting;
     const std::atomic<bool>& m_stop;
     std::function<void(PlayBatch&&)> m_deliver;
     Outcome m_outcome;
@@ -293,7 +447,7 @@ private:
     QHash<int, PlayedCart> m_waiting;
 };
 
-Outcome searchPlays(const Source& source, const PlaySearchCriteria& criteria, PlayRecordLayout layout,
+Outcome searchPlays(const Source& source, const PlaySearchCriteria& criteria, bool counting,
                     const std::atomic<bool>& stop, const std::function<void(PlayBatch&&)>& deliver)
 {
     const bool server = source.file.isEmpty();
@@ -306,7 +460,7 @@ Outcome searchPlays(const Source& source, const PlaySearchCriteria& criteria, Pl
     if (!opened)
         return {StationDatabaseError::OpenFailed,
                 QStringLiteral("The Station Database could not be opened: ") + database.errorText()};
-    return PlayReader(database.db(), criteria, layout, stop, deliver).run();
+    return PlayReader(database.db(), criteria, counting, stop, deliver).run();
 }
 
 QString describeCriteria(const PlaySearchCriteria& c)
@@ -355,14 +509,11 @@ void PlaySearch::setStationServer(const QString& connectString)
     m_connectString = connectString;
 }
 
-bool PlaySearch::start(const PlaySearchCriteria& criteria) { return startSearch(criteria, nullptr); }
+bool PlaySearch::start(const PlaySearchCriteria& criteria) { return startSearch(criteria, false); }
 
-bool PlaySearch::startCounting(const PlaySearchCriteria& criteria, PlayRecordLayout layout)
-{
-    return layout && startSearch(criteria, layout);
-}
+bool PlaySearch::startCounting(const PlaySearchCriteria& criteria) { return startSearch(criteria, true); }
 
-bool PlaySearch::startSearch(const PlaySearchCriteria& criteria, PlayRecordLayout layout)
+bool PlaySearch::startSearch(const PlaySearchCriteria& criteria, bool counting)
 {
     if (m_running)
         stop();
@@ -379,8 +530,8 @@ bool PlaySearch::startSearch(const PlaySearchCriteria& criteria, PlayRecordLayou
     // The worker reaches this object only through queued calls, which are dropped with it;
     // m_workers joins the thread before any of that happens.
     PlaySearch* self = this;
-    m_workers->start([self, source, criteria, layout](const std::shared_ptr<SearchWorker>& worker, quint64 generation) {
-        const Outcome outcome = searchPlays(source, criteria, layout, worker->stop, [&](PlayBatch&& batch) {
+    m_workers->start([self, source, criteria, counting](const std::shared_ptr<SearchWorker>& worker, quint64 generation) {
+        const Outcome outcome = searchPlays(source, criteria, counting, worker->stop, [&](PlayBatch&& batch) {
             worker->waitForRoom();
             QMetaObject::invokeMethod(
                 self, [self, generation, worker, batch = std::move(batch)] { self->deliver(generation, batch, *worker); },

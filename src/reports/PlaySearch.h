@@ -2,7 +2,6 @@
 
 #include "components/CartRecord.h"
 
-#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMetaType>
@@ -79,26 +78,24 @@ struct PlayedCart {
 
 // What a search hands over at a time: the plays kept since the last batch, the details of
 // the carts among them not handed over before (each cart once a search), and how far the
-// search has come (the day being read, and the share of the period done, 0 to 100).
+// search has come (the day or days being read, and the share of the period done, 0 to 100).
 //
-// A counting search (PlaySearch::startCounting) hands over no plays: each kept play is
-// counted for its cart and laid out as a record on the worker, so only the counts and the
-// records cross to the caller's thread.
+// A counting search (PlaySearch::startCounting) hands over no plays: the database counts each
+// day's kept plays per cart, so only the counts cross to the caller's thread.
 struct PlayBatch {
     QList<FoundPlay> plays;
     QList<PlayedCart> carts;
     int day = 0;
+    // The last day being read: 'day' itself, unless a counting search counts several whole
+    // days at once.
+    int throughDay = 0;
     double percent = 0.0;
-    // A counting search: the plays kept per cart number, and their records in the order found.
+    // A counting search: the plays kept per cart number, and how many that makes.
     QHash<int, int> counts;
-    QByteArray records;
-    int recordCount = 0;
+    int countedPlays = 0;
 
-    int keptPlays() const { return int(plays.size()) + recordCount; }
+    int keptPlays() const { return int(plays.size()) + countedPlays; }
 };
-
-// Lays out a kept play as a record of a counting search; called on the search's worker.
-using PlayRecordLayout = QByteArray (*)(const FoundPlay& play);
 
 // Searches the play logs of the Station Database for the reports. start() runs the search
 // on a worker thread with a connection of its own (to the same file or server), so the
@@ -130,11 +127,11 @@ public:
     // Starts a search; one already running is stopped first (stopped() is emitted for it).
     // False when no Station Database was set (nothing is emitted then).
     bool start(const PlaySearchCriteria& criteria);
-    // Starts a search that counts the plays it keeps per cart and lays each out with
-    // 'layout' on the worker (PlayBatch's counts and records), reading only the columns a
-    // record holds: cart, day, time, played duration and computer. The same plays are kept
-    // as by start().
-    bool startCounting(const PlaySearchCriteria& criteria, PlayRecordLayout layout);
+    // Starts a search that hands over only how many plays it keeps per cart (PlayBatch's
+    // counts), counted by the database. The same plays are counted as start() would keep.
+    // At any location the whole days between the period's first and last are counted in one
+    // pass, their batches naming those days together (PlayBatch::throughDay).
+    bool startCounting(const PlaySearchCriteria& criteria);
     // Ends a running search as far as the caller can tell: stopped(count) is emitted before
     // it returns, and no later batch; the worker leaves at its next play.
     void stop();
@@ -154,7 +151,7 @@ Q_SIGNALS:
 private:
     void deliver(quint64 generation, const PlayBatch& batch, SearchWorker& worker);
     void end(quint64 generation, int code, const QString& description, bool wasStopped);
-    bool startSearch(const PlaySearchCriteria& criteria, PlayRecordLayout layout);
+    bool startSearch(const PlaySearchCriteria& criteria, bool counting);
 
     QString m_file;
     QString m_connectString;

@@ -163,6 +163,30 @@ TEST_F(CopyrightReportTest, CollatedRowsComeInAscendingCartOrderWhateverTheOrder
     EXPECT_EQ(rows(settings), expected);
 }
 
+TEST_F(CopyrightReportTest, TheStatusNamesEachDayOrTheWholeDaysACollatedListCountsTogether)
+{
+    cart(10);
+    for (int day = kDay; day < kDay + 4; ++day)
+        play(10, day, at(12));
+    QStringList statuses;
+    QObject::connect(&report, &CopyrightReport::statusChanged, [&](const QString& status) {
+        if (status.startsWith("Checking "))
+            statuses << status;
+    });
+    // Batches come at most every 100 ms, so a quick search may name only some of its days;
+    // the last day is always named.
+    CopyrightReportSettings settings = period(kDay, at(12), kDay + 3, at(12));
+    EXPECT_EQ(rows(settings).size(), 4);
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(statuses.last(), "Checking 05/03/2026");
+    EXPECT_FALSE(statuses.join('|').contains(" to "));
+    statuses.clear();
+    settings.collate = true;
+    EXPECT_EQ(rows(settings), (QList<QStringList>{{"10", "n/a", "n/a", "n/a", "4"}}));
+    EXPECT_TRUE(statuses.contains("Checking 03/03/2026 to 04/03/2026")) << statuses.join('|').toStdString();
+    EXPECT_EQ(statuses.last(), "Checking 05/03/2026");
+}
+
 TEST_F(CopyrightReportTest, TheLocationChoosesAComputerOrEvery)
 {
     cart(10);

@@ -1,6 +1,5 @@
 #include "reports/PlaySearch.h"
 
-#include "reports/CopyrightPlayFile.h"
 
 #include "components/CartRecord.h"
 #include "components/DayNumber.h"
@@ -101,10 +100,9 @@ protected:
         return result;
     }
 
-    // What a counting search handed over: its plays read back from their records, its counts
-    // added up over the batches, and the carts' details.
+    // What a counting search handed over: its counts added up over the batches, and the
+    // carts' details.
     struct Counted {
-        QList<FoundPlay> plays;
         QHash<int, int> counts;
         QList<PlayedCart> carts;
         int count = -1;
@@ -116,9 +114,10 @@ protected:
         bool finished = false;
         const auto batches = QObject::connect(&search, &PlaySearch::playsFound, [&](const PlayBatch& batch) {
             EXPECT_TRUE(batch.plays.isEmpty()) << "a counting search hands over no plays";
-            EXPECT_EQ(batch.records.size(), qsizetype(batch.recordCount) * CopyrightPlayFile::RecordSize);
-            for (qsizetype at = 0; at < batch.records.size(); at += CopyrightPlayFile::RecordSize)
-                counted.plays << CopyrightPlayFile::decode(batch.records.mid(at, CopyrightPlayFile::RecordSize));
+            int inBatch = 0;
+            for (const int plays : batch.counts)
+                inBatch += plays;
+            EXPECT_EQ(batch.countedPlays, inBatch);
             for (auto c = batch.counts.cbegin(); c != batch.counts.cend(); ++c)
                 counted.counts[c.key()] += c.value();
             counted.carts << batch.carts;
@@ -127,7 +126,7 @@ protected:
             finished = true;
             counted.count = count;
         });
-        EXPECT_TRUE(search.startCounting(criteria, &CopyrightPlayFile::encode));
+        EXPECT_TRUE(search.startCounting(criteria));
         EXPECT_TRUE(waitFor([&] { return finished; }));
         QObject::disconnect(batches);
         QObject::disconnect(ended);
@@ -135,7 +134,7 @@ protected:
     }
 
     // The plays found, as (cart, day, time) in the order found. A counting search of the
-    // same criteria must keep the same plays, in the same order, and count them per cart.
+    // same criteria must count the same plays per cart.
     QList<std::tuple<int, int, double>> found(const PlaySearchCriteria& criteria)
     {
         QList<std::tuple<int, int, double>> list;
@@ -145,11 +144,7 @@ protected:
             ++tally[p.CartNumber];
         }
         const Counted counted = countFor(criteria);
-        QList<std::tuple<int, int, double>> recorded;
-        for (const FoundPlay& p : counted.plays)
-            recorded << std::tuple{p.CartNumber, p.DayNumber, p.TimeOfDay};
-        EXPECT_EQ(recorded, list) << "a counting search keeps the same plays";
-        EXPECT_EQ(counted.counts, tally);
+        EXPECT_EQ(counted.counts, tally) << "a counting search counts the plays a search keeps";
         EXPECT_EQ(counted.count, list.size());
         return list;
     }
@@ -250,7 +245,9 @@ TEST_F(PlaySearchTest, TheCartRangeAndTheLocationChooseThePlays)
         {"a computer without plays", 1, 99, 7, {}},
     };
     for (const Case& c : cases) {
-        PlaySearchCriteria criteria = period(kDay, 0.0, kDay, PlaySearchCriteria::EndOfDay);
+        // The plays' day lies whole inside the period, so a count at any location takes it
+        // with the whole days, a count at one location a day at a time.
+        PlaySearchCriteria criteria = period(kDay - 1, 0.0, kDay + 1, PlaySearchCriteria::EndOfDay);
         criteria.firstCart = c.firstCart;
         criteria.lastCart = c.lastCart;
         criteria.computer = c.computer;
@@ -305,10 +302,14 @@ TEST_F(PlaySearchTest, EachPlayedCartsDetailsComeOnceAndADeletedCartsPlaysAreLef
     EXPECT_EQ(result.percents.last(), 100.0);
     EXPECT_TRUE(std::is_sorted(result.percents.cbegin(), result.percents.cend()));
 
-    const Counted counted = countFor(period(kDay, 0.0, kDay + 1, PlaySearchCriteria::EndOfDay));
-    EXPECT_EQ(counted.plays, expected) << "every field a record holds";
-    EXPECT_EQ(counted.counts, (QHash<int, int>{{20, 3}, {21, 1}})) << "the deleted cart is not counted";
-    EXPECT_EQ(counted.carts, result.carts);
+    // Counted a day at a time, and with the two days counted whole between two others.
+    for (const PlaySearchCriteria& criteria : {period(kDay, 0.0, kDay + 1, PlaySearchCriteria::EndOfDay),
+                                               period(kDay - 1, at(12), kDay + 2, at(12))}) {
+        const Counted counted = countFor(criteria);
+        EXPECT_EQ(counted.counts, (QHash<int, int>{{20, 3}, {21, 1}})) << "the deleted cart is not counted";
+        EXPECT_EQ(counted.carts, result.carts);
+        EXPECT_EQ(counted.count, 4);
+    }
 }
 
 TEST_F(PlaySearchTest, StopEndsTheSearchAndKeepsThePlaysDeliveredSoFar)
@@ -450,6 +451,17 @@ TEST_F(PlaySearchServerTest, APeriodRangeAndLocationFindTheSamePlaysAsOnAFile)
                                         {12, kDay + 1, at(1), 0.0, 0, PlayRecord::FlagComputerZero}};
         EXPECT_EQ(plays, expected);
         EXPECT_EQ(carts, QList<int>({10, 12}));
+
+        // The server counts the same plays by the same rules.
+        QHash<int, int> counts;
+        finished = false;
+        QObject::connect(&search, &PlaySearch::playsFound, [&](const PlayBatch& batch) {
+            for (auto c = batch.counts.cbegin(); c != batch.counts.cend(); ++c)
+                counts[c.key()] += c.value();
+        });
+        ASSERT_TRUE(search.startCounting(criteria));
+        ASSERT_TRUE(waitFor([&] { return finished; }));
+        EXPECT_EQ(counts, (QHash<int, int>{{10, 1}, {12, 1}}));
     }
     drop();
 }
