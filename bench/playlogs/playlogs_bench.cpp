@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -75,7 +76,17 @@ QString periodSettings(int firstDay, int days, bool collated)
 struct ListRun {
     double ms = 0;
     double longestGapMs = 0;
+    // The main thread's own CPU time in its busiest gap: a long gap with little of it was the
+    // thread waiting for a core, not the list's work.
+    double busiestGapCpuMs = 0;
 };
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 ListRun runList(const QString& station, PlayLogsModel& model, const QString& settings)
 {
@@ -86,10 +97,15 @@ ListRun runList(const QString& station, PlayLogsModel& model, const QString& set
     QObject::connect(&run, &PlayLogsRun::failed, [&](const QString& why) { die("the run failed: " + why); });
     QElapsedTimer ticks;
     double longest = 0;
+    double busiest = 0;
+    double cpuAtTick = threadCpuMs();
     QTimer timer;
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         longest = std::max(longest, double(ticks.nsecsElapsed()) / 1e6);
+        const double cpu = threadCpuMs();
+        busiest = std::max(busiest, cpu - cpuAtTick);
+        cpuAtTick = cpu;
         ticks.restart();
     });
     QElapsedTimer clock;
@@ -102,7 +118,7 @@ ListRun runList(const QString& station, PlayLogsModel& model, const QString& set
     QObject::connect(&run, &PlayLogsRun::finished, &loop, &QEventLoop::quit);
     if (!ended)
         loop.exec();
-    return {double(clock.nsecsElapsed()) / 1e6, longest};
+    return {double(clock.nsecsElapsed()) / 1e6, longest, busiest};
 }
 
 // What the bare query found: the plays in order, or the plays of each cart.
@@ -190,15 +206,18 @@ void benchList(const QString& station, const QString& label, int firstDay, int d
     }
     std::vector<double> api, bare;
     double longestGap = 0;
+    double busiestGap = 0;
     for (int i = 0; i < repetitions; ++i) {
         PlayLogsModel model;
         const ListRun run = runList(station, model, periodSettings(firstDay, days, collated));
         api.push_back(run.ms);
         longestGap = std::max(longestGap, run.longestGapMs);
+        busiestGap = std::max(busiestGap, run.busiestGapCpuMs);
         bare.push_back(runBare(station, firstDay, days, false).ms);
     }
-    std::printf("%-22s api %9.1f ms  bare %9.1f ms  ratio %.2f (aim below 1.5)  longest stall %.1f ms (aim below 50)\n",
-                qPrintable(what), median(api), median(bare), median(api) / median(bare), longestGap);
+    std::printf("%-22s api %9.1f ms  bare %9.1f ms  ratio %.2f (aim below 1.5)  longest stall %.1f ms (aim below 50)"
+                "  most main-thread CPU between two ticks %.1f ms\n",
+                qPrintable(what), median(api), median(bare), median(api) / median(bare), longestGap, busiestGap);
 }
 
 // ---------------------------------------------------------------- the files
