@@ -9,6 +9,13 @@
 
 #include <algorithm>
 
+namespace {
+// How often a voice looks at what its threads did: while it cues or plays, and while it is
+// cued and waiting to be started (when only a failure could come).
+constexpr int FollowMs = 20;
+constexpr int IdleFollowMs = 250;
+}  // namespace
+
 struct AudioVoice::Private {
     std::shared_ptr<AudioDevice> device;
     VoiceFeed::What what;
@@ -31,7 +38,7 @@ struct AudioVoice::Private {
 AudioVoice::AudioVoice(std::shared_ptr<AudioDevice> device, QObject* parent) : QObject(parent), d(std::make_unique<Private>())
 {
     d->device = std::move(device);
-    d->poll.setInterval(20);
+    d->poll.setInterval(FollowMs);
     connect(&d->poll, &QTimer::timeout, this, [this] { follow(); });
 }
 
@@ -112,7 +119,7 @@ void AudioVoice::beginFeed()
     d->lastPlayed = 0;
     d->feed->start();
     d->state = State::Cueing;
-    d->poll.start();
+    d->poll.start(FollowMs);
 }
 
 void AudioVoice::endFeed()
@@ -150,6 +157,7 @@ bool AudioVoice::startWith(qint64 frame, VoiceFeed* leader, qint64 leaderPlayed)
         return false;
     d->onDevice = true;
     d->state = State::Waiting;
+    d->poll.start(FollowMs);
     return true;
 }
 
@@ -260,6 +268,8 @@ void AudioVoice::follow()
         Q_EMIT cued();
         if (d->feed.get() != feed)
             return;
+        if (!d->onDevice)
+            d->poll.setInterval(IdleFollowMs);
     }
     const int phase = feed->phase.load();
     if ((phase == VoiceFeed::Playing || phase == VoiceFeed::Paused || phase == VoiceFeed::Ended) && !d->startedTold) {
