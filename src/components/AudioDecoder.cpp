@@ -5,6 +5,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 extern "C" {
@@ -46,8 +48,9 @@ struct Decoder::Impl {
     bool inputDone = false;
     bool decoderDone = false;
     bool swrFlushed = false;
-    std::vector<int16_t> pending;
-    size_t pendingPos = 0;  // in samples
+    AVSampleFormat outFormat = AV_SAMPLE_FMT_S16;
+    std::vector<uint8_t> pending;  // converted frames in outFormat
+    size_t pendingPos = 0;         // in bytes
     QString path;
     // The timestamp (stream time base) of the first frame a decode from the start gives:
     // frame positions are counted from it, so a seek lands where a decode from the start would.
@@ -58,6 +61,53 @@ struct Decoder::Impl {
     int64_t skipPacketsBefore = AV_NOPTS_VALUE;
 
     ~Impl() { close(); }
+
+    size_t frameBytes() const { return size_t(outChannels) * size_t(av_get_bytes_per_sample(outFormat)); }
+
+    // Delivers the other kind of samples from now on: what is converted and not yet read is
+    // changed in place, and the converter is made anew for the next decoded frame.
+    void useFormat(AVSampleFormat format)
+    {
+        if (format == outFormat)
+            return;
+        std::vector<uint8_t> rest(pending.begin() + std::ptrdiff_t(pendingPos), pending.end());
+        const size_t samples = rest.size() / size_t(av_get_bytes_per_sample(outFormat));
+        pending.assign(samples * size_t(av_get_bytes_per_sample(format)), 0);
+        pendingPos = 0;
+        const auto* shorts = reinterpret_cast<const int16_t*>(rest.data());
+        const auto* floats = reinterpret_cast<const float*>(rest.data());
+        for (size_t i = 0; i < samples; ++i) {
+            if (format == AV_SAMPLE_FMT_FLT)
+                reinterpret_cast<float*>(pending.data())[i] = float(shorts[i]) / 32768.0f;
+            else
+                reinterpret_cast<int16_t*>(pending.data())[i] = int16_t(std::clamp(std::lrint(floats[i] * 32768.0f), -32768L, 32767L));
+        }
+        outFormat = format;
+        swr_free(&swr);
+    }
+
+    // Up to maxFrames converted frames into 'out'; 0 at the end, -1 on a decoding error.
+    int readFrames(uint8_t* out, int maxFrames)
+    {
+        if (!format)
+            return -1;
+        const size_t bytes = frameBytes();
+        int done = 0;
+        while (done < maxFrames) {
+            if (pendingPos >= pending.size()) {
+                pending.clear();
+                pendingPos = 0;
+                if (!refill())
+                    return error.isEmpty() ? done : (done > 0 ? done : -1);
+            }
+            const size_t available = (pending.size() - pendingPos) / bytes;
+            const size_t take = std::min<size_t>(available, size_t(maxFrames - done));
+            std::memcpy(out + size_t(done) * bytes, pending.data() + pendingPos, take * bytes);
+            pendingPos += take * bytes;
+            done += int(take);
+        }
+        return done;
+    }
 
     void close()
     {
@@ -131,7 +181,7 @@ struct Decoder::Impl {
         AVChannelLayout in = layoutFor(f->ch_layout);
         AVChannelLayout out{};
         av_channel_layout_default(&out, outChannels);
-        int rc = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, outRate, &in, AVSampleFormat(f->format), f->sample_rate, 0, nullptr);
+        int rc = swr_alloc_set_opts2(&swr, &out, outFormat, outRate, &in, AVSampleFormat(f->format), f->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&in);
         av_channel_layout_uninit(&out);
         if (rc >= 0)
@@ -192,15 +242,15 @@ struct Decoder::Impl {
                 return false;
         }
         const int capacity = swr_get_out_samples(swr, inSamples) + 16;
-        pending.resize(size_t(capacity) * outChannels);
+        pending.resize(size_t(capacity) * frameBytes());
         pendingPos = 0;
-        uint8_t* outData[1] = {reinterpret_cast<uint8_t*>(pending.data())};
+        uint8_t* outData[1] = {pending.data()};
         const int produced = swr_convert(swr, outData, capacity, f ? planes.data() : nullptr, inSamples);
         if (produced < 0) {
             error = "converting samples: " + errorString(produced);
             return false;
         }
-        pending.resize(size_t(produced) * outChannels);
+        pending.resize(size_t(produced) * frameBytes());
         return true;
     }
 
@@ -275,7 +325,7 @@ bool Decoder::open(const QString& path, bool accurateLength)
         d->outChannels = d->info.channels;
         qint64 frames = 0;
         while (d->refill()) {
-            frames += qint64(d->pending.size()) / d->outChannels;
+            frames += qint64(d->pending.size() / d->frameBytes());
             d->pending.clear();
         }
         if (!d->error.isEmpty()) {
@@ -347,23 +397,14 @@ int Decoder::outputChannels() const { return d->outChannels; }
 
 int Decoder::read(int16_t* out, int maxFrames)
 {
-    if (!d->format)
-        return -1;
-    int done = 0;
-    while (done < maxFrames) {
-        if (d->pendingPos >= d->pending.size()) {
-            d->pending.clear();
-            d->pendingPos = 0;
-            if (!d->refill())
-                return d->error.isEmpty() ? done : (done > 0 ? done : -1);
-        }
-        const size_t available = (d->pending.size() - d->pendingPos) / d->outChannels;
-        const size_t take = std::min<size_t>(available, size_t(maxFrames - done));
-        std::memcpy(out + size_t(done) * d->outChannels, d->pending.data() + d->pendingPos, take * d->outChannels * sizeof(int16_t));
-        d->pendingPos += take * d->outChannels;
-        done += int(take);
-    }
-    return done;
+    d->useFormat(AV_SAMPLE_FMT_S16);
+    return d->readFrames(reinterpret_cast<uint8_t*>(out), maxFrames);
+}
+
+int Decoder::read(float* out, int maxFrames)
+{
+    d->useFormat(AV_SAMPLE_FMT_FLT);
+    return d->readFrames(reinterpret_cast<uint8_t*>(out), maxFrames);
 }
 
 void Decoder::close()

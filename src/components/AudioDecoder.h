@@ -9,8 +9,8 @@
 
 namespace AudioCodec {
 
-// Delivers any readable file as interleaved 16-bit blocks at a chosen rate and channel
-// count.
+// Delivers any readable file as interleaved 16-bit or float blocks at a chosen rate and
+// channel count.
 class Decoder {
 public:
     Decoder();
@@ -34,6 +34,10 @@ public:
     // Up to maxFrames frames into 'out' (maxFrames x outputChannels() samples); answers the
     // frames delivered, 0 at the end, -1 on a decoding error (errorText()).
     int read(int16_t* out, int maxFrames);
+    // The same as floats from -1 to 1, made by the decoder's own sample conversion (no pass
+    // over 16-bit samples). Read one kind from a decoder: a switch restarts the conversion,
+    // which drops the few frames a rate conversion still holds.
+    int read(float* out, int maxFrames);
 
     // Makes 'frame' (a frame of the source, counted as a decode from the start counts them:
     // an MP3's encoder delay already trimmed) the next one read(). Exact to the frame: PCM and

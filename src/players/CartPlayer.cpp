@@ -24,15 +24,14 @@ struct CartPlayer::Deck {
     CartRecord cart;
     CartTimeline timeline;
     std::unique_ptr<CartCues> cues;
-    bool ready = false;          // opened, its range set
-    bool startPending = false;   // told to play before it was ready
     qint64 startFrame = -1;      // the engine frame to start on; -1: at once
     bool segueArranged = false;  // told to start at the current cart's extro
     bool hookOnly = false;       // playing the hook, not the cart
     bool loopJumped = false;     // a Stop ended its loop early: it plays on from the loop's end
     qint64 startedAt = -1;       // engine frame of its start; -1 while not started
     QDateTime startedWhen;
-    qint64 lastFrame = 0;        // cues up to here have fired
+    qint64 lastFrame = 0;        // the last position seen
+    qint64 playedBefore = 0;     // frames handed over by this play before a loop's early end
     int loopsPlayed = 0;
 
     PlayRange range() const
@@ -49,6 +48,7 @@ struct CartPlayer::Deck {
     {
         startedAt = -1;
         lastFrame = timeline.start;
+        playedBefore = 0;
         loopsPlayed = 0;
         loopJumped = false;
     }
@@ -125,6 +125,8 @@ bool CartPlayer::load(const QList<CartRecord>& carts)
     m_list.open(playable);
     WriteDebugLine(name() + QStringLiteral(" loaded ") + QString::number(playable.size()) + QStringLiteral(" cart(s)"));
     loadCurrent();
+    if (!m_now)
+        m_list.clear();
     setState(m_now ? PlayerEvent::Loaded : PlayerEvent::Empty);
     return m_now != nullptr;
 }
@@ -136,7 +138,7 @@ bool CartPlayer::append(const CartRecord& cart)
     m_list.add(cart);
     if (!m_now) {
         loadCurrent();
-        setState(PlayerEvent::Loaded);
+        setState(m_now ? PlayerEvent::Loaded : PlayerEvent::Empty);
     } else if (isPlaying()) {
         prepareNext();
     }
@@ -170,18 +172,26 @@ std::unique_ptr<CartPlayer::Deck> CartPlayer::makeDeck(int listIndex)
     deck->voice->setGain(float(std::clamp(m_configuration.volume, 0, 100)) / 100.0f);
     Deck* d = deck.get();
     AudioVoice* voice = d->voice.get();
-    connect(voice, &AudioVoice::loaded, this, [this, d](qint64 frames) { onLoaded(d, frames); });
     connect(voice, &AudioVoice::cued, this, [this, d] { onCued(d); });
     connect(voice, &AudioVoice::started, this, [this, d](qint64 frame) { onStarted(d, frame); });
     connect(voice, &AudioVoice::positionChanged, this, [this, d](qint64 frame) { onPosition(d, frame); });
+    connect(voice, &AudioVoice::markReached, this, [this, d](qint64 frame, qint64 engineFrame) { onMark(d, frame, engineFrame); });
     connect(voice, &AudioVoice::finished, this, [this, d] { onFinished(d); });
     connect(voice, &AudioVoice::error, this, [this, d](const QString& text) { onError(d, text); });
     if (!voice->load(d->cart.FileName)) {
         onError(d, voice->errorText());
         return nullptr;
     }
-    // The file opens as the voice starts decoding: its length comes, then its range is set
-    // from the markers (onLoaded).
+    // The audio is open: the markers become frames of it, the cues marks the engine reports
+    // as it hands their frames to the device, and the start is decoded ahead.
+    d->timeline = CartTimeline::of(d->cart, voice->sampleRate(), voice->frames());
+    d->cues = std::make_unique<CartCues>(d->cart, voice->sampleRate());
+    std::vector<qint64> cueFrames;
+    for (const CartCues::Cue& cue : d->cues->cues())
+        cueFrames.push_back(cue.frame);
+    voice->setMarks(std::move(cueFrames));
+    voice->setRange(d->range());
+    d->rewind();
     voice->cue();
     return deck;
 }
@@ -191,22 +201,13 @@ void CartPlayer::loadCurrent()
     retire(m_next, this);
     retire(m_now, this);
     m_now = makeDeck(m_list.current());
-    Q_EMIT displayChanged();
-}
-
-void CartPlayer::onLoaded(Deck* deck, qint64 frames)
-{
-    deck->timeline = CartTimeline::of(deck->cart, deck->voice->sampleRate(), frames);
-    deck->cues = std::make_unique<CartCues>(deck->cart, deck->voice->sampleRate());
-    deck->voice->setRange(deck->range());
-    deck->rewind();
-    deck->ready = true;
-    if (deck == m_now.get() && deck->startPending)
-        start(*deck);
-    else
-        deck->voice->cue();
-    if (deck == m_next.get())
-        arrangeSegue();
+    // A cart whose audio cannot be opened is passed over, as one that fails while playing is.
+    while (!m_now && m_list.currentCart()) {
+        m_list.markCurrentPlayed();
+        if (!m_list.advance())
+            break;
+        m_now = makeDeck(m_list.current());
+    }
     Q_EMIT displayChanged();
 }
 
@@ -218,9 +219,6 @@ void CartPlayer::onCued(Deck* deck)
 
 void CartPlayer::start(Deck& deck)
 {
-    deck.startPending = !deck.ready;
-    if (!deck.ready)
-        return;
     if (deck.startFrame >= 0)
         deck.voice->playAt(deck.startFrame);
     else
@@ -271,12 +269,13 @@ void CartPlayer::stop()
     }
     Deck* now = m_now.get();
     const qint64 at = position();
-    if (now && now->ready && now->timeline.loops() && now->timeline.loopJump && !now->loopJumped && at >= now->timeline.loopStart &&
+    if (now && now->timeline.loops() && now->timeline.loopJump && !now->loopJumped && at >= now->timeline.loopStart &&
         at < now->timeline.loopEnd && m_state == PlayerEvent::Playing) {
         // The loop ends here: the cart plays on from the loop's end, still the same play.
         now->loopJumped = true;
         retire(m_next, this);
         now->voice->setRange(PlayRange{now->timeline.loopEnd, now->timeline.end});
+        now->playedBefore += now->voice->playedFrames();
         now->lastFrame = now->timeline.loopEnd;
         now->voice->play();
         return;
@@ -284,12 +283,9 @@ void CartPlayer::stop()
     stopDecks();
     if (m_now) {
         m_now->rewind();
-        m_now->startPending = false;
         m_now->hookOnly = false;
-        if (m_now->ready) {
-            m_now->voice->setRange(m_now->range());
-            m_now->voice->cue();
-        }
+        m_now->voice->setRange(m_now->range());
+        m_now->voice->cue();
     }
     setState(PlayerEvent::Loaded);
     report(PlayerEvent::Stopped);
@@ -297,7 +293,7 @@ void CartPlayer::stop()
 
 void CartPlayer::hook()
 {
-    if (isPlaying() || !m_now || !m_now->ready || !m_now->timeline.hasHook())
+    if (isPlaying() || !m_now || !m_now->timeline.hasHook())
         return;
     m_now->hookOnly = true;
     m_now->voice->setRange(PlayRange{m_now->timeline.hookStart, m_now->timeline.hookEnd});
@@ -332,14 +328,16 @@ void CartPlayer::prepareNext()
 {
     if (m_next || !m_now || m_now->hookOnly || m_now->loopJumped)
         return;
-    m_next = makeDeck(m_list.current() + 1);
-    if (m_next && m_next->ready)
-        arrangeSegue();
+    // A next cart whose audio cannot be opened leaves the list; the one after it follows.
+    while (!(m_next = makeDeck(m_list.current() + 1)) && m_list.current() + 1 < m_list.count())
+        if (!m_list.remove(m_list.current() + 1))
+            break;
+    arrangeSegue();
 }
 
 void CartPlayer::arrangeSegue()
 {
-    if (!m_next || !m_next->ready || m_next->segueArranged || !m_now || m_now->startedAt < 0)
+    if (!m_next || m_next->segueArranged || !m_now || m_now->startedAt < 0)
         return;
     m_next->segueArranged = m_next->voice->playAfter(*m_now->voice, m_now->timeline.segueFrame());
     if (!m_next->segueArranged)
@@ -375,32 +373,36 @@ void CartPlayer::onStarted(Deck* deck, qint64 engineFrame)
 
 void CartPlayer::onPosition(Deck* deck, qint64 frame)
 {
-    if (deck->cues && m_services.lines && !deck->hookOnly) {
-        int fired = 0;
-        if (frame < deck->lastFrame && deck->timeline.loops()) {
-            // Back at the loop's start: the cues up to the loop's end, then from its start.
-            fired += deck->cues->fire(*m_services.lines, deck->lastFrame, deck->timeline.loopEnd);
-            fired += deck->cues->fire(*m_services.lines, deck->timeline.loopStart, frame);
-            ++deck->loopsPlayed;
-            if (deck == m_now.get())
-                report(PlayerEvent::LoopRepeated);
-        } else {
-            fired += deck->cues->fire(*m_services.lines, deck->lastFrame, frame);
-        }
-        if (fired > 0)
-            report(PlayerEvent::CueReached);
-    } else if (frame < deck->lastFrame && deck->timeline.loops()) {
+    if (frame < deck->lastFrame && deck->timeline.loops()) {
         ++deck->loopsPlayed;
+        if (deck == m_now.get())
+            report(PlayerEvent::LoopRepeated);
     }
     deck->lastFrame = frame;
     if (deck == m_now.get())
         Q_EMIT displayChanged();
 }
 
+void CartPlayer::onMark(Deck* deck, qint64 frame, qint64 engineFrame)
+{
+    if (!fireCues(*deck, frame))
+        return;
+    Q_EMIT cueFired(number(), frame, engineFrame);
+    report(PlayerEvent::CueReached);
+}
+
+bool CartPlayer::fireCues(const Deck& deck, qint64 frame)
+{
+    if (!deck.cues || !m_services.lines || deck.hookOnly)
+        return false;
+    return deck.cues->fire(*m_services.lines, frame, frame + 1) > 0;
+}
+
 void CartPlayer::onFinished(Deck* deck)
 {
-    if (deck->cues && m_services.lines && !deck->hookOnly)
-        deck->cues->fire(*m_services.lines, deck->lastFrame, deck->timeline.end + 1);
+    // A cue on the End marker: its frame is never handed over, the play ends there.
+    if (fireCues(*deck, deck->timeline.end))
+        report(PlayerEvent::CueReached);
     logPlay(*deck);
     if (deck == m_tail.get()) {
         retire(m_tail, this);
@@ -476,7 +478,8 @@ void CartPlayer::logPlay(Deck& deck)
 {
     if (deck.startedAt < 0 || deck.hookOnly || !deck.voice)
         return;
-    const qint64 played = std::max<qint64>(AudioEngine::instance().clock(m_configuration.device) - deck.startedAt, 0);
+    // The frames the voice handed over: time spent paused is not played.
+    const qint64 played = deck.playedBefore + deck.voice->playedFrames();
     PlayRecord play;
     play.CartNumber = deck.cart.CartNumber;
     play.DayNumber = DayNumber::fromDate(deck.startedWhen.date());
@@ -532,14 +535,14 @@ QString CartPlayer::title() const
 
 qint64 CartPlayer::position() const
 {
-    if (!m_now || !m_now->ready)
+    if (!m_now)
         return 0;
     return m_now->startedAt >= 0 ? m_now->voice->position() : m_now->timeline.start;
 }
 
 qint64 CartPlayer::startedOn() const { return m_now ? m_now->startedAt : -1; }
 
-const CartTimeline* CartPlayer::timeline() const { return m_now && m_now->ready ? &m_now->timeline : nullptr; }
+const CartTimeline* CartPlayer::timeline() const { return m_now ? &m_now->timeline : nullptr; }
 
 double CartPlayer::elapsedSeconds() const
 {

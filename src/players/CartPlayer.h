@@ -36,7 +36,8 @@ constexpr int PlayerEngineError = 1260;
 // starts on the frame of the current one's Extro, else its End, while the current one
 // plays out its tail). It plays through voices of the audio engine on its device at its
 // volume, reports its events (PlayerEvent codes) and drives the lines of its states, fires
-// the carts' hardware cues as playback passes their markers and logs each play as it ends.
+// the carts' hardware cues as the engine hands their markers' frames to the device and logs
+// each play as it ends (the time it played, pauses left out).
 //
 // Stop on a playing player stops it (the cart stays, cued from its start); Stop on a
 // player that is not playing takes its cart out. A Stop inside a loop of a cart that asks
@@ -102,6 +103,9 @@ Q_SIGNALS:
     void playerEvent(int player, int code);
     // What the player shows has changed (position, cart, state).
     void displayChanged();
+    // A cart's cue lines fired for its marker on this frame of its audio, which went to the
+    // device on this engine frame (CueReached follows).
+    void cueFired(int player, qint64 audioFrame, qint64 engineFrame);
 
 public:
     // A cart on a voice of the engine (in CartPlayer.cpp).
@@ -109,10 +113,12 @@ public:
 
 private:
     std::unique_ptr<Deck> makeDeck(int listIndex);
-    void onLoaded(Deck* deck, qint64 frames);
     void onCued(Deck* deck);
     void onStarted(Deck* deck, qint64 engineFrame);
     void onPosition(Deck* deck, qint64 frame);
+    void onMark(Deck* deck, qint64 frame, qint64 engineFrame);
+    // Fires the cart's cues on an audio frame; false when none fired.
+    bool fireCues(const Deck& deck, qint64 frame);
     void onFinished(Deck* deck);
     void onError(Deck* deck, const QString& text);
     void start(Deck& deck);

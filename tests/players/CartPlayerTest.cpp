@@ -7,6 +7,7 @@
 #include "support/TestEnvironment.h"
 
 #include "../components/CartStoreTestFiles.h"
+#include "../components/audio/EncodedAudio.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -66,8 +67,39 @@ protected:
         return record;
     }
 
-    // Runs the event loop until the player has reported the event.
-    bool waitFor(int player, int code)
+    // A cart of mono 16-bit samples at the device's rate: 'levels' holds (frames, value) steps,
+    // so each stretch tells in the tap where it came from.
+    CartRecord steppedCart(int number, const std::vector<std::pair<int, int16_t>>& levels)
+    {
+        std::vector<int16_t> samples;
+        for (const auto& [frames, value] : levels)
+            samples.insert(samples.end(), size_t(frames), value);
+        const QString file = path(QString::number(number) + ".wav");
+        QString error;
+        EXPECT_TRUE(encoded::write(file, encoded::formats().front(), kRate, 1, samples, error)) << error.toStdString();
+        CartRecord record;
+        record.CartNumber = number;
+        record.Description = "Steps " + QString::number(number);
+        record.FileName = file;
+        record.Length = float(samples.size()) / kRate;
+        record.End = record.Length;
+        return record;
+    }
+
+    // The first channel of what the null device was handed over [from, from + frames).
+    std::vector<float> heard(qint64 from, qint64 frames)
+    {
+        AudioEngine& engine = AudioEngine::instance();
+        runUntil([&] { return engine.tapEnd() >= from + frames; });
+        const std::vector<float> both = engine.tapped(from, frames);
+        std::vector<float> first;
+        for (size_t i = 0; i < both.size(); i += AudioEngine::DeviceChannels)
+            first.push_back(both[i]);
+        return first;
+    }
+
+    // Runs the event loop until 'done'.
+    bool runUntil(const std::function<bool()>& done)
     {
         QEventLoop loop;
         QTimer guard;
@@ -75,14 +107,20 @@ protected:
         QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (events.contains(std::pair{player, code}))
+            if (done())
                 loop.quit();
         });
         guard.start(kWaitMs);
         poll.start(5);
-        if (!events.contains(std::pair{player, code}))
+        if (!done())
             loop.exec();
-        return events.contains(std::pair{player, code});
+        return done();
+    }
+
+    // Runs the event loop until the player has reported the event.
+    bool waitFor(int player, int code)
+    {
+        return runUntil([&] { return events.contains(std::pair{player, code}); });
     }
 
     std::shared_ptr<PlayoutInterface> playout;
@@ -103,6 +141,103 @@ TEST_F(CartPlayerTest, TwoPlayersStartedTogetherStartOnOneFrame)
     ASSERT_TRUE(waitFor(2, PlayerEvent::Started));
     EXPECT_GE(players->player(1)->startedOn(), 0);
     EXPECT_EQ(players->player(1)->startedOn(), players->player(2)->startedOn());
+}
+
+TEST_F(CartPlayerTest, TwoPlayersStartedTogetherAreHeardFromOneFrame)
+{
+    // Carts that sound from their first frame with levels of their own: the tap's first
+    // sound is their sum only when both began on that frame.
+    const float one = 1000 / 32768.0f, other = 3000 / 32768.0f;
+    ASSERT_TRUE(players->player(1)->load({steppedCart(1, {{kRate / 2, 1000}})}));
+    ASSERT_TRUE(players->player(2)->load({steppedCart(2, {{kRate / 2, 3000}})}));
+    ASSERT_TRUE(runUntil([&] { return players->player(1)->isCued() && players->player(2)->isCued(); }));
+    const qint64 before = AudioEngine::instance().clock("null");
+    players->playTogether({1, 2});
+    ASSERT_TRUE(waitFor(1, PlayerEvent::Started));
+    ASSERT_TRUE(waitFor(2, PlayerEvent::Started));
+    const qint64 start = players->player(1)->startedOn();
+    ASSERT_GE(start, before);
+
+    const std::vector<float> tap = heard(before, start - before + 2);
+    ASSERT_EQ(tap.size(), size_t(start - before + 2));
+    const auto firstSound = std::find_if(tap.begin(), tap.end(), [](float sample) { return sample != 0.0f; });
+    ASSERT_NE(firstSound, tap.end());
+    EXPECT_EQ(before + (firstSound - tap.begin()), start) << "the first sound is on the start frame";
+    EXPECT_FLOAT_EQ(*firstSound, one + other) << "both carts from that frame";
+    EXPECT_FLOAT_EQ(tap.back(), one + other);
+}
+
+TEST_F(CartPlayerTest, ACueFiresForTheFrameOnWhichItsMarkerWasHandedToTheDevice)
+{
+    // The intro ends a quarter second in, where the level steps up; its cue sets line 7.
+    CartRecord stepped = steppedCart(3, {{kRate / 4, 1000}, {kRate / 4, 3000}});
+    stepped.IntroEnd = 0.25f;
+    stepped.IntroEndCue = CartRecord::packCue(7, CartRecord::CueSet);
+    std::vector<std::pair<qint64, qint64>> fired;
+    QObject::connect(players->player(1), &CartPlayer::cueFired, &context,
+                     [&](int, qint64 frame, qint64 engineFrame) { fired.emplace_back(frame, engineFrame); });
+    ASSERT_TRUE(players->player(1)->load({stepped}));
+    players->player(1)->play();
+    ASSERT_TRUE(waitFor(1, PlayerEvent::CueReached));
+    EXPECT_TRUE(lines.state(7).on);
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0].first, kRate / 4);
+    const qint64 at = fired[0].second;
+    EXPECT_EQ(at, players->player(1)->startedOn() + kRate / 4);
+    EXPECT_EQ(heard(at - 1, 2), (std::vector<float>{1000 / 32768.0f, 3000 / 32768.0f}))
+        << "the tap shows the marker's frame on the reported engine frame";
+    ASSERT_TRUE(waitFor(1, PlayerEvent::Ended));
+    EXPECT_EQ(fired.size(), 1u);
+}
+
+TEST_F(CartPlayerTest, ThePlayedDurationLeavesOutThePause)
+{
+    CartPlayer& player = *players->player(1);
+    ASSERT_TRUE(player.load({cart(11, 1.0)}));
+    player.play();
+    ASSERT_TRUE(runUntil([&] { return player.position() > kRate / 5; }));
+    player.pause();
+    const qint64 pausedAt = player.engineClock();
+    ASSERT_TRUE(runUntil([&] { return player.engineClock() > pausedAt + kRate / 2; }));
+    player.play();
+    ASSERT_TRUE(waitFor(1, PlayerEvent::Ended));
+
+    // Then a play stopped half way, paused first as well.
+    player.play();
+    ASSERT_TRUE(runUntil([&] { return player.position() > kRate / 4; }));
+    player.pause();
+    const qint64 secondPause = player.engineClock();
+    ASSERT_TRUE(runUntil([&] { return player.engineClock() > secondPause + kRate / 2; }));
+    player.play();
+    ASSERT_TRUE(runUntil([&] { return player.position() > kRate / 2; }));
+    const qint64 stoppedAt = player.position();
+    player.stop();
+
+    const QList<PlayRecord> plays = logging->playsOfDay(DayNumber::fromDate(QDate::currentDate()));
+    ASSERT_EQ(plays.size(), 2);
+    std::vector<double> durations{plays[0].PlayedDuration, plays[1].PlayedDuration};
+    std::sort(durations.begin(), durations.end());
+    EXPECT_NEAR(durations[1], 1.0, 1e-3) << "the cart's second, not the time it stood paused";
+    EXPECT_NEAR(durations[0], double(stoppedAt) / kRate, 0.1) << "the stopped play, its pause left out";
+    EXPECT_LT(durations[0], 0.75);
+}
+
+TEST_F(CartPlayerTest, ACartWhoseAudioCannotBeOpenedIsPassedOverAtLoad)
+{
+    CartRecord broken = cart(12, 1.0);
+    broken.FileName = path("broken.wav");
+    writeFile(broken.FileName, QByteArray(5000, 'x'));
+    prompts.answer(PromptAnswer::Ok);
+    ASSERT_TRUE(players->player(1)->load({broken, cart(13, 1.0)}));
+    EXPECT_TRUE(events.contains(std::pair{1, int(PlayerEvent::Error)})) << "reported at the load";
+    ASSERT_NE(players->player(1)->currentCart(), nullptr);
+    EXPECT_EQ(players->player(1)->currentCart()->CartNumber, 13);
+    EXPECT_EQ(players->player(1)->state(), PlayerEvent::Loaded);
+
+    prompts.answer(PromptAnswer::Ok);
+    EXPECT_FALSE(players->player(2)->load({broken}));
+    EXPECT_FALSE(players->player(2)->holdsCart());
+    EXPECT_EQ(players->player(2)->state(), PlayerEvent::Empty);
 }
 
 TEST_F(CartPlayerTest, AListPlayersNextCartStartsOnTheExtroFrameOfTheOneBefore)

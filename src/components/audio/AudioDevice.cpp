@@ -123,29 +123,47 @@ qint64 AudioDevice::startOffset(VoiceFeed& feed, qint64 frames)
 
 void AudioDevice::render(VoiceFeed& feed, float* out, qint64 offset, qint64 frames)
 {
-    feed.device.periodPlayedBefore = feed.played.load(std::memory_order_relaxed);
+    const qint64 before = feed.played.load(std::memory_order_relaxed);
+    feed.device.periodPlayedBefore = before;
     const qint64 got = feed.ring.read(m_scratch.data(), frames - offset);
-    const float gain = feed.gain.load(std::memory_order_relaxed);
-    float* to = out + offset * m_channels;
-    const int meterChannels = std::min(m_channels, VoiceFeed::MaxChannels);
-    std::array<float, VoiceFeed::MaxChannels> peak{};
-    for (qint64 f = 0; f < got; ++f) {
-        for (int c = 0; c < m_channels; ++c) {
-            const float sample = m_scratch[size_t(f * m_channels + c)] * gain;
-            to[f * m_channels + c] += sample;
-            if (c < meterChannels)
-                peak[size_t(c)] = std::max(peak[size_t(c)], std::abs(sample));
-        }
-    }
-    for (int c = 0; c < meterChannels; ++c)
-        if (peak[size_t(c)] > feed.peaks[size_t(c)].load(std::memory_order_relaxed))
-            feed.peaks[size_t(c)].store(peak[size_t(c)], std::memory_order_relaxed);
+    addWithGain(feed, out + offset * m_channels, got);
     feed.device.periodOffset = offset;
     feed.device.periodFrames = got;
-    feed.played.store(feed.device.periodPlayedBefore + got, std::memory_order_release);
+    feed.played.store(before + got, std::memory_order_release);
+    tellMarks(feed, clock() + offset - before, before + got);
     // Ran dry with the whole range handed over: the end.
     if (got < frames - offset && feed.done.load(std::memory_order_acquire) && feed.ring.available() == 0)
         feed.phase.store(VoiceFeed::Ended, std::memory_order_release);
+}
+
+void AudioDevice::addWithGain(VoiceFeed& feed, float* to, qint64 frames)
+{
+    const float gain = feed.gain.load(std::memory_order_relaxed);
+    const float* from = m_scratch.data();
+    const qint64 samples = frames * m_channels;
+    // One pass of plain arithmetic the compiler makes vector code of, then the meter over
+    // each channel's samples.
+    for (qint64 i = 0; i < samples; ++i)
+        to[i] += from[i] * gain;
+    const int meterChannels = std::min(m_channels, VoiceFeed::MaxChannels);
+    for (int c = 0; c < meterChannels; ++c) {
+        float peak = 0.0f;
+        for (qint64 i = c; i < samples; i += m_channels)
+            peak = std::max(peak, std::abs(from[i]));
+        peak *= gain;
+        if (peak > feed.peaks[size_t(c)].load(std::memory_order_relaxed))
+            feed.peaks[size_t(c)].store(peak, std::memory_order_relaxed);
+    }
+}
+
+void AudioDevice::tellMarks(VoiceFeed& feed, qint64 engineFrameOfPlayed, qint64 playedAfter)
+{
+    VoiceMarkDue due;
+    while (feed.marksDue.peek(due) && due.played < playedAfter) {
+        // A full queue means the voice is not listening: the mark is let go.
+        feed.marksReached.push({due.frame, engineFrameOfPlayed + due.played});
+        feed.marksDue.drop();
+    }
 }
 
 void AudioDevice::mixPeriod(float* out, qint64 frames)

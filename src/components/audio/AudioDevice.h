@@ -66,6 +66,11 @@ private:
     // Starts a waiting voice if its frame falls in this period; answers its offset, -1 if not.
     qint64 startOffset(VoiceFeed& feed, qint64 frames);
     void render(VoiceFeed& feed, float* out, qint64 offset, qint64 frames);
+    // Adds 'frames' frames of the scratch buffer to 'to' with the voice's gain; the meter.
+    void addWithGain(VoiceFeed& feed, float* to, qint64 frames);
+    // Reports the voice's marks due before 'playedAfter' frames: played frame p went out on
+    // engine frame engineFrameOfPlayed + p.
+    void tellMarks(VoiceFeed& feed, qint64 engineFrameOfPlayed, qint64 playedAfter);
 
     const QString m_name;
     const int m_rate;

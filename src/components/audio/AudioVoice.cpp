@@ -1,10 +1,20 @@
 #include "components/audio/AudioVoice.h"
 
 #include "components/audio/AudioDevice.h"
+#include "components/audio/VoiceSource.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+
+namespace {
+// How often a voice looks at what its threads did: while it cues or plays, and while it is
+// cued and waiting to be started (when only a failure could come).
+constexpr int FollowMs = 20;
+constexpr int IdleFollowMs = 250;
+}  // namespace
 
 struct AudioVoice::Private {
     std::shared_ptr<AudioDevice> device;
@@ -12,14 +22,15 @@ struct AudioVoice::Private {
     bool hasWhat = false;
     std::shared_ptr<VoiceFeed> feed;
     bool onDevice = false;  // a Start was sent for the feed
+    std::unique_ptr<VoiceSource> source;  // open while no feed reads it
     State state = State::Empty;
     float gain = 1.0f;
     QString error;
     qint64 lastPosition = 0;  // where the last play stopped or ended
+    qint64 lastPlayed = 0;    // frames the last play handed over
     qint64 frames = 0;
     int rate = 0;
     int channels = 0;
-    bool loadedTold = false;
     bool startedTold = false;
     QTimer poll;
 };
@@ -27,7 +38,7 @@ struct AudioVoice::Private {
 AudioVoice::AudioVoice(std::shared_ptr<AudioDevice> device, QObject* parent) : QObject(parent), d(std::make_unique<Private>())
 {
     d->device = std::move(device);
-    d->poll.setInterval(20);
+    d->poll.setInterval(FollowMs);
     connect(&d->poll, &QTimer::timeout, this, [this] { follow(); });
 }
 
@@ -43,7 +54,13 @@ bool AudioVoice::load(const QString& path, const PlayRange& range)
         d->error = QStringLiteral("playing: no audio file was given");
         return false;
     }
-    return take({path, nullptr, range});
+    QString why;
+    std::unique_ptr<VoiceSource> source = VoiceSource::openFile(path, why);
+    if (!source) {
+        d->error = "opening " + path + ": " + why;
+        return false;
+    }
+    return take({path, nullptr, range, {}}, std::move(source));
 }
 
 bool AudioVoice::load(AudioFrameSourcePtr audio, const PlayRange& range)
@@ -52,22 +69,31 @@ bool AudioVoice::load(AudioFrameSourcePtr audio, const PlayRange& range)
         d->error = QStringLiteral("playing: there is no audio");
         return false;
     }
-    return take({QString(), std::move(audio), range});
+    std::unique_ptr<VoiceSource> source = VoiceSource::inMemory(audio);
+    return take({QString(), std::move(audio), range, {}}, std::move(source));
 }
 
-bool AudioVoice::take(VoiceFeed::What what)
+bool AudioVoice::take(VoiceFeed::What what, std::unique_ptr<VoiceSource> source)
 {
     endFeed();
     d->what = std::move(what);
+    d->source = std::move(source);
     d->hasWhat = true;
     d->error.clear();
-    d->loadedTold = false;
-    d->frames = d->what.audio ? d->what.audio->frames() : 0;
-    d->rate = d->what.audio ? d->what.audio->sampleRate() : 0;
-    d->channels = d->what.audio ? d->what.audio->channels() : 0;
+    d->frames = d->source->frames();
+    d->rate = d->source->rate();
+    d->channels = d->source->channels();
     d->lastPosition = std::max<qint64>(0, d->what.range.start);
+    d->lastPlayed = 0;
     d->state = State::Loaded;
     return true;
+}
+
+void AudioVoice::setMarks(std::vector<qint64> frames)
+{
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    d->what.marks = std::move(frames);
 }
 
 void AudioVoice::setRange(const PlayRange& range)
@@ -84,15 +110,16 @@ PlayRange AudioVoice::range() const { return d->what.range; }
 
 void AudioVoice::beginFeed()
 {
-    if (d->feed)
+    if (d->feed || !d->source)
         return;
-    d->feed = std::make_shared<VoiceFeed>(d->what, d->device->rate(), d->device->channels());
+    d->feed = std::make_shared<VoiceFeed>(d->what, std::move(d->source), d->device->rate(), d->device->channels());
     d->feed->gain = d->gain;
     d->onDevice = false;
     d->startedTold = false;
+    d->lastPlayed = 0;
     d->feed->start();
     d->state = State::Cueing;
-    d->poll.start();
+    d->poll.start(FollowMs);
 }
 
 void AudioVoice::endFeed()
@@ -100,9 +127,9 @@ void AudioVoice::endFeed()
     d->poll.stop();
     if (!d->feed)
         return;
-    if (d->feed->opened)
-        d->lastPosition = position();
-    d->feed->stopFeeding();
+    d->lastPosition = position();
+    d->lastPlayed = d->feed->played.load();
+    d->source = d->feed->takeSource();
     if (d->onDevice) {
         d->device->send({DeviceCommand::Remove, d->feed.get()});
         d->device->retire(std::move(d->feed));
@@ -126,10 +153,11 @@ bool AudioVoice::startWith(qint64 frame, VoiceFeed* leader, qint64 leaderPlayed)
     if (d->state == State::Finished)
         endFeed();
     beginFeed();
-    if (!d->device->send({DeviceCommand::Start, d->feed.get(), frame, leader, leaderPlayed}))
+    if (!d->feed || !d->device->send({DeviceCommand::Start, d->feed.get(), frame, leader, leaderPlayed}))
         return false;
     d->onDevice = true;
     d->state = State::Waiting;
+    d->poll.start(FollowMs);
     return true;
 }
 
@@ -140,7 +168,7 @@ void AudioVoice::playAt(qint64 engineFrame) { startWith(std::max<qint64>(0, engi
 bool AudioVoice::playAfter(const AudioVoice& leader, qint64 leaderFrame)
 {
     VoiceFeed* feed = leader.d->feed.get();
-    if (leader.d->device != d->device || !feed || !leader.d->onDevice || !feed->opened)
+    if (leader.d->device != d->device || !feed || !leader.d->onDevice)
         return false;
     const qint64 before = feed->order().playedBefore(leaderFrame);
     if (before < 0)
@@ -187,7 +215,7 @@ QString AudioVoice::errorText() const { return d->error; }
 qint64 AudioVoice::position() const
 {
     const VoiceFeed* feed = d->feed.get();
-    if (!feed || !feed->opened)
+    if (!feed)
         return d->lastPosition;
     const PlayOrder& order = feed->order();
     if (d->state == State::Finished)
@@ -196,6 +224,7 @@ qint64 AudioVoice::position() const
 }
 
 qint64 AudioVoice::startedAt() const { return d->feed ? d->feed->startedAt.load() : -1; }
+qint64 AudioVoice::playedFrames() const { return d->feed ? d->feed->played.load() : d->lastPlayed; }
 int AudioVoice::sampleRate() const { return d->rate; }
 int AudioVoice::channels() const { return d->channels; }
 qint64 AudioVoice::frames() const { return d->frames; }
@@ -208,6 +237,17 @@ std::vector<float> AudioVoice::takePeaks()
         for (size_t c = 0; c < peaks.size() && c < size_t(VoiceFeed::MaxChannels); ++c)
             peaks[c] = d->feed->peaks[c].exchange(0.0f);
     return peaks;
+}
+
+bool AudioVoice::reportMarks(VoiceFeed* feed)
+{
+    VoiceMarkReached mark;
+    while (feed->marksReached.pop(mark)) {
+        Q_EMIT markReached(mark.frame, mark.engineFrame);
+        if (d->feed.get() != feed)
+            return false;
+    }
+    return true;
 }
 
 void AudioVoice::follow()
@@ -223,16 +263,13 @@ void AudioVoice::follow()
         Q_EMIT error(d->error);
         return;
     }
-    if (feed->opened && !d->loadedTold) {
-        d->loadedTold = true;
-        d->rate = feed->sourceRate();
-        d->channels = feed->sourceChannels();
-        d->frames = feed->sourceFrames();
-        Q_EMIT loaded(d->frames);
-    }
     if (feed->cued && d->state == State::Cueing) {
         d->state = State::Cued;
         Q_EMIT cued();
+        if (d->feed.get() != feed)
+            return;
+        if (!d->onDevice)
+            d->poll.setInterval(IdleFollowMs);
     }
     const int phase = feed->phase.load();
     if ((phase == VoiceFeed::Playing || phase == VoiceFeed::Paused || phase == VoiceFeed::Ended) && !d->startedTold) {
@@ -240,9 +277,15 @@ void AudioVoice::follow()
         if (d->state == State::Waiting)
             d->state = State::Playing;
         Q_EMIT started(feed->startedAt.load());
+        if (d->feed.get() != feed)
+            return;
     }
+    if (!reportMarks(feed))
+        return;
     if (phase == VoiceFeed::Playing && d->state == State::Playing)
         Q_EMIT positionChanged(position());
+    if (d->feed.get() != feed)
+        return;
     if (phase == VoiceFeed::Ended) {
         d->state = State::Finished;
         const qint64 end = position();

@@ -11,6 +11,7 @@
 
 class AudioDevice;
 class VoiceFeed;
+class VoiceSource;
 struct VoiceFeedWhat;
 
 // One thing playing on a device of the AudioEngine: a cart's audio file or a frame source
@@ -22,9 +23,10 @@ struct VoiceFeedWhat;
 // Decoding runs on a thread of the voice's own, which keeps CueSeconds of audio decoded ahead,
 // so the device's thread only ever copies decoded frames.
 //
-// The life of a voice: load() says what to play; cue() decodes ahead (cued() when ready);
-// play(), playAt() or playAfter() start it; it plays to the end of its range (finished()) or
-// until stop(). After an end or a stop the same range can be played again from its start.
+// The life of a voice: load() opens the audio and says what to play; cue() decodes ahead
+// (cued() when ready); play(), playAt() or playAfter() start it; it plays to the end of its
+// range (finished()) or until stop(). After an end or a stop the same range can be played
+// again from its start.
 // Positions are frames of the audio; engine frames count the frames handed to the device
 // (AudioEngine::clock()). When the audio's rate differs from the device's, it is converted
 // on the way and positions are converted back: exact to the frame only at the device's rate.
@@ -56,14 +58,18 @@ public:
     int deviceChannels() const;
 
     // What to play: a file (a cart's audio path, any format the codecs read) or audio in
-    // memory, over a range of its frames. Replaces what the voice held, stopping it first.
-    // A file is opened on the voice's thread when it is cued or played: loaded() tells its
-    // length, error() that it cannot be read. False (errorText(), nothing changed) only for an empty path or no audio.
+    // memory, over a range of its frames. The file is opened here, so its format and length
+    // are known once this returns. Replaces what the voice held (its marks too), stopping it
+    // first. False (errorText(), nothing changed) for an empty path, no audio or a file that
+    // cannot be opened.
     bool load(const QString& path, const PlayRange& range = {});
     bool load(AudioFrameSourcePtr audio, const PlayRange& range = {});
     // The range to play from now on (from its start at the next play or cue); stops the voice.
     void setRange(const PlayRange& range);
     PlayRange range() const;
+    // Frames of the audio whose handing to the device is reported (markReached()), each
+    // time a play passes it (every pass of a loop), from the next cue or play on.
+    void setMarks(std::vector<qint64> frames);
 
     // Starts decoding ahead; cued() once CueSeconds are held. A voice that plays without a
     // cue cues first and starts as soon as its first frames are decoded.
@@ -99,7 +105,10 @@ public:
     qint64 position() const;
     // The engine frame it started on, -1 before it started.
     qint64 startedAt() const;
-    // The loaded audio: its rate, channels and length (0 until loaded()).
+    // Frames handed to the device by this play, or by the last one once it ended or
+    // stopped: time spent paused is not counted.
+    qint64 playedFrames() const;
+    // The loaded audio: its rate, channels and length (as its header tells: exact for PCM).
     int sampleRate() const;
     int channels() const;
     qint64 frames() const;
@@ -111,14 +120,14 @@ public:
     std::vector<float> takePeaks();
 
 Q_SIGNALS:
-    // The audio is open: its length in frames.
-    void loaded(qint64 frames);
     // CueSeconds of the range (or all of it) are decoded ahead.
     void cued();
     // The first frame went to the device on this engine frame.
     void started(qint64 engineFrame);
     // About every 20 ms while playing: position().
     void positionChanged(qint64 frame);
+    // A mark (setMarks()) went to the device on this engine frame; told within about 20 ms.
+    void markReached(qint64 frame, qint64 engineFrame);
     // The range has played to its end by itself (never after stop()).
     void finished();
     // The audio could not be opened or decoded; the voice stops, the device's other voices
@@ -128,12 +137,14 @@ Q_SIGNALS:
 private:
     friend class AudioEngine;
     AudioVoice(std::shared_ptr<AudioDevice> device, QObject* parent);
-    bool take(VoiceFeedWhat what);
+    bool take(VoiceFeedWhat what, std::unique_ptr<VoiceSource> source);
     void beginFeed();
     void endFeed();
     bool startWith(qint64 frame, VoiceFeed* leader, qint64 leaderPlayed);
     // Every 20 ms while it has a feed: what the feeding and the device's threads did.
     void follow();
+    // Tells the marks the device handed over; false when a receiver let go of the play.
+    bool reportMarks(VoiceFeed* feed);
     struct Private;
     std::unique_ptr<Private> d;
 };

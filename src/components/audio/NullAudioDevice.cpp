@@ -1,5 +1,6 @@
 #include "components/audio/NullAudioDevice.h"
 
+#include <algorithm>
 #include <chrono>
 
 NullAudioDevice::NullAudioDevice(int rate, int channels, int period, int tapSeconds)
@@ -38,9 +39,12 @@ void NullAudioDevice::record(const float* frames, qint64 count)
 {
     std::lock_guard lock(m_tapMutex);
     const int ch = channels();
-    for (qint64 f = 0; f < count; ++f) {
-        const qint64 at = (m_tapEnd + f) % m_tapCapacity;
-        std::copy_n(frames + f * ch, ch, m_tap.data() + at * ch);
+    // In at most two blocks: up to the ring's end, then from its start.
+    for (qint64 done = 0; done < count;) {
+        const qint64 at = (m_tapEnd + done) % m_tapCapacity;
+        const qint64 n = std::min(count - done, m_tapCapacity - at);
+        std::copy_n(frames + done * ch, n * ch, m_tap.data() + at * ch);
+        done += n;
     }
     m_tapEnd += count;
 }

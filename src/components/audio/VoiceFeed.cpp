@@ -1,117 +1,47 @@
 #include "components/audio/VoiceFeed.h"
 
-#include "components/AudioDecoder.h"
 #include "components/audio/AudioVoice.h"
 #include "components/audio/RateConverter.h"
 
+#include <algorithm>
 #include <chrono>
-#include <vector>
 
 namespace {
 
 // A range's end when it is "the end of the file" and the file's length is only an estimate:
 // far beyond any real file, so the decoder's end ends the play.
 constexpr qint64 UnknownEnd = qint64(1) << 40;
-constexpr qint64 Chunk = 4096;
-
-// The audio a feed plays, read in its own channels at its own rate from any frame.
-class SourceReader {
-public:
-    virtual ~SourceReader() = default;
-    virtual int rate() const = 0;
-    virtual int channels() const = 0;
-    // Frames, and whether that count is exact.
-    virtual qint64 frames() const = 0;
-    virtual bool exactLength() const = 0;
-    virtual bool seek(qint64 frame) = 0;
-    // Up to 'frames' frames; 0 at the end, -1 on failure (error()).
-    virtual qint64 read(float* out, qint64 frames) = 0;
-    QString error;
-};
-
-class FileReader final : public SourceReader {
-public:
-    bool open(const QString& path)
-    {
-        if (!m_decoder.open(path)) {
-            error = m_decoder.errorText();
-            return false;
-        }
-        return true;
-    }
-    int rate() const override { return m_decoder.info().sampleRate; }
-    int channels() const override { return m_decoder.info().channels; }
-    qint64 frames() const override { return m_decoder.info().lengthFrames; }
-    bool exactLength() const override { return m_decoder.info().exactLength; }
-    bool seek(qint64 frame) override
-    {
-        if (frame == m_next)
-            return true;
-        if (!m_decoder.seek(frame)) {
-            error = m_decoder.errorText();
-            return false;
-        }
-        m_next = frame;
-        return true;
-    }
-    qint64 read(float* out, qint64 frames) override
-    {
-        m_samples.resize(size_t(frames * channels()));
-        const int got = m_decoder.read(m_samples.data(), int(frames));
-        if (got < 0) {
-            error = m_decoder.errorText();
-            return -1;
-        }
-        for (size_t i = 0; i < size_t(got) * size_t(channels()); ++i)
-            out[i] = float(m_samples[i]) / 32768.0f;
-        m_next += got;
-        return got;
-    }
-
-private:
-    AudioCodec::Decoder m_decoder;
-    std::vector<int16_t> m_samples;
-    qint64 m_next = 0;
-};
-
-class MemoryReader final : public SourceReader {
-public:
-    explicit MemoryReader(AudioFrameSourcePtr audio) : m_audio(std::move(audio)) {}
-    int rate() const override { return m_audio->sampleRate(); }
-    int channels() const override { return m_audio->channels(); }
-    qint64 frames() const override { return m_audio->frames(); }
-    bool exactLength() const override { return true; }
-    bool seek(qint64 frame) override
-    {
-        m_next = std::clamp<qint64>(frame, 0, frames());
-        return true;
-    }
-    qint64 read(float* out, qint64 frames) override
-    {
-        const qint64 n = std::min(frames, this->frames() - m_next);
-        if (n > 0 && !m_audio->read(m_next, n, out)) {
-            error = QStringLiteral("reading the audio");
-            return -1;
-        }
-        m_next += std::max<qint64>(0, n);
-        return std::max<qint64>(0, n);
-    }
-
-private:
-    AudioFrameSourcePtr m_audio;
-    qint64 m_next = 0;
-};
+// Frames decoded at a time: large enough that a refill of the ring is a few reads.
+constexpr qint64 Chunk = 16384;
+// The feeding thread sleeps while the ring holds more than this share of its room, and
+// refills it from there: a wake-up every half second or so instead of one every period.
+constexpr qint64 RefillShare = 2;
+// How long to rest while the device has not yet taken a mark due (a tiny loop full of marks).
+constexpr auto MarkRest = std::chrono::milliseconds(5);
 
 }  // namespace
 
-VoiceFeed::VoiceFeed(What what, int deviceRate, int deviceChannels)
-    : ring(deviceRate, deviceChannels), m_what(std::move(what)), m_deviceRate(deviceRate), m_deviceChannels(deviceChannels)
+VoiceFeed::VoiceFeed(What what, std::unique_ptr<VoiceSource> source, int deviceRate, int deviceChannels)
+    : ring(deviceRate, deviceChannels),
+      m_what(std::move(what)),
+      m_source(std::move(source)),
+      m_deviceRate(deviceRate),
+      m_deviceChannels(deviceChannels),
+      m_sourceRate(m_source->rate()),
+      m_sourceChannels(m_source->channels()),
+      m_sourceFrames(m_source->frames())
 {
+    m_toEndOfFile = m_what.range.end < 0 && !m_source->exactLength();
+    m_order = PlayOrder(m_what.range, m_toEndOfFile ? UnknownEnd : m_sourceFrames);
+    const qint64 length = m_order.length();
+    m_cueFrames = qint64(AudioVoice::CueSeconds * m_deviceRate);
+    if (length >= 0 && !m_toEndOfFile)
+        m_cueFrames = std::min(m_cueFrames, toDeviceFrames(length));
 }
 
 VoiceFeed::~VoiceFeed()
 {
-    m_stop = true;
+    stopFeeding();
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -119,6 +49,23 @@ VoiceFeed::~VoiceFeed()
 void VoiceFeed::start()
 {
     m_thread = std::thread([this] { run(); });
+}
+
+void VoiceFeed::stopFeeding()
+{
+    {
+        std::lock_guard lock(m_wakeMutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+}
+
+std::unique_ptr<VoiceSource> VoiceFeed::takeSource()
+{
+    stopFeeding();
+    if (m_thread.joinable())
+        m_thread.join();
+    return std::move(m_source);
 }
 
 QString VoiceFeed::errorText() const
@@ -159,6 +106,16 @@ void VoiceFeed::run()
     cued = true;
 }
 
+bool VoiceFeed::waitForRoom()
+{
+    // The device empties the ring at its rate: sleep for the time the frames above the
+    // refill mark take to play (a paused voice is looked at again after as long).
+    const qint64 above = ring.available() - ring.capacity() / RefillShare;
+    const auto rest = std::chrono::microseconds(std::max<qint64>(above, 256) * 1000000 / m_deviceRate);
+    std::unique_lock lock(m_wakeMutex);
+    return !m_wake.wait_for(lock, rest, [this] { return m_stop.load(); });
+}
+
 bool VoiceFeed::push(const float* frames, qint64 count)
 {
     while (count > 0) {
@@ -167,51 +124,37 @@ bool VoiceFeed::push(const float* frames, qint64 count)
         count -= n;
         if (!cued && ring.available() >= m_cueFrames)
             cued = true;
-        if (count > 0) {
-            if (m_stop)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        if (count > 0 && !waitForRoom())
+            return false;
     }
     return !m_stop;
 }
 
+bool VoiceFeed::tellMarks(qint64 from, qint64 count, qint64 played)
+{
+    const std::vector<qint64>& marks = m_what.marks;
+    for (auto mark = std::lower_bound(marks.begin(), marks.end(), from); mark != marks.end() && *mark < from + count; ++mark) {
+        const VoiceMarkDue due{toDeviceFrames(played + (*mark - from)), *mark};
+        while (!marksDue.push(due)) {
+            std::unique_lock lock(m_wakeMutex);
+            if (m_wake.wait_for(lock, MarkRest, [this] { return m_stop.load(); }))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool VoiceFeed::feed()
 {
-    std::unique_ptr<SourceReader> reader;
-    if (m_what.audio) {
-        reader = std::make_unique<MemoryReader>(m_what.audio);
-    } else {
-        auto file = std::make_unique<FileReader>();
-        if (!file->open(m_what.path)) {
-            fail("opening " + m_what.path + ": " + file->error);
-            return false;
-        }
-        reader = std::move(file);
-    }
-    m_sourceRate = reader->rate();
-    m_sourceChannels = reader->channels();
-    m_sourceFrames = reader->frames();
-    if (m_sourceRate <= 0 || m_sourceChannels <= 0) {
-        fail(QStringLiteral("the audio has no usable format"));
-        return false;
-    }
-    const bool toEndOfFile = m_what.range.end < 0 && !reader->exactLength();
-    m_order = PlayOrder(m_what.range, toEndOfFile ? UnknownEnd : m_sourceFrames);
-    const qint64 length = m_order.length();
-    m_cueFrames = qint64(AudioVoice::CueSeconds * m_deviceRate);
-    if (length >= 0 && !toEndOfFile)
-        m_cueFrames = std::min(m_cueFrames, toDeviceFrames(length));
-    opened = true;
-
     RateConverter converter;
     const bool converting = m_sourceRate != m_deviceRate;
     if (converting && !converter.open(m_sourceRate, m_deviceRate, m_deviceChannels)) {
         fail(converter.errorText());
         return false;
     }
+    const bool mapping = m_sourceChannels != m_deviceChannels;
     std::vector<float> source(size_t(Chunk * m_sourceChannels));
-    std::vector<float> mapped(size_t(Chunk * m_deviceChannels));
+    std::vector<float> mapped(mapping ? size_t(Chunk * m_deviceChannels) : 0);
     std::vector<float> converted(converting ? size_t(converter.outputRoom(int(Chunk)) * m_deviceChannels) : 0);
     const auto hand = [&](const float* frames, qint64 count) {
         if (!converting)
@@ -224,24 +167,27 @@ bool VoiceFeed::feed()
         return push(converted.data(), made);
     };
 
+    const qint64 length = m_order.length();
     qint64 played = 0;  // frames of the range in play order
     while (length < 0 || played < length) {
         qint64 from = m_order.frameAt(played);
         const qint64 to = m_order.jumpsBack(played) ? m_order.loopEnd() : m_order.end();
-        if (!reader->seek(from)) {
-            fail("reading " + m_what.path + ": " + reader->error);
+        if (!m_source->seek(from)) {
+            fail("reading " + m_what.path + ": " + m_source->error());
             return false;
         }
         while (from < to) {
-            const qint64 got = reader->read(source.data(), std::min(Chunk, to - from));
+            const qint64 got = m_source->read(source.data(), std::min(Chunk, to - from));
             if (got < 0) {
-                fail("decoding " + m_what.path + ": " + reader->error);
+                fail("decoding " + m_what.path + ": " + m_source->error());
                 return false;
             }
             if (got == 0)
                 return !converting || hand(nullptr, 0);  // the audio ends before the range does
+            if (!tellMarks(from, got, played))
+                return false;
             const float* frames = source.data();
-            if (m_sourceChannels != m_deviceChannels) {
+            if (mapping) {
                 mapChannels(source.data(), m_sourceChannels, mapped.data(), m_deviceChannels, got);
                 frames = mapped.data();
             }

@@ -175,7 +175,7 @@ void ctlPlayer::refresh()
         m_meterTimer->start();
     else if (!p.isPlaying() && m_meterTimer->isActive()) {
         m_meterTimer->stop();
-        ctlMeter->setPeaks({});
+        ctlMeter->clear();
     }
     ctlProgress->update();
 }

@@ -63,6 +63,12 @@ void ctlPlayerMeter::setPeaks(const std::vector<float>& peaks)
     update();
 }
 
+void ctlPlayerMeter::clear()
+{
+    std::fill(m_levels.begin(), m_levels.end(), 0.0f);
+    update();
+}
+
 void ctlPlayerMeter::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -194,13 +194,11 @@ TEST_F(AudioEngineTest, ACuedVoiceHoldsHalfASecondAndPlaysWithinAPeriod)
     QString error;
     ASSERT_TRUE(encoded::write(path("long.mp3"), mp3, Rate, 2, encoded::sweep(4 * Rate, Rate, 2), error)) << error.toStdString();
     auto v = voice();
-    std::vector<qint64> loaded;
-    QObject::connect(v.get(), &AudioVoice::loaded, [&](qint64 f) { loaded.push_back(f); });
     ASSERT_TRUE(v->load(path("long.mp3")));
     EXPECT_EQ(v->state(), AudioVoice::State::Loaded);
+    EXPECT_NEAR(double(v->frames()), 4.0 * Rate, Rate / 10.0) << "the length is known once loaded";
+    EXPECT_EQ(v->bufferedFrames(), 0) << "nothing is decoded before the cue";
     cue(*v);
-    ASSERT_EQ(loaded.size(), 1u);
-    EXPECT_NEAR(double(loaded.front()), 4.0 * Rate, Rate / 10.0);
     EXPECT_GE(v->bufferedFrames(), qint64(AudioVoice::CueSeconds * Rate));
     EXPECT_EQ(v->startedAt(), -1);
 
@@ -296,14 +294,12 @@ TEST_F(AudioEngineTest, AFileThatCannotBeDecodedGivesAnErrorAndTheOthersPlayOn)
     playing->play();
     ASSERT_TRUE(pumpUntil([&] { return playing->state() == AudioVoice::State::Playing; }));
 
+    // The file is opened by the load, which refuses it there with the reason.
     auto broken = voice();
-    QStringList errors;
-    QObject::connect(broken.get(), &AudioVoice::error, [&](const QString& text) { errors << text; });
-    ASSERT_TRUE(broken->load(path("broken.mp3")));
+    ASSERT_FALSE(broken->load(path("broken.mp3")));
+    EXPECT_TRUE(broken->errorText().contains("broken.mp3")) << broken->errorText().toStdString();
+    EXPECT_EQ(broken->state(), AudioVoice::State::Empty);
     broken->play();
-    ASSERT_TRUE(pumpUntil([&] { return errors.size() == 1; }));
-    EXPECT_EQ(broken->state(), AudioVoice::State::Failed);
-    EXPECT_TRUE(errors.front().contains("broken.mp3")) << errors.front().toStdString();
     EXPECT_FALSE(broken->isPlaying());
 
     EXPECT_EQ(playing->state(), AudioVoice::State::Playing);
@@ -316,6 +312,87 @@ TEST_F(AudioEngineTest, AFileThatCannotBeDecodedGivesAnErrorAndTheOthersPlayOn)
     EXPECT_FALSE(empty->load(AudioFrameSourcePtr()));
     empty->play();
     EXPECT_EQ(empty->state(), AudioVoice::State::Empty);
+}
+
+TEST_F(AudioEngineTest, LoadingOpensTheFileSoItsFormatIsKnownAndABadOneIsRefusedThere)
+{
+    QString error;
+    ASSERT_TRUE(encoded::write(path("good.wav"), encoded::formats().front(), 44100, 1, std::vector<int16_t>(4410, 100), error));
+    QFile text(path("notes.wav"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not audio at all\n");
+    text.close();
+
+    auto v = voice();
+    ASSERT_TRUE(v->load(path("good.wav"), {100, 200, -1, -1, 0}));
+    EXPECT_EQ(v->state(), AudioVoice::State::Loaded);
+    EXPECT_EQ(v->sampleRate(), 44100);
+    EXPECT_EQ(v->channels(), 1);
+    EXPECT_EQ(v->frames(), 4410);
+    EXPECT_EQ(v->position(), 100);
+
+    struct Case {
+        QString file;
+        const char* named;
+    };
+    for (const Case& c : {Case{path("missing.wav"), "missing.wav"}, Case{path("notes.wav"), "notes.wav"}, Case{QString(), "no audio file"}}) {
+        SCOPED_TRACE(c.named);
+        EXPECT_FALSE(v->load(c.file));
+        EXPECT_TRUE(v->errorText().contains(QString::fromLatin1(c.named))) << v->errorText().toStdString();
+        // What was loaded stays.
+        EXPECT_EQ(v->state(), AudioVoice::State::Loaded);
+        EXPECT_EQ(v->frames(), 4410);
+        EXPECT_EQ(v->range().start, 100);
+    }
+}
+
+TEST_F(AudioEngineTest, MarksAreReportedWithTheEngineFrameTheTapShowsThemOn)
+{
+    // Marks before, inside (twice: the loop plays twice) and after a loop, and on the last
+    // frame; one past the range is never handed over.
+    auto v = voice();
+    ASSERT_TRUE(v->load(numbered(4800, 1e-4f), {0, 4800, 1000, 2000, 2}));
+    v->setMarks({4799, 10, 1500, 6000, 4000, 1500});
+    std::vector<std::pair<qint64, qint64>> reached;
+    QObject::connect(v.get(), &AudioVoice::markReached, [&](qint64 frame, qint64 at) { reached.emplace_back(frame, at); });
+    cue(*v);
+    const qint64 at = soon();
+    v->playAt(at);
+    ASSERT_TRUE(pumpUntil([&] { return v->state() == AudioVoice::State::Finished; }));
+
+    std::vector<qint64> frames;
+    for (const auto& [frame, engineFrame] : reached)
+        frames.push_back(frame);
+    EXPECT_EQ(frames, (std::vector<qint64>{10, 1500, 1500, 4000, 4799}));
+    for (const auto& [frame, engineFrame] : reached) {
+        SCOPED_TRACE(frame);
+        EXPECT_GE(engineFrame, at);
+        EXPECT_FLOAT_EQ(heard(engineFrame, 1).front(), float(frame + 1) * 1e-4f);
+    }
+    ASSERT_EQ(reached.size(), 5u);
+    EXPECT_EQ(reached[0].second, at + 10);
+    EXPECT_EQ(reached[2].second - reached[1].second, 1000) << "one loop apart";
+}
+
+TEST_F(AudioEngineTest, PlayedFramesCountWhatWasHandedOverAndNotThePause)
+{
+    auto v = voice();
+    ASSERT_TRUE(v->load(numbered(Rate / 2, 1e-6f)));
+    EXPECT_EQ(v->playedFrames(), 0);
+    v->play();
+    ASSERT_TRUE(pumpUntil([&] { return v->position() > Rate / 10; }));
+    v->setPaused(true);
+    const qint64 pausedAt = engine.clock(QStringLiteral("null"));
+    ASSERT_TRUE(pumpUntil([&] { return engine.clock(QStringLiteral("null")) > pausedAt + Rate / 2; }));
+    v->setPaused(false);
+    ASSERT_TRUE(pumpUntil([&] { return v->state() == AudioVoice::State::Finished; }));
+    EXPECT_EQ(v->playedFrames(), Rate / 2) << "after the end, the play's frames";
+
+    v->play();
+    ASSERT_TRUE(pumpUntil([&] { return v->position() > Rate / 10; }));
+    v->stop();
+    EXPECT_GT(v->playedFrames(), Rate / 10);
+    EXPECT_LT(v->playedFrames(), Rate / 2) << "after a stop, what the stopped play handed over";
 }
 
 }  // namespace
