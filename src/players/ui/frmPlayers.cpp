@@ -76,8 +76,11 @@ void frmPlayers::PositionCartPlayers()
     const int count = int(m_controls.size());
     if (count == 0)
         return;
-    const int columns = std::clamp(width() / PlayerMinWidth, 1, count);
-    const int rows = (count + columns - 1) / columns;
+    // As few rows as the width allows, their players shared out evenly (four players two
+    // by two rather than three and a lone one).
+    const int mostColumns = std::clamp(width() / PlayerMinWidth, 1, count);
+    const int rows = (count + mostColumns - 1) / mostColumns;
+    const int columns = (count + rows - 1) / rows;
     const int cellWidth = width() / columns;
     const int cellHeight = std::max(height() / rows, 1);
     for (int i = 0; i < count; ++i)

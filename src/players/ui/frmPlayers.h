@@ -41,8 +41,8 @@ public:
     int playersHoldingCarts() const { return m_players->holdingCarts(); }
     int playingPlayers() const { return m_players->playing(); }
 
-    // Lays the player controls out in the window: as many columns as fit their least
-    // width, the rows sharing the height.
+    // Lays the player controls out in the window: as few rows as the controls' least width
+    // allows, each holding as many players, the rows sharing the height.
     void PositionCartPlayers();
 
     // The players' events.
