@@ -63,6 +63,12 @@ void ctlPlayerMeter::setPeaks(const std::vector<float>& peaks)
     update();
 }
 
+void ctlPlayerMeter::clear()
+{
+    m_levels.clear();
+    update();
+}
+
 void ctlPlayerMeter::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -28,6 +28,9 @@ public:
     QSize sizeHint() const override { return {200, 10}; }
     // Peaks from 0 to 1, one per channel; shown falling back slowly.
     void setPeaks(const std::vector<float>& peaks);
+    // Nothing playing: the bars go at once rather than stand where they fell to.
+    void clear();
+    const std::vector<float>& levels() const { return m_levels; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

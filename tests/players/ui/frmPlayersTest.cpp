@@ -10,6 +10,7 @@
 #include "players/CartPlayers.h"
 #include "players/ItemDetails.h"
 #include "players/ui/ctlPlayer.h"
+#include "players/ui/ctlPlayerProgress.h"
 #include "players/ui/frmItemDetails.h"
 #include "players/ui/frmListPlayerList.h"
 #include "players/ui/frmPlayers.h"
@@ -127,6 +128,7 @@ TEST_F(frmPlayersTest, APlayerShowsItsCartsTimesPartAndTheButtonsItsStateAllows)
     ctlPlayer& c = *window.control(1);
     CartPlayer& player = c.player();
     EXPECT_EQ(c.lblTitle->text(), "(empty)");
+    EXPECT_TRUE(c.lblAudioPart->styleSheet().isEmpty()) << "no part, no dark box";
     EXPECT_TRUE(enabled(c, false, false, false));
 
     ASSERT_TRUE(window.loadFreePlayer({1001}, false));
@@ -165,6 +167,7 @@ TEST_F(frmPlayersTest, APlayerShowsItsCartsTimesPartAndTheButtonsItsStateAllows)
     ASSERT_TRUE(QTest::qWaitFor([&player] { return player.state() == PlayerEvent::Loaded; }, kWaitMs));
     EXPECT_EQ(c.lblElapsed->text(), "0:00.0");
     EXPECT_TRUE(enabled(c, true, false, true));
+    EXPECT_TRUE(c.ctlMeter->levels().empty()) << "the meter stood where it fell to once the cart ended";
 
     c.cmdStop->click();  // a stopped player gives its cart back
     EXPECT_EQ(c.lblTitle->text(), "(empty)");
