@@ -4,6 +4,7 @@
 #include "components/PlayoutAudio.h"
 #include "components/hardware/Hardware3_FN.h"
 #include "players/PlayerEvents.h"
+#include "players/RecordedCart.h"
 #include "players/Recorder.h"
 #include "players/ui/ctlRecorder.h"
 #include "players/ui/frmPlayers.h"
@@ -132,6 +133,18 @@ TEST_F(RecorderWindowsTest, AQuickRecordingLightsTheRecordersLineUntilItIsStoppe
         EXPECT_FALSE(lines.state(3).on) << ending.cart;
         EXPECT_EQ(events, (QList<int>{RecorderEvent::Idle, ending.moment}));
         EXPECT_EQ(w.components().playoutAudio->cartExists(ending.cart), !ending.abandon);
+        // The recorder says what the take came to.
+        if (ending.abandon) {
+            EXPECT_EQ(control->lblState->text(), "Nothing kept: cart 2002 is as it was");
+            EXPECT_EQ(control->lblTime->text(), RecordedCart::lengthText(0));
+        } else {
+            EXPECT_EQ(control->lblState->text(), "Recorded into cart 2001");
+            // The stored length, as far as a tenth rounds either way.
+            const double stored = w.components().playoutAudio->cart(2001)->Length;
+            EXPECT_TRUE((QStringList{RecordedCart::lengthText(stored - 0.05), RecordedCart::lengthText(stored + 0.05)})
+                            .contains(control->lblTime->text()))
+                << control->lblTime->text().toStdString() << " for " << stored;
+        }
     }
 }
 
