@@ -15,7 +15,7 @@ constexpr int Empty = 0;    // no cart loaded
 constexpr int Loaded = 1;   // a cart loaded and cued, not playing (also after a stop)
 constexpr int Playing = 2;
 constexpr int Paused = 3;
-// 4 is the recorder's Recording state.
+// 4 is the recorder's Recording state (RecorderEvent).
 
 // Moments: reported as they happen, while the state stays what it was.
 constexpr int Started = 10;       // playback began on the engine frame reported
@@ -43,6 +43,38 @@ inline Hardware3_FN::PlayerLineState lineState(int stateCode)
 }
 
 }  // namespace PlayerEvent
+
+// The events the recorder reports, as player 0 (Hardware3_FN::RecorderPlayer): they reach
+// the players window's clsEvPlayers_RecorderEvent, and the line triggers of player events
+// (event type 4, values 0, code, 0, 0) name them as they name a player's.
+namespace RecorderEvent {
+
+// The states: the recorder is in exactly one of them; each drives the lines of its code.
+constexpr int Idle = PlayerEvent::Empty;        // no take
+constexpr int Waiting = PlayerEvent::Paused;    // a take waits for the level trigger: nothing written yet
+constexpr int Recording = int(Hardware3_FN::PlayerLineState::Recording);  // a take is being written
+
+// Moments, reported after the state they lead to.
+constexpr int Started = PlayerEvent::Started;   // a take began (waiting or recording)
+constexpr int Ended = PlayerEvent::Ended;       // a take ended and its cart took the audio
+constexpr int Abandoned = 18;                   // a take ended and its cart stayed as it was
+
+inline bool isState(int code) { return code == Idle || code == Waiting || code == Recording; }
+
+// The state line a recorder state code drives.
+inline Hardware3_FN::PlayerLineState lineState(int stateCode)
+{
+    switch (stateCode) {
+    case Waiting:
+        return Hardware3_FN::PlayerLineState::Paused;
+    case Recording:
+        return Hardware3_FN::PlayerLineState::Recording;
+    default:
+        return Hardware3_FN::PlayerLineState::None;
+    }
+}
+
+}  // namespace RecorderEvent
 
 // What a list player's list window redraws on.
 enum class ListEvent {

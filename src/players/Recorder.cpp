@@ -9,6 +9,7 @@
 #include "components/audio/AudioInput.h"
 #include "import/ImportOptions.h"
 #include "import/cCopyAudioFileNCT.h"
+#include "players/PlayerEvents.h"
 #include "players/RecordedCart.h"
 #include "players/RecordingHistory.h"
 
@@ -74,6 +75,7 @@ bool Recorder::start(const Take& take, const AudioCodec::EncoderSettings& settin
     WriteDebugLine(QStringLiteral("Recording into cart %1 (%2)").arg(take.cart).arg(m_file.path()));
     setState(m_trigger->hasFired() ? State::Recording : State::Waiting);
     RecordingHistory::started(m_directory, take.cart);
+    Q_EMIT recorderEvent(RecorderEvent::Started);
     return true;
 }
 
@@ -110,14 +112,14 @@ bool Recorder::stop()
         // What reached the file stays there for the next start to finish.
         m_file.cutOff();
         setState(State::Idle);
-        Q_EMIT ended(take.cart, false);
+        finish(take.cart, false);
         return fail(m_file.errorText());
     }
     const RecordedCart::Details details{take.titleAtStart, take.userName, take.computerName};
     const int stored = RecordedCart::store(m_store, take.cart, file, details);
     setState(State::Idle);
     if (stored != 0) {
-        Q_EMIT ended(take.cart, false);
+        finish(take.cart, false);
         return fail(QStringLiteral("cart %1 could not take its recording (error %2); it is kept in %3")
                         .arg(take.cart)
                         .arg(stored)
@@ -125,7 +127,7 @@ bool Recorder::stop()
     }
     WriteDebugLine(QStringLiteral("Recorded cart %1: %2 s").arg(take.cart).arg(seconds));
     RecordingHistory::ended(m_directory, take.cart, seconds, take.newCart);
-    Q_EMIT ended(take.cart, true);
+    finish(take.cart, true);
     return true;
 }
 
@@ -138,7 +140,7 @@ void Recorder::abandon()
     WriteDebugLine(QStringLiteral("Recording into cart %1 abandoned").arg(m_take.cart));
     setState(State::Idle);
     RecordingHistory::abandoned(m_directory, m_take.cart);
-    Q_EMIT ended(m_take.cart, false);
+    finish(m_take.cart, false);
 }
 
 QList<int> Recorder::finishLeftRecordings(CartStore& store, const QString& computerName)
@@ -174,6 +176,15 @@ void Recorder::setState(State state)
         return;
     m_state = state;
     Q_EMIT stateChanged(state);
+    Q_EMIT recorderEvent(state == State::Recording ? RecorderEvent::Recording
+                         : state == State::Waiting ? RecorderEvent::Waiting
+                                                   : RecorderEvent::Idle);
+}
+
+void Recorder::finish(int cart, bool kept)
+{
+    Q_EMIT ended(cart, kept);
+    Q_EMIT recorderEvent(kept ? RecorderEvent::Ended : RecorderEvent::Abandoned);
 }
 
 bool Recorder::fail(const QString& error)

@@ -78,10 +78,14 @@ Q_SIGNALS:
     void recorded(qint64 frames);
     // A take ended: kept (in the cart) or not.
     void ended(int cart, bool kept);
+    // The same as RecorderEvent codes: each state as it is entered, then the moments
+    // (Started after the take's first state, Ended or Abandoned after Idle).
+    void recorderEvent(int code);
 
 private:
     void stopInput();
     void setState(State state);
+    void finish(int cart, bool kept);
     bool fail(const QString& error);
 
     CartStore& m_store;

@@ -1,6 +1,7 @@
 #include "players/Recorder.h"
 
 #include "components/DirectoryRecords.h"
+#include "players/PlayerEvents.h"
 #include "players/RecordedCart.h"
 #include "players/RecordingFile.h"
 #include "players/RecorderFixture.h"
@@ -91,6 +92,41 @@ TEST_F(RecorderTest, ALevelTriggeredTakeBeginsAtTheFirstFramePassingTheLevel)
         else
             EXPECT_EQ(audio.front(), 0) << c.what;
         ++cart;
+    }
+}
+
+TEST_F(RecorderTest, EachStateAndMomentOfATakeIsReportedByItsEventCode)
+{
+    using namespace RecorderEvent;
+    struct Case {
+        const char* what;
+        bool useTrigger;
+        float toneLevel;  // the trigger is at 30%
+        bool abandon;
+        QList<int> events;
+    };
+    const QList<Case> cases{
+        {"recorded at once, stopped", false, 0.5f, false, {Recording, Started, Idle, Ended}},
+        {"waiting for the level, then recording", true, 0.5f, false, {Waiting, Started, Recording, Idle, Ended}},
+        {"the level never reached", true, 0.1f, false, {Waiting, Started, Idle, Abandoned}},
+        {"abandoned", false, 0.5f, true, {Recording, Started, Idle, Abandoned}},
+    };
+    int cart = 100;
+    for (const Case& c : cases) {
+        Recorder recorder(*store, directory.get());
+        QList<int> events;
+        QObject::connect(&recorder, &Recorder::recorderEvent, [&events](int code) { events << code; });
+        Recorder::Take take = takeInto(cart++);
+        take.useTrigger = c.useTrigger;
+        take.triggerPercent = 30;
+        ASSERT_TRUE(recorder.start(take, wavSettings())) << recorder.errorText().toStdString();
+        const std::vector<float> input = silenceThenTone(0.2, 0.5, c.toneLevel);
+        ASSERT_TRUE(recorder.feed(input.data(), qint64(input.size())));
+        if (c.abandon)
+            recorder.abandon();
+        else
+            ASSERT_TRUE(recorder.stop()) << recorder.errorText().toStdString();
+        EXPECT_EQ(events, c.events) << c.what;
     }
 }
 

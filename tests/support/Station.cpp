@@ -5,6 +5,8 @@
 #include "components/PlayoutInterface.h"
 #include "components/PlayoutAudio.h"
 #include "components/SettingsProfile.h"
+#include "components/hardware/HardwareCardSettings.h"
+#include "components/hardware/HardwareLineStore.h"
 #include "support/ScriptedComponentDialogs.h"
 
 #include <QDir>
@@ -45,4 +47,25 @@ bool addStationCarts(const ReadyStation& station, const QList<CartRecord>& carts
             return false;
     playout->closeStationDatabase();
     return true;
+}
+
+bool wireSoftwareCard(const ReadyStation& station, int lineCount, const QMap<int, Hardware3_FN::LineDefinition>& lines)
+{
+    PlayoutInterface playout;
+    if (playout.openStationFile(PlayoutInterface::stationDatabaseFile(station.dataLocation), true) != 0)
+        return false;
+    HardwareLineStore store(playout);
+    if (store.setCardLineCount(1, lineCount) != 0)
+        return false;
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+        if (store.saveLine(it.key(), it.value()) != 0)
+            return false;
+    playout.closeStationDatabase();
+    HardwareCards cards;
+    cards[0].kind = HardwareCardSetting::Kind::Software;
+    SettingsProfile profile;
+    if (!profile.load(station.profile))
+        return false;
+    HardwareCardSettings::write(profile, cards);
+    return profile.save();
 }

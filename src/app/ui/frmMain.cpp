@@ -18,7 +18,6 @@
 #include "components/GeneralLibrary.h"
 #include "components/RereduridInterface.h"
 #include "components/SystemCheck.h"
-#include "components/hardware/Hardware3_FN.h"
 #include "components/ui/DirectoryViews.h"
 #include "reports/Report_FN.h"
 #include "editor/ui/VelvetEditWindows.h"

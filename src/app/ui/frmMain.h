@@ -33,9 +33,6 @@ class QTreeWidgetItem;
 class QUrl;
 class frmPlayers;
 class frmSplash;
-namespace Hardware3_FN {
-class LineTable;
-}
 
 // The program's multiple-document main window: the navigation tree of audio tasks and
 // reports, the contact and website lists, the menus, and the workspace every other window
@@ -249,7 +246,6 @@ private:
 
     ComponentDialogs& m_dialogs;
     HavrelComponents m_components;
-    std::unique_ptr<Hardware3_FN::LineTable> m_hardwareLines;
     FeatureRequests m_requests;
     WindowRegistry m_windows;
     EditorSlots m_editorSlots;

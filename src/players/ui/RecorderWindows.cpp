@@ -16,6 +16,7 @@
 #include "players/QuickRecord.h"
 #include "players/Recorder.h"
 #include "players/ui/ctlRecorder.h"
+#include "players/ui/frmPlayers.h"
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
@@ -51,7 +52,18 @@ public:
             if (!kept && !m_recorder.errorText().isEmpty())
                 brGeneral::ErrorText(QStringLiteral("recording into cart ") + QString::number(cart), m_recorder.errorText());
         });
+        // The recorder's events reach the players object (its lines are player 0's).
+        connect(&m_recorder, &Recorder::recorderEvent, this, [&host](int code) {
+            if (!host.requests().has(Feature::CartPlayers))
+                return;
+            FeatureRequest request{Feature::CartPlayers, frmPlayers::RecorderEventAction};
+            request.id = code;
+            host.requests().request(request);
+        });
     }
+    // A take still going when the window goes (the program closing) is kept, but by then
+    // the players may be gone: nothing is reported to them.
+    ~RecorderWindow() override { disconnect(&m_recorder, nullptr, this, nullptr); }
 
     Recorder& recorder() { return m_recorder; }
     AudioInput* input() { return m_input.get(); }

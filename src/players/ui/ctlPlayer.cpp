@@ -162,7 +162,9 @@ void ctlPlayer::refresh()
     const AudioPart part = p.part();
     const QString partColour = colourName(audioPartColour(part));
     lblAudioPart->setText(holds ? audioPartName(part) : QString());
-    lblAudioPart->setStyleSheet(QStringLiteral("color: %1; background: #202020; padding: 0 3px;").arg(partColour));
+    // An empty player shows no part, not an empty dark box.
+    lblAudioPart->setStyleSheet(holds ? QStringLiteral("color: %1; background: #202020; padding: 0 3px;").arg(partColour)
+                                      : QString());
     lblElapsed->setStyleSheet(holds && p.isPlaying() ? QStringLiteral("color: %1; background: #202020;").arg(partColour)
                                                      : QString());
     cmdPlay->setEnabled(holds && state != PlayerEvent::Playing);

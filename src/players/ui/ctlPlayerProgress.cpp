@@ -65,7 +65,7 @@ void ctlPlayerMeter::setPeaks(const std::vector<float>& peaks)
 
 void ctlPlayerMeter::clear()
 {
-    std::fill(m_levels.begin(), m_levels.end(), 0.0f);
+    m_levels.clear();
     update();
 }
 

@@ -28,7 +28,7 @@ public:
     QSize sizeHint() const override { return {200, 10}; }
     // Peaks from 0 to 1, one per channel; shown falling back slowly.
     void setPeaks(const std::vector<float>& peaks);
-    // Silence at once: the play ended or was stopped.
+    // Nothing playing: the bars go at once rather than stand where they fell to.
     void clear();
     const std::vector<float>& levels() const { return m_levels; }
 

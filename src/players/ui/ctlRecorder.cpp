@@ -54,7 +54,16 @@ ctlRecorder::ctlRecorder(Recorder& recorder, QWidget* parent) : QWidget(parent),
             m_recorder->abandon();
     });
     connect(&recorder, &Recorder::stateChanged, this, &ctlRecorder::refresh);
-    connect(&recorder, &Recorder::ended, this, &ctlRecorder::refresh);
+    // The input hands over what it still holds as the take stops: the last count is the
+    // take's length.
+    connect(&recorder, &Recorder::recorded, this, [this] { m_takeSeconds = m_recorder ? m_recorder->secondsRecorded() : 0.0; });
+    connect(&recorder, &Recorder::ended, this, [this](int cart, bool kept) {
+        m_lastTake = kept ? QStringLiteral("Recorded into cart %1").arg(cart)
+                          : QStringLiteral("Nothing kept: cart %1 is as it was").arg(cart);
+        m_lastSeconds = kept ? m_takeSeconds : 0.0;
+        m_takeSeconds = 0;
+        refresh();
+    });
     // The recorded time moves with the audio written; the clock only repaints it.
     m_clock = new QTimer(this);
     m_clock->setInterval(200);
@@ -76,8 +85,8 @@ void ctlRecorder::refresh()
     if (!active) {
         lblCart->setText(QStringLiteral("Recorder"));
         lblTitle->setText(QString());
-        lblState->setText(QStringLiteral("Ready"));
-        lblTime->setText(RecordedCart::lengthText(0));
+        lblState->setText(m_lastTake.isEmpty() ? QStringLiteral("Ready") : m_lastTake);
+        lblTime->setText(RecordedCart::lengthText(m_lastSeconds));
         return;
     }
     lblCart->setText(QStringLiteral("Cart ") + QString::number(recorder->cart()));

@@ -64,6 +64,8 @@ frmPlayers::~frmPlayers()
     m_players.reset();
 }
 
+Hardware3_FN::LineTable& frmPlayers::lines() { return m_station->lines(); }
+
 ctlPlayer* frmPlayers::control(int player) const
 {
     return player >= 1 && player <= m_controls.size() ? m_controls[player - 1] : nullptr;
@@ -74,8 +76,11 @@ void frmPlayers::PositionCartPlayers()
     const int count = int(m_controls.size());
     if (count == 0)
         return;
-    const int columns = std::clamp(width() / PlayerMinWidth, 1, count);
-    const int rows = (count + columns - 1) / columns;
+    // As few rows as the width allows, their players shared out evenly (four players two
+    // by two rather than three and a lone one).
+    const int mostColumns = std::clamp(width() / PlayerMinWidth, 1, count);
+    const int rows = (count + mostColumns - 1) / mostColumns;
+    const int columns = (count + rows - 1) / rows;
     const int cellWidth = width() / columns;
     const int cellHeight = std::max(height() / rows, 1);
     for (int i = 0; i < count; ++i)
@@ -110,11 +115,17 @@ void frmPlayers::clsEvPlayers_PlayerEvent(int player, int code)
 
 void frmPlayers::clsEvPlayers_RecorderEvent(int code)
 {
-    // The recorder's lines: on while it records, off otherwise.
-    const int state = code == int(Hardware3_FN::PlayerLineState::Recording) ? code : 0;
+    brGeneral::WriteDebugLine(QStringLiteral("Recorder event ") + QString::number(code), brGeneral::dbmNormal);
+    if (!RecorderEvent::isState(code)) {
+        // A take began or ended: the players show their state afresh.
+        for (ctlPlayer* c : std::as_const(m_controls))
+            c->refresh();
+        return;
+    }
+    // The recorder's lines follow its state, as a player's follow its own.
     Hardware3_FN::playerStateChanged(m_station->lines(), Hardware3_FN::RecorderPlayer,
-                                     Hardware3_FN::PlayerLineState(m_recorderState), Hardware3_FN::PlayerLineState(state));
-    m_recorderState = state;
+                                     RecorderEvent::lineState(m_recorderState), RecorderEvent::lineState(code));
+    m_recorderState = code;
 }
 
 bool frmPlayers::loadInto(CartPlayer& player, const QList<CartRecord>& carts)
@@ -167,6 +178,11 @@ void frmPlayers::serve(const FeatureRequest& request)
         carts << request.cart;
     if (request.action == QLatin1String("play") || request.action == QLatin1String("cue")) {
         loadFreePlayer(carts, request.action == QLatin1String("play"));
+        return;
+    }
+    if (request.action == RecorderEventAction) {
+        // The recorder's window reports through the players object, as the players do.
+        Q_EMIT m_players->recorderEvent(request.id);
         return;
     }
     if (QWidget* area = parentWidget())

@@ -13,14 +13,20 @@ class PlayerStation;
 class WorkspaceHost;
 class ctlPlayer;
 struct FeatureRequest;
+namespace Hardware3_FN {
+class LineTable;
+}
 
 // The players window: one ctlPlayer per cart player, laid out to fill the main window's
 // picPlayers, and the handlers of the players' events. It serves the requests for the cart
-// players: "play" (a cart, or several as a list player) and "cue" load a free player; a
-// request without action shows the players.
+// players: "play" (a cart, or several as a list player) and "cue" load a free player;
+// "recorder" (its id a RecorderEvent code) is the recorder's event, reported through the
+// players object; a request without action shows the players.
 class frmPlayers : public QWidget {
     Q_OBJECT
 public:
+    static inline const QString RecorderEventAction = QStringLiteral("recorder");
+
     // Loads the players window into 'area' (the main window's picPlayers): the players of
     // the players object, one control each, connected to their events, and the requests
     // for them registered with the host.
@@ -28,12 +34,15 @@ public:
     ~frmPlayers() override;
 
     CartPlayers& players() { return *m_players; }
+    // The workstation's I/O lines, which the players, their carts' cues and the recorder
+    // drive (and the hardware monitor shows).
+    Hardware3_FN::LineTable& lines();
     ctlPlayer* control(int player) const;
     int playersHoldingCarts() const { return m_players->holdingCarts(); }
     int playingPlayers() const { return m_players->playing(); }
 
-    // Lays the player controls out in the window: as many columns as fit their least
-    // width, the rows sharing the height.
+    // Lays the player controls out in the window: as few rows as the controls' least width
+    // allows, each holding as many players, the rows sharing the height.
     void PositionCartPlayers();
 
     // The players' events.
@@ -65,5 +74,5 @@ private:
     std::unique_ptr<PlayerStation> m_station;
     std::unique_ptr<CartPlayers> m_players;
     QList<ctlPlayer*> m_controls;
-    int m_recorderState = 0;
+    int m_recorderState = RecorderEvent::Idle;
 };

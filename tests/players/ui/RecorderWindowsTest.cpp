@@ -2,8 +2,12 @@
 #include "components/CartRecord.h"
 #include "components/FeatureRequests.h"
 #include "components/PlayoutAudio.h"
+#include "components/hardware/Hardware3_FN.h"
+#include "players/PlayerEvents.h"
+#include "players/RecordedCart.h"
 #include "players/Recorder.h"
 #include "players/ui/ctlRecorder.h"
+#include "players/ui/frmPlayers.h"
 #include "support/ui/MainWindowFixture.h"
 
 #include <QLabel>
@@ -91,6 +95,57 @@ TEST_F(RecorderWindowsTest, ClosingTheRecorderMidTakeKeepsWhatWasRecorded)
     const std::optional<CartRecord> record = w.components().playoutAudio->cart(2002);
     ASSERT_TRUE(record);
     EXPECT_GT(record->Length, 0.0f);
+}
+
+TEST_F(RecorderWindowsTest, AQuickRecordingLightsTheRecordersLineUntilItIsStoppedOrAbandoned)
+{
+    using namespace Hardware3_FN;
+    ASSERT_TRUE(prepareStation(station, path("station")));
+    ASSERT_TRUE(wireSoftwareCard(station, 4, {{3, {"Recording", 0, {PlayerEventType, {RecorderPlayer, RecorderEvent::Recording, 0, 0}}}}}));
+    frmMain& w = loggedOnWindow();
+    auto* players = w.findChild<frmPlayers*>();
+    ASSERT_NE(players, nullptr);
+    const LineTable& lines = players->lines();
+    QList<int> events;
+    QObject::connect(&players->players(), &CartPlayers::recorderEvent, players, [&events](int code) { events << code; });
+
+    struct Ending {
+        int cart;
+        bool abandon;
+        int moment;
+    };
+    for (const Ending& ending : {Ending{2001, false, RecorderEvent::Ended}, Ending{2002, true, RecorderEvent::Abandoned}}) {
+        events.clear();
+        quickRecord(w, ending.cart);
+        ctlRecorder* control = recorderControl(w);
+        ASSERT_NE(control, nullptr);
+        auto* recorder = control->parentWidget()->findChild<Recorder*>();
+        ASSERT_TRUE(QTest::qWaitFor([recorder] { return recorder->framesRecorded() > 0; }, 20000));
+        EXPECT_TRUE(lines.state(3).on) << ending.cart;
+        EXPECT_TRUE(events.contains(RecorderEvent::Started));
+        EXPECT_TRUE(events.contains(RecorderEvent::Recording));
+
+        events.clear();
+        if (ending.abandon)
+            control->cmdAbandon->click();
+        else
+            w.requests().request(Feature::StopRecording);
+        EXPECT_FALSE(lines.state(3).on) << ending.cart;
+        EXPECT_EQ(events, (QList<int>{RecorderEvent::Idle, ending.moment}));
+        EXPECT_EQ(w.components().playoutAudio->cartExists(ending.cart), !ending.abandon);
+        // The recorder says what the take came to.
+        if (ending.abandon) {
+            EXPECT_EQ(control->lblState->text(), "Nothing kept: cart 2002 is as it was");
+            EXPECT_EQ(control->lblTime->text(), RecordedCart::lengthText(0));
+        } else {
+            EXPECT_EQ(control->lblState->text(), "Recorded into cart 2001");
+            // The stored length, as far as a tenth rounds either way.
+            const double stored = w.components().playoutAudio->cart(2001)->Length;
+            EXPECT_TRUE((QStringList{RecordedCart::lengthText(stored - 0.05), RecordedCart::lengthText(stored + 0.05)})
+                            .contains(control->lblTime->text()))
+                << control->lblTime->text().toStdString() << " for " << stored;
+        }
+    }
 }
 
 }  // namespace

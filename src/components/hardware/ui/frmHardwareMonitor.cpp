@@ -2,9 +2,15 @@
 
 #include "components/hardware/Hardware3_FN.h"
 
+#include "core/Prompter.h"
+
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,7 +31,7 @@ QString lampStyle(bool lit)
 
 }  // namespace
 
-frmHardwareMonitor::frmHardwareMonitor(const LineTable& table, QWidget* parent) : QWidget(parent), m_table(table)
+frmHardwareMonitor::frmHardwareMonitor(LineTable& table, QWidget* parent) : QWidget(parent), m_table(table)
 {
     setObjectName(QStringLiteral("frmHardwareMonitor"));
     setWindowTitle(QStringLiteral("I/O Lines"));
@@ -43,10 +49,66 @@ frmHardwareMonitor::frmHardwareMonitor(const LineTable& table, QWidget* parent) 
         layout->addWidget(box);
     }
     layout->addStretch();
+    layout->addLayout(makeFireRow());
     m_timer.setInterval(RefreshMs);
     connect(&m_timer, &QTimer::timeout, this, &frmHardwareMonitor::refresh);
-    m_timer.start();
     refresh();
+}
+
+QHBoxLayout* frmHardwareMonitor::makeFireRow()
+{
+    auto* row = new QHBoxLayout;
+    auto* caption = new QLabel(QStringLiteral("&Line:"));
+    txtLine = new QSpinBox;
+    txtLine->setObjectName(QStringLiteral("txtLine"));
+    txtLine->setRange(1, MaxLine);
+    caption->setBuddy(txtLine);
+    cboAction = new QComboBox;
+    cboAction->setObjectName(QStringLiteral("cboAction"));
+    for (const LineAction action : {LineAction::Clear, LineAction::Set, LineAction::Flash, LineAction::Pulse})
+        cboAction->addItem(actionName(action), int(action));
+    cboAction->setCurrentIndex(int(LineAction::Pulse));
+    cmdFire = new QPushButton(QStringLiteral("&Fire"));
+    cmdFire->setObjectName(QStringLiteral("cmdFire"));
+    cmdFire->setToolTip(QStringLiteral("Apply the action to the line, as a cart's cue would"));
+    connect(cmdFire, &QPushButton::clicked, this, &frmHardwareMonitor::fireLine);
+    row->addWidget(caption);
+    row->addWidget(txtLine);
+    row->addWidget(cboAction);
+    row->addWidget(cmdFire);
+    row->addStretch();
+    return row;
+}
+
+bool frmHardwareMonitor::fireLine()
+{
+    const int line = txtLine->value();
+    const int card = addressOf(line)->card;
+    if (!m_table.isPresent(card)) {
+        prompter().message(QStringLiteral("Line %1 is on card %2, which this workstation does not drive (see its Audio "
+                                          "Settings)")
+                               .arg(line)
+                               .arg(card),
+                           PromptButtons::Ok, PromptIcon::Exclamation);
+        return false;
+    }
+    m_table.setLine(line, LineAction(cboAction->currentData().toInt()));
+    refresh();
+    return true;
+}
+
+void frmHardwareMonitor::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+    m_timer.start();
+}
+
+void frmHardwareMonitor::hideEvent(QHideEvent* event)
+{
+    // A closed monitor reads nothing more, whatever goes before it is deleted.
+    m_timer.stop();
+    QWidget::hideEvent(event);
 }
 
 void frmHardwareMonitor::refresh()
