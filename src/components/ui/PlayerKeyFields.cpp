@@ -34,7 +34,9 @@ PlayerKeyFields::PlayerKeyFields(const PlayerKeyMap& keys, QSpinBox* players, QW
     tblPlayerKeys->setColumnWidth(KeyColumn, 60);
     tblPlayerKeys->setColumnWidth(PlayerColumn, 60);
     tblPlayerKeys->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tblPlayerKeys->setMinimumHeight(150);
+    tblPlayerKeys->setWordWrap(false);
+    tblPlayerKeys->verticalHeader()->setDefaultSectionSize(tblPlayerKeys->fontMetrics().height() + 6);
+    tblPlayerKeys->setMinimumSize(480, 150);
     cmdAddPlayerKey = new QPushButton(QStringLiteral("&Add Key"));
     cmdAddPlayerKey->setObjectName(QStringLiteral("cmdAddPlayerKey"));
     cmdRemovePlayerKey = new QPushButton(QStringLiteral("&Remove Key"));
@@ -127,7 +129,7 @@ void PlayerKeyFields::describe(int row)
     const bool filling = std::exchange(m_filling, true);
     does->setText(PlayerKeyMap::keyFromName(key) == 0
                       ? QStringLiteral("(not a key: F1 to F24, a letter or a digit)")
-                      : QStringLiteral("Plays or stops %1; Shift+%2 loads the selected cart into it").arg(player, key));
+                      : QStringLiteral("Plays or stops %1; Shift+%2 loads the selected cart").arg(player, key));
     m_filling = filling;
 }
 

@@ -153,7 +153,7 @@ TEST_F(QtComponentDialogsTest, AudioSettingsEditThePlayerKeysInATable)
     whenModalShown([&](QWidget* d) {
         EXPECT_EQ(rows(d), (QStringList{"F1=1", "F2=2"}));
         EXPECT_EQ(d->findChild<QTableWidget*>("tblPlayerKeys")->item(1, 2)->text(),
-                  "Plays or stops Player 2; Shift+F2 loads the selected cart into it");
+                  "Plays or stops Player 2; Shift+F2 loads the selected cart");
         d->findChild<QSpinBox*>("txtNumberPlayers")->setValue(3);
         EXPECT_EQ(rows(d), (QStringList{"F1=1", "F2=2", "F3=3"}));
         click(d, "cmdOK");
