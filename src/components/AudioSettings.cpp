@@ -12,7 +12,8 @@
 namespace {
 const QString kGroup = QStringLiteral("AudioSettings");
 constexpr int kDefaultPlayers = 4;
-constexpr int kMaximumPlayers = 32;
+constexpr int kMaximumPlayers = AudioSettings::MaximumPlayers;
+const QString kPlayerKeys = QStringLiteral("PlayerKeys");
 
 QString volumeKey(int player) { return QStringLiteral("Player%1Volume").arg(player); }
 QString deviceKey(int player) { return QStringLiteral("Player%1Device").arg(player); }
@@ -68,6 +69,22 @@ HardwareCards AudioSettings::hardwareCards() const { return HardwareCardSettings
 
 void AudioSettings::setHardwareCards(const HardwareCards& cards) { HardwareCardSettings::write(m_profile, cards); }
 
+PlayerKeyMap AudioSettings::playerKeys(QString* problem) const
+{
+    const QVariant stored = m_profile.value(kGroup, kPlayerKeys);
+    if (!stored.isValid())
+        return {};
+    return PlayerKeyMap::fromText(stored.toString(), problem).value_or(PlayerKeyMap{});
+}
+
+void AudioSettings::setPlayerKeys(const PlayerKeyMap& keys)
+{
+    if (keys.isStandard())
+        m_profile.remove(kGroup, kPlayerKeys);
+    else
+        m_profile.setValue(kGroup, kPlayerKeys, keys.toText());
+}
+
 int AudioSettings::engineDebug() const
 {
     return qBound(0, int(m_profile.number(kGroup, QStringLiteral("EngineDebug"), 0)), 3);
@@ -81,7 +98,7 @@ AudioSettings::DialogResult AudioSettings::showSettingsDialog(ComponentDialogs& 
 {
     if (station && !station->playout().hasStationDatabase())
         station = nullptr;
-    AudioSettingsChoice before{configuredNumberPlayers(), engineDebug(), std::nullopt, hardwareCards()};
+    AudioSettingsChoice before{configuredNumberPlayers(), engineDebug(), std::nullopt, hardwareCards(), playerKeys()};
     if (station)
         before.importLevels = ImportLevels::read(*station);
     AudioSettingsChoice chosen = before;
@@ -101,11 +118,12 @@ AudioSettings::DialogResult AudioSettings::showSettingsDialog(ComponentDialogs& 
     // The import levels are the station's, stored above; only the workstation's own settings
     // make the profile change.
     if (chosen.numberPlayers == before.numberPlayers && chosen.engineDebug == before.engineDebug &&
-        chosen.hardwareCards == before.hardwareCards)
+        chosen.hardwareCards == before.hardwareCards && chosen.playerKeys == before.playerKeys)
         return DialogResult::Unchanged;
     m_profile.setValue(kGroup, QStringLiteral("NumberPlayers"), qBound(1, chosen.numberPlayers, kMaximumPlayers));
     setEngineDebug(chosen.engineDebug);
     setHardwareCards(chosen.hardwareCards);
+    setPlayerKeys(chosen.playerKeys);
     saveProfile();
     return DialogResult::Changed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/PlayerKeyMap.h"
 #include "components/SettingsProfile.h"
 #include "components/hardware/HardwareCardSettings.h"
 
@@ -11,6 +12,9 @@ class PlayoutGeneral;
 // this workstation drives.
 class AudioSettings {
 public:
+    // The most cart players a workstation runs.
+    static constexpr int MaximumPlayers = 32;
+
     void setDebugLevel(int level) { m_debugLevel = level; }
     int debugLevel() const { return m_debugLevel; }
 
@@ -35,6 +39,12 @@ public:
 
     HardwareCards hardwareCards() const;
     void setHardwareCards(const HardwareCards& cards);
+
+    // The keys that work the players; the standard keys when none are stored. A stored map
+    // that cannot be read gives the standard keys, and 'problem' says what is wrong with it.
+    PlayerKeyMap playerKeys(QString* problem = nullptr) const;
+    // The standard map removes what was stored, so the standard keys follow the players.
+    void setPlayerKeys(const PlayerKeyMap& keys);
 
     // 0 off to 3 full.
     int engineDebug() const;

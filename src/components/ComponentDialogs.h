@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/PlayerKeyMap.h"
 #include "components/hardware/HardwareCardSettings.h"
 
 #include <QString>
@@ -32,6 +33,7 @@ struct AudioSettingsChoice {
     int engineDebug = 0;    // 0 off to 3 full
     std::optional<ImportLevelsChoice> importLevels;
     HardwareCards hardwareCards;
+    PlayerKeyMap playerKeys;
 
     bool operator==(const AudioSettingsChoice&) const = default;
 };

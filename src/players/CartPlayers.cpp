@@ -19,6 +19,7 @@ CartPlayers::CartPlayers(const AudioPlayers& configuration, const PlayerServices
         connect(cartPlayer, &CartPlayer::playerEvent, this, &CartPlayers::playerEvent);
         m_players << cartPlayer;
     }
+    setKeyMap(PlayerKeyMap{});
 }
 
 CartPlayers::~CartPlayers()
@@ -85,5 +86,36 @@ void CartPlayers::playTogether(const QList<int>& players)
             p->playAt(frame);
         else
             p->play();
+    }
+}
+
+void CartPlayers::setKeyMap(const PlayerKeyMap& map) { m_keys = map.keys(count()); }
+
+CartPlayer* CartPlayers::keyedPlayer(int key) const
+{
+    const auto bound = std::find_if(m_keys.cbegin(), m_keys.cend(), [key](const PlayerKey& k) { return k.key == key; });
+    // A key of a player this run does not have is no player's key.
+    return bound == m_keys.cend() ? nullptr : player(bound->player);
+}
+
+bool CartPlayers::offerKey(int key, bool shift, const CartRecord* cart)
+{
+    CartPlayer* target = keyedPlayer(key);
+    if (!target)
+        return false;
+    if (!shift)
+        playOrStop(*target);
+    else if (cart && mayRun(target->number(), PlayerCommand::Load))
+        target->load({*cart});
+    return true;
+}
+
+void CartPlayers::playOrStop(CartPlayer& p)
+{
+    if (p.state() == PlayerEvent::Playing) {
+        if (mayRun(p.number(), PlayerCommand::Stop))
+            p.stop();
+    } else if (p.holdsCart() && mayRun(p.number(), PlayerCommand::Play)) {
+        p.play();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/PlayerKeyMap.h"
 #include "players/CartPlayer.h"
 
 #include <QList>
@@ -39,6 +40,17 @@ public:
     // together. Players on other devices than the first start at once.
     void playTogether(const QList<int>& players);
 
+    // The keys that work the players (the standard keys until set).
+    void setKeyMap(const PlayerKeyMap& map);
+    // Whether the key works one of this run's players.
+    bool isPlayerKey(int key) const { return keyedPlayer(key) != nullptr; }
+    // A key pressed, with Shift or not, and the cart selected where it was pressed (none:
+    // null). A player's key alone plays it when it holds a cart and is not playing, and
+    // stops it while it plays; with Shift it loads the cart into the player, refused as a
+    // drop would be (no cart, no usable audio, the player busy). True when the key is a
+    // player's, whatever the player could do with it; false for any other key.
+    bool offerKey(int key, bool shift, const CartRecord* cart);
+
 Q_SIGNALS:
     void playerEvent(int player, int code);
     // The recorder's events (player 0 of the lines).
@@ -47,5 +59,9 @@ Q_SIGNALS:
     void checkPlayerCommand(int player, PlayerCommand command, bool* allowed);
 
 private:
+    CartPlayer* keyedPlayer(int key) const;
+    void playOrStop(CartPlayer& player);
+
     QList<CartPlayer*> m_players;
+    QList<PlayerKey> m_keys;
 };

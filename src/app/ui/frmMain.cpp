@@ -9,6 +9,7 @@
 #include "app/ShutdownFlow.h"
 #include "app/UpdateInformation.h"
 #include "app/ui/LogoMdiArea.h"
+#include "app/ui/PlayerKeyFilter.h"
 #include "app/ui/WindowSizeLimiter.h"
 #include "app/ui/frmQuit.h"
 #include "app/ui/frmSplash.h"
@@ -279,13 +280,16 @@ bool frmMain::Load()
         ImportWindows::Register(*this);
         setSplashCaption(QStringLiteral("Loading Pad"));  // 16
         RecorderWindows::Register(*this);
-        PadWindows::Register(*this);
+        PadWindows::Load(*this);
 
         setSplashIcon(2, QStringLiteral("playouton"), QStringLiteral("Audio Systems"));  // 17
         m_loading = false;
         setSplashIcon(3, QStringLiteral("securityon"), QStringLiteral("User Security"));
 
         WriteDebugLine(QStringLiteral("Sub Class main window"));  // 18
+        m_playerKeyFilter = new PlayerKeyFilter(
+            m_components, [this] { return m_playersWindow ? &m_playersWindow->players() : nullptr; }, this);
+        qApp->installEventFilter(m_playerKeyFilter);
         unloadSplash();  // 19
         hideMissingHelp();  // 20
 
@@ -318,6 +322,13 @@ void frmMain::loadPlayersWindow()
 {
     m_playersWindow = frmPlayers::Load(*this, *m_players, picPlayers);
     picPlayers->setVisible(true);
+    applyPlayerKeys();
+}
+
+void frmMain::applyPlayerKeys()
+{
+    if (m_playersWindow && m_components.audioSettings)
+        m_playersWindow->players().setKeyMap(Havrel3_Manager_FN::LoadPlayerKeys(*m_components.audioSettings));
 }
 
 bool frmMain::checkMachine()
@@ -636,6 +647,8 @@ void frmMain::unloadProgram()
         return;
     m_unloaded = true;
     WriteDebugLine(QStringLiteral("Remove Sub classing"));
+    delete m_playerKeyFilter;  // leaves the application's filters with it
+    m_playerKeyFilter = nullptr;
     tmrLogon->stop();
     // Every other window, the last opened first.
     const QList<QMdiSubWindow*> children = mdiArea->subWindowList(QMdiArea::CreationOrder);

@@ -19,6 +19,7 @@ class ComponentDialogs;
 class DirectoryContactsView;
 class DirectoryWebsitesView;
 class LogoMdiArea;
+class PlayerKeyFilter;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -221,6 +222,8 @@ private:
     // Start-up steps 11 and 13: the audio engine and the players window.
     bool startAudioEngine();
     void loadPlayersWindow();
+    // The player keys of the Audio Settings given to the players.
+    void applyPlayerKeys();
     // Start-up.
     bool checkMachine();
     void showSplash();
@@ -257,6 +260,8 @@ private:
     std::unique_ptr<AudioPlayers> m_players;
     // The players window hosted in picPlayers.
     QPointer<frmPlayers> m_playersWindow;
+    // Offers the keys pressed in every window to the players, from step 18 to the close.
+    PlayerKeyFilter* m_playerKeyFilter = nullptr;
     QList<QAction*> m_webPageItems;
     int m_screenHeight = 0;
     bool m_loading = false;

@@ -279,11 +279,13 @@ void frmMain::showAudioSettings()
                                           "Are you sure you want to continue?"),
                            PromptButtons::YesNo, PromptIcon::Question, PromptAnswer::No) != PromptAnswer::Yes)
         return;
-    if (m_components.audioSettings->showSettingsDialog(m_dialogs, m_components.playoutGeneral.get()) ==
+    if (m_components.audioSettings->showSettingsDialog(m_dialogs, m_components.playoutGeneral.get()) !=
         AudioSettings::DialogResult::Changed)
-        prompter().message(QStringLiteral("Any changes made to your Player Sound Cart Assignments will take effect the "
-                                          "next time you start Havrel"),
-                           PromptButtons::Ok, PromptIcon::Information);
+        return;
+    applyPlayerKeys();  // the keys work at once
+    prompter().message(QStringLiteral("Any changes made to your Player Sound Cart Assignments will take effect the "
+                                      "next time you start Havrel"),
+                       PromptButtons::Ok, PromptIcon::Information);
 }
 
 void frmMain::showAudiowallFileLocations()

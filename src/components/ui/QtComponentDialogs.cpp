@@ -1,8 +1,10 @@
 #include "components/ui/QtComponentDialogs.h"
 
+#include "components/AudioSettings.h"
 #include "components/ImportLevels.h"
 #include "components/PlayoutGeneral.h"
 #include "components/hardware/ui/HardwareCardFields.h"
+#include "components/ui/PlayerKeyFields.h"
 #include "core/Prompter.h"
 #include "core/ui/DialogButtons.h"
 
@@ -291,7 +293,7 @@ bool QtComponentDialogs::editAudioSettings(AudioSettingsChoice& settings)
     auto* form = new QFormLayout;
     auto* players = new QSpinBox;
     players->setObjectName(QStringLiteral("txtNumberPlayers"));
-    players->setRange(1, 32);
+    players->setRange(1, AudioSettings::MaximumPlayers);
     players->setValue(settings.numberPlayers);
     auto* debug = new QComboBox;
     debug->setObjectName(QStringLiteral("cmbEngineDebug"));
@@ -304,13 +306,19 @@ bool QtComponentDialogs::editAudioSettings(AudioSettingsChoice& settings)
     if (settings.importLevels)
         levelFields.emplace(frame.layout(), *settings.importLevels);
     ImportLevelsChoice levels = settings.importLevels.value_or(ImportLevelsChoice{});
+    auto* keys = new PlayerKeyFields(settings.playerKeys, players);
+    frame.layout()->addWidget(keys);
     const HardwareCardFields cards(frame.layout(), settings.hardwareCards);
     std::optional<HardwareCards> chosenCards;
+    std::optional<PlayerKeyMap> chosenKeys;
     if (!frame.exec([&] {
             if (levelFields)
                 if (QString problem = levelFields->read(levels); !problem.isEmpty())
                     return problem;
             QString problem;
+            chosenKeys = keys->value(problem);
+            if (!chosenKeys)
+                return problem;
             chosenCards = cards.value(problem);
             return problem;
         }))
@@ -320,6 +328,7 @@ bool QtComponentDialogs::editAudioSettings(AudioSettingsChoice& settings)
     if (settings.importLevels)
         settings.importLevels = levels;
     settings.hardwareCards = *chosenCards;
+    settings.playerKeys = *chosenKeys;
     return true;
 }
 

@@ -47,26 +47,19 @@ frmPad::Context padContext(WorkspaceHost& host)
     return context;
 }
 
-// The pad, opened when it is not; null when the program holds its maximum of windows.
-frmPad* padWindow(WorkspaceHost& host, QPointer<frmPad>& pad)
+const QSize kPadSize(frmPad::kColumns * 160 + 40, 320);
+
+// The pad loaded into the workspace, hidden until it is asked for; null when the program
+// holds its maximum of windows.
+frmPad* loadPad(WorkspaceHost& host)
 {
-    if (pad) {
-        if (QMdiSubWindow* frame = qobject_cast<QMdiSubWindow*>(pad->parentWidget())) {
-            frame->show();
-            frame->raise();
-            host.workspace()->setActiveSubWindow(frame);
-        }
-        return pad;
-    }
-    frmPad* made = nullptr;
-    QMdiSubWindow* frame = host.openChildWindow(QStringLiteral("Pad"), [&host, &made] {
-        made = new frmPad(padContext(host));
-        made->resize(frmPad::kColumns * 160 + 40, 320);
-        return made;
-    });
-    if (!frame)
+    if (!host.mayOpenWindow())
         return nullptr;
-    pad = made;
+    auto* made = new frmPad(padContext(host));
+    QMdiSubWindow* frame = host.workspace()->addSubWindow(made);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->hide();
+    host.WindowOpened(frame, QStringLiteral("Pad"), made->windowTitle());
     made->setUser(loggedOnUser(host));
     if (DirectoryInterface* directory = host.components().directory.get()) {
         QObject::connect(directory, &DirectoryInterface::contactLoggedIn, made, [made](const QString& login) { made->setUser(login); });
@@ -81,11 +74,30 @@ frmPad* padWindow(WorkspaceHost& host, QPointer<frmPad>& pad)
     return made;
 }
 
+// The pad shown, loaded first when it is not (closed since); null when it cannot be.
+frmPad* padWindow(WorkspaceHost& host, QPointer<frmPad>& pad)
+{
+    if (!pad)
+        pad = loadPad(host);
+    auto* frame = pad ? qobject_cast<QMdiSubWindow*>(pad->parentWidget()) : nullptr;
+    if (!frame)
+        return nullptr;
+    // Its size is given the first time it is shown, when the workspace has its own.
+    if (!frame->property("placed").toBool()) {
+        frame->setProperty("placed", true);
+        host.showInWorkspace(frame, kPadSize);
+    }
+    frame->show();
+    frame->raise();
+    host.workspace()->setActiveSubWindow(frame);
+    return pad;
+}
+
 }  // namespace
 
-void Register(WorkspaceHost& host)
+void Load(WorkspaceHost& host)
 {
-    auto pad = std::make_shared<QPointer<frmPad>>();
+    auto pad = std::make_shared<QPointer<frmPad>>(loadPad(host));
     host.requests().setHandler(Feature::Pad, [&host, pad](const FeatureRequest& request) {
         frmPad* window = padWindow(host, *pad);
         if (!window)

@@ -6,6 +6,7 @@ class WorkspaceHost;
 // user's running order, "open" makes them the whole order, anything else shows the pad.
 namespace PadWindows {
 
-void Register(WorkspaceHost& host);
+// Loads the pad, hidden until asked for (start-up's "Loading Pad"), and serves its requests.
+void Load(WorkspaceHost& host);
 
 }  // namespace PadWindows

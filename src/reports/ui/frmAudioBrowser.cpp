@@ -33,6 +33,8 @@ void frmAudioBrowser::closeEvent(QCloseEvent* event)
     Q_EMIT hideRequested();
 }
 
+QString frmAudioBrowser::selectedCartNumber() const { return cartNumberText(browser->selectedCart()); }
+
 void frmAudioBrowser::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/ui/SelectedCartSource.h"
+
 #include <QWidget>
 
 class ctlBrowser;
@@ -7,7 +9,7 @@ class ctlBrowser;
 // The audio browser: the Reredurid browser always at hand. Its close box and Escape hide
 // it, keeping its search for the next time it is shown; it is unloaded only with the
 // program.
-class frmAudioBrowser : public QWidget {
+class frmAudioBrowser : public QWidget, public SelectedCartSource {
     Q_OBJECT
 public:
     // Its width: 4565 twips.
@@ -17,6 +19,8 @@ public:
 
     // Lets the next close unload the window instead of hiding it.
     void allowUnload() { m_unloading = true; }
+
+    QString selectedCartNumber() const override;
 
     ctlBrowser* browser = nullptr;
 

@@ -48,6 +48,8 @@ void frmAudioReport::run()
     browser->search();
 }
 
+QString frmAudioReport::selectedCartNumber() const { return cartNumberText(browser->selectedCart()); }
+
 bool frmAudioReport::saveSettings()
 {
     const QString added = Report_FN::SaveReportSettingsAs(m_reportsFolder, Report_FN::rkCartReports, m_name,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/ui/SelectedCartSource.h"
+
 #include <QWidget>
 
 class QToolBar;
@@ -8,7 +10,7 @@ class ctlBrowser;
 
 // The cart report: a Reredurid browser run with a report's settings, named in the caption,
 // whose settings can be saved as a named cart report.
-class frmAudioReport : public QWidget {
+class frmAudioReport : public QWidget, public SelectedCartSource {
     Q_OBJECT
 public:
     explicit frmAudioReport(QWidget* parent = nullptr);
@@ -20,6 +22,7 @@ public:
     void run();
     // "Save this Report's Settings": true when a new set was added (the window takes its name).
     bool saveSettings();
+    QString selectedCartNumber() const override;
     void setReportsFolder(const QString& folder) { m_reportsFolder = folder; }
 
     QToolBar* toolMain = nullptr;

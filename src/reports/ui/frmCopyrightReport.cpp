@@ -263,6 +263,12 @@ int frmCopyrightReport::selectedRow() const
     return rows.isEmpty() ? -1 : rows.constFirst().row();
 }
 
+QString frmCopyrightReport::selectedCartNumber() const
+{
+    const int row = selectedRow();
+    return row < 0 ? QString() : cartNumberText(m_report->model().row(row).cart);
+}
+
 void frmCopyrightReport::editItem()
 {
     const int row = selectedRow();

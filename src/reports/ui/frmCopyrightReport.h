@@ -3,6 +3,7 @@
 #include "components/CartRecord.h"
 #include "components/FeatureRequests.h"
 #include "components/PlayRecord.h"
+#include "components/ui/SelectedCartSource.h"
 #include "reports/ReportPrintLayout.h"
 
 #include <QWidget>
@@ -26,7 +27,7 @@ struct CopyrightReportSettings;
 // The copyright report: plays of a cart range in a period at a location, one row per play
 // or collated per cart, with each cart's copyright details; rows can be corrected or
 // removed, printed, and exported as a collecting society's return.
-class frmCopyrightReport : public QWidget {
+class frmCopyrightReport : public QWidget, public SelectedCartSource {
     Q_OBJECT
 public:
     explicit frmCopyrightReport(QWidget* parent = nullptr);
@@ -48,6 +49,7 @@ public:
     void cartsChanged(const QList<int>& carts, const std::function<std::optional<CartRecord>(int)>& lookUp);
     CopyrightReport& report() { return *m_report; }
     int selectedRow() const;
+    QString selectedCartNumber() const override;
 
     QToolBar* toolMain = nullptr;
     QLineEdit* txtStartHDRef = nullptr;

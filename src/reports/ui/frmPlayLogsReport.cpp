@@ -343,11 +343,22 @@ void frmPlayLogsReport::updateSelectedCount()
     lblSelectedCount->setText(PlayLogsModel::selectionText(m_model->isCollated(), selected));
 }
 
-void frmPlayLogsReport::requestForCart(Feature feature, const QString& what)
+int frmPlayLogsReport::cartRow() const
 {
     const QModelIndex current = lvwHDItems->currentIndex();
     const QList<int> rows = selectedRows();
-    const int row = current.isValid() && rows.contains(current.row()) ? current.row() : rows.value(0, -1);
+    return current.isValid() && rows.contains(current.row()) ? current.row() : rows.value(0, -1);
+}
+
+QString frmPlayLogsReport::selectedCartNumber() const
+{
+    const int row = cartRow();
+    return row < 0 ? QString() : cartNumberText(m_model->cartAt(row));
+}
+
+void frmPlayLogsReport::requestForCart(Feature feature, const QString& what)
+{
+    const int row = cartRow();
     if (row < 0)
         return;
     FeatureRequest request{feature, what};

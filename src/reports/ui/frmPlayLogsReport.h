@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/FeatureRequests.h"
+#include "components/ui/SelectedCartSource.h"
 
 #include <QList>
 
@@ -25,7 +26,7 @@ class ctlPlayLogsChart;
 // collated per cart, as its settings string asks. From the list the user prints, exports to
 // CSV, sends carts to the pad, writes reconciliation files, plays or edits a cart, drags
 // carts out, and saves the settings under a name.
-class frmPlayLogsReport : public QWidget {
+class frmPlayLogsReport : public QWidget, public SelectedCartSource {
     Q_OBJECT
 public:
     explicit frmPlayLogsReport(QWidget* parent = nullptr);
@@ -48,6 +49,8 @@ public:
     bool isRunning() const;
     // The selected lines, in list order.
     QList<int> selectedRows() const;
+    // The cart of the current line when it is selected, else of the first selected line.
+    QString selectedCartNumber() const override;
     // What tmrUpdateSelectedCount does at each tick.
     void updateSelectedCount();
 
@@ -79,6 +82,9 @@ private:
     void showChart(bool shown);
     void selectRows(const QList<int>& rows);
     void askOptions();
+    // The line whose cart the commands act on: the current one when selected, else the
+    // first selected; -1 for none.
+    int cartRow() const;
     void requestForCart(Feature feature, const QString& what);
     // The selected lines as spans of rows, first to last, in order and apart.
     QList<std::pair<int, int>> selectedSpans() const;

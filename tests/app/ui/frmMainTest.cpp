@@ -4,11 +4,18 @@
 #include "components/ui/DirectoryViews.h"
 #include "support/ui/MainWindowFixture.h"
 #include "support/ui/ModalDriver.h"
+#include "app/ui/LogoMdiArea.h"
+#include "app/ui/frmSplash.h"
+#include "players/ui/frmPad.h"
+#include "players/ui/frmPlayers.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -204,6 +211,56 @@ TEST_F(frmMainTest, TheAudioEngineStartsAfterTheComponentsAndStopsAtTheClose)
     EXPECT_TRUE(QFileInfo::exists(playerFile));
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(readFile(playerFile).contains("engine debug ended"));
+}
+
+}  // namespace
+
+namespace {
+
+// Start-up's "Loading Pad": the pad is loaded (hidden) once the players are in place, and
+// the View menu shows that same pad.
+TEST_F(frmMainTest, ThePadLoadsHiddenAtStartUpAfterThePlayers)
+{
+    // Notes what the splash said, and whether the players were there, when the pad was loaded.
+    struct PadWatch : QObject {
+        frmMain* window = nullptr;
+        QString caption;
+        bool playersLoaded = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::ParentChange && qobject_cast<frmPad*>(watched) && caption.isEmpty()) {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (auto* splash = qobject_cast<frmSplash*>(top); splash && splash->isVisible())
+                        caption = splash->lblCurrentAction->text();
+                playersLoaded = window->picPlayers->findChild<frmPlayers*>() != nullptr;
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    ASSERT_TRUE(prepareStation(station, path("station")));
+    dialogs.answerLogon(Credentials{station.adminLogin, station.adminPassword});
+    frmMain& w = makeWindow("/Profile=" + station.profile);
+    watch.window = &w;
+    ASSERT_TRUE(w.Load());
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(watch.caption, "Loading Pad");
+    EXPECT_TRUE(watch.playersLoaded);
+
+    QStringList kinds;
+    for (QObject* window : w.windows().windows())
+        kinds << w.windows().kindOf(window);
+    EXPECT_EQ(kinds, (QStringList{"AudioBrowser", "Pad"}));
+    frmPad* pad = w.mdiArea->findChild<frmPad*>();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_FALSE(pad->isVisible());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.mnuLogin->text().startsWith("(Logged in as"); }));
+    EXPECT_EQ(pad->user(), station.adminLogin) << "the hidden pad follows the log-on";
+    w.mnuDisplayPad->trigger();
+    EXPECT_EQ(w.mdiArea->findChild<frmPad*>(), pad);
+    EXPECT_TRUE(pad->isVisible());
+    EXPECT_EQ(w.mdiArea->activeSubWindow(), pad->parentWidget());
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 
 namespace {
 
@@ -131,6 +134,72 @@ TEST_F(QtComponentDialogsTest, AudioSettingsShowTheStationsImportLevelsAndRefuse
     AudioSettingsChoice workstationOnly{2, 1, std::nullopt};
     ASSERT_TRUE(dialogs.editAudioSettings(workstationOnly));
     EXPECT_EQ(workstationOnly, (AudioSettingsChoice{2, 1, std::nullopt}));
+}
+
+// The player keys' table: the standard keys follow the number of players until a row is
+// changed; a key that cannot be a player's keeps the dialog open.
+TEST_F(QtComponentDialogsTest, AudioSettingsEditThePlayerKeysInATable)
+{
+    const auto rows = [](QWidget* d) {
+        auto* table = d->findChild<QTableWidget*>("tblPlayerKeys");
+        QStringList texts;
+        for (int row = 0; row < table->rowCount(); ++row)
+            texts << table->item(row, 0)->text() + '=' + table->item(row, 1)->text();
+        return texts;
+    };
+    const auto setCell = [](QWidget* d, int row, int column, const QString& text) {
+        d->findChild<QTableWidget*>("tblPlayerKeys")->item(row, column)->setText(text);
+    };
+    whenModalShown([&](QWidget* d) {
+        EXPECT_EQ(rows(d), (QStringList{"F1=1", "F2=2"}));
+        EXPECT_EQ(d->findChild<QTableWidget*>("tblPlayerKeys")->item(1, 2)->text(),
+                  "Plays or stops Player 2; Shift+F2 loads the selected cart");
+        d->findChild<QSpinBox*>("txtNumberPlayers")->setValue(3);
+        EXPECT_EQ(rows(d), (QStringList{"F1=1", "F2=2", "F3=3"}));
+        click(d, "cmdOK");
+    });
+    AudioSettingsChoice standard{2, 0};
+    ASSERT_TRUE(dialogs.editAudioSettings(standard));
+    EXPECT_TRUE(standard.playerKeys.isStandard());
+
+    whenModalShown([&](QWidget* d) {
+        const struct {
+            const char* firstKey;
+            const char* addedPlayer;
+            const char* problem;
+        } edits[] = {
+            {"Ctrl", "7", "Player key \"Ctrl\" is not a key a player can have: F1 to F24, a letter or a digit"},
+            {"f4", "7", "F4 is given to more than one player"},
+            {"p", "0", "F9 is given player 0; players are numbered from 1 to 32"},
+        };
+        click(d, "cmdAddPlayerKey");
+        setCell(d, 2, 0, "F9");
+        for (const auto& e : edits) {
+            SCOPED_TRACE(e.firstKey);
+            setCell(d, 0, 0, e.firstKey);
+            setCell(d, 2, 1, e.addedPlayer);
+            click(d, "cmdOK");
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(problemOf(d), e.problem);
+        }
+        setCell(d, 2, 1, "7");
+        d->findChild<QTableWidget*>("tblPlayerKeys")->setCurrentCell(1, 0);
+        click(d, "cmdRemovePlayerKey");
+        EXPECT_EQ(rows(d), (QStringList{"p=1", "F9=7"}));
+        click(d, "cmdOK");
+    });
+    AudioSettingsChoice own{3, 0, std::nullopt, {}, PlayerKeyMap({{Qt::Key_F3, 1}, {Qt::Key_F4, 2}})};
+    ASSERT_TRUE(dialogs.editAudioSettings(own));
+    EXPECT_EQ(own.playerKeys, PlayerKeyMap({{Qt::Key_P, 1}, {Qt::Key_F9, 7}}));
+
+    // "Standard Keys" goes back to the standard map.
+    whenModalShown([&](QWidget* d) {
+        click(d, "cmdStandardPlayerKeys");
+        EXPECT_EQ(rows(d), (QStringList{"F1=1", "F2=2", "F3=3"}));
+        click(d, "cmdOK");
+    });
+    ASSERT_TRUE(dialogs.editAudioSettings(own));
+    EXPECT_TRUE(own.playerKeys.isStandard());
 }
 
 }  // namespace

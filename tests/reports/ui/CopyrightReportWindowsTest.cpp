@@ -159,7 +159,8 @@ TEST_F(CopyrightReportWindowsTest, RowsAreEditedAndRemovedInTheListOnly)
     CopyrightReportModel& model = report->report().model();
     ASSERT_EQ(model.rowCount(), 3);
 
-    // No row selected: nothing happens.
+    // No row selected: nothing happens, and the player keys are given no cart.
+    EXPECT_EQ(report->selectedCartNumber(), "");
     report->command("edititem");
     report->command("deleteitem");
     EXPECT_EQ(model.rowCount(), 3);
@@ -184,6 +185,7 @@ TEST_F(CopyrightReportWindowsTest, RowsAreEditedAndRemovedInTheListOnly)
     report->command("deleteitem");
     EXPECT_EQ(report->selectedRow(), 0) << "the next row below is selected";
     EXPECT_EQ(model.cell(0, CopyrightColumn::CartNumber), "11");
+    EXPECT_EQ(report->selectedCartNumber(), "11");
     EXPECT_EQ(w.components().playoutLogging->playsOfDay(kYesterday).size(), 4);
 
     QList<FeatureRequest> asked;

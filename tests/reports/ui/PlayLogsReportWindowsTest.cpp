@@ -441,7 +441,9 @@ TEST_F(PlayLogsReportWindowsTest, PlayEditAndDragOfferTheSelectedCart)
     ASSERT_NE(report, nullptr);
     report->command("play");  // nothing selected: nothing asked for
     EXPECT_TRUE(seen.isEmpty());
+    EXPECT_EQ(report->selectedCartNumber(), "") << "the player keys are given no cart";
     select(*report, {1});
+    EXPECT_EQ(report->selectedCartNumber(), "20");
     report->command("play");
     report->command("edit");
     ASSERT_EQ(seen.size(), 2);
