@@ -32,6 +32,8 @@ namespace DemoStation {
 namespace {
 
 constexpr int kFirstCart = 1001;
+// The administrator's personal edit area, beside the demo users' (9001 on).
+constexpr int kAdministratorFirstCart = 9201;
 
 // The station's coding: MPEG layer 2 at the rate and channels of the generated audio.
 constexpr int kTagMpeg = 0x50;
@@ -144,6 +146,14 @@ private:
         if (!directory.openDefaultDirectory(true))
             return fail("The Directory could not be made: " + directory.lastError());
         directory.logon();  // the new administrator, so that his rights allow the rest
+        // The administrator gets a personal edit area too, so a quick recording can be tried
+        // straight away.
+        if (std::optional<DirectoryUser> admin = directory.findUser(m_result.adminLogin)) {
+            admin->firstCart = kAdministratorFirstCart;
+            admin->lastCart = kAdministratorFirstCart + 99;
+            if (!directory.saveUser(*admin))
+                return fail("The administrator's edit area could not be set: " + directory.lastError());
+        }
         const struct {
             const char* login;
             const char* name;

@@ -15,6 +15,7 @@
 #include "components/SettingsProfile.h"
 #include "components/StationDatabase.h"
 #include "editor/TimingMarkers.h"
+#include "players/QuickRecord.h"
 #include "components/MultimediaAPI.h"
 #include "reports/Report_FN.h"
 #include "setup/DemoStation.h"
@@ -116,6 +117,8 @@ TEST_F(DemoStationTest, MakesAStationTheProgramStartsOnWithTheAccountLoggedOn)
     EXPECT_TRUE(directory.authenticate(made.adminLogin, made.adminPassword).has_value());
     ASSERT_TRUE(directory.logonAsSystemUser());
     EXPECT_EQ(directory.currentUser()->loginName, made.adminLogin);
+    // The administrator can try a quick recording at once: his edit area has a free cart.
+    EXPECT_EQ(QuickRecord::FirstFreePersonalCart(directory, *components.playoutAudio), "9201");
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
