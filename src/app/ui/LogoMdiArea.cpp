@@ -4,10 +4,51 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintEvent>
+#include <QPixmap>
+
+namespace {
+const QColor kWorkspaceColour(0x5B, 0x67, 0x78);
+}
 
 LogoMdiArea::LogoMdiArea(QWidget* parent) : QMdiArea(parent)
 {
-    setBackground(QColor(0x5B, 0x67, 0x78));
+    setBackground(kWorkspaceColour);
+}
+
+QIcon LogoMdiArea::programIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kWorkspaceColour);
+        painter.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+        const double margin = size / 8.0;
+        paintBars(painter, QRectF(margin, margin, size - 2 * margin, size - 2 * margin), 255);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+void LogoMdiArea::paintBars(QPainter& painter, const QRectF& box, int alpha)
+{
+    painter.setPen(Qt::NoPen);
+    const double levels[] = {0.35, 0.6, 0.85, 1.0, 0.7, 0.9, 0.55, 0.8, 0.45, 0.65, 0.3};
+    const int bars = int(std::size(levels));
+    const double step = box.width() / bars;
+    for (int i = 0; i < bars; ++i) {
+        const double h = levels[i] * box.height();
+        const QRectF bar(box.left() + i * step + step * 0.2, box.bottom() - h, step * 0.6, h);
+        QLinearGradient fill(bar.topLeft(), bar.bottomLeft());
+        fill.setColorAt(0, QColor(0xF2, 0xC9, 0x4C, alpha));
+        fill.setColorAt(1, QColor(0x8F, 0xD1, 0x9E, alpha));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(bar, step * 0.15, step * 0.15);
+    }
 }
 
 void LogoMdiArea::setLogoShown(bool shown)
@@ -33,20 +74,7 @@ void LogoMdiArea::paintLogo(QPainter& painter, const QRect& area) const
     const int barsHeight = width / 4;
     const QRect box(area.center().x() - width / 2, area.center().y() - barsHeight, width, barsHeight * 2);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-
-    const double levels[] = {0.35, 0.6, 0.85, 1.0, 0.7, 0.9, 0.55, 0.8, 0.45, 0.65, 0.3};
-    const int bars = int(std::size(levels));
-    const double step = double(width) / bars;
-    for (int i = 0; i < bars; ++i) {
-        const double h = levels[i] * barsHeight;
-        const QRectF bar(box.left() + i * step + step * 0.2, box.top() + barsHeight - h, step * 0.6, h);
-        QLinearGradient fill(bar.topLeft(), bar.bottomLeft());
-        fill.setColorAt(0, QColor(0xF2, 0xC9, 0x4C, 170));
-        fill.setColorAt(1, QColor(0x8F, 0xD1, 0x9E, 170));
-        painter.setBrush(fill);
-        painter.drawRoundedRect(bar, step * 0.15, step * 0.15);
-    }
+    paintBars(painter, QRectF(box.left(), box.top(), width, barsHeight), 170);
 
     // The name is as wide as the bars, whatever the font's proportions.
     const QString name = QStringLiteral("Havrel Manager");

@@ -1,6 +1,7 @@
 #include "core/DiagnosticLog.h"
 #include "app/TerminationSignals.h"
 #include "core/ui/QtPrompter.h"
+#include "app/ui/LogoMdiArea.h"
 #include "app/ui/frmMain.h"
 #include "core/ConfigRoot.h"
 #include "components/GeneralLibrary.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     keepQtSettingsUnderConfigRoot();
     QApplication::setApplicationName(QStringLiteral("Havrel Manager"));
     QApplication::setApplicationVersion(QStringLiteral(HAVREL_VERSION));
+    QApplication::setWindowIcon(LogoMdiArea::programIcon());
     QApplication::setOrganizationName(QStringLiteral("Brindle"));
 
     GeneralLibrary& library = GeneralLibrary::instance();
