@@ -111,6 +111,36 @@ int LineTable::setTriggeredLines(int eventType, LineAction action, const std::ar
     return handled;
 }
 
+int LineTable::holdEvent(int eventType, const std::array<int, 4>& eventValues)
+{
+    m_heldEvents.push_back({eventType, eventValues});
+    return setTriggeredLines(eventType, LineAction::Set, eventValues);
+}
+
+int LineTable::releaseEvent(int eventType, const std::array<int, 4>& eventValues)
+{
+    const auto held = std::find(m_heldEvents.begin(), m_heldEvents.end(), HeldEvent{eventType, eventValues});
+    if (held != m_heldEvents.end())
+        m_heldEvents.erase(held);
+    int cleared = 0;
+    for (int card = 1; card <= CardCount; ++card) {
+        if (!isPresent(card))
+            continue;
+        for (int position = 1; position <= LinesPerCard; ++position) {
+            const int line = lineAt(card, position);
+            const LineTrigger& trigger = m_definitions[std::size_t(line - 1)].trigger;
+            if (!trigger.matches(eventType, eventValues))
+                continue;
+            const bool stillHeld = std::any_of(m_heldEvents.cbegin(), m_heldEvents.cend(), [&](const HeldEvent& other) {
+                return trigger.matches(other.type, other.values);
+            });
+            if (!stillHeld && setLine(line, LineAction::Clear))
+                ++cleared;
+        }
+    }
+    return cleared;
+}
+
 bool LineTable::fireCue(std::uint16_t cue)
 {
     const int line = CartRecord::cueLine(cue);

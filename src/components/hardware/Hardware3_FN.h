@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <array>
+#include <vector>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,6 +71,12 @@ public:
     // (leaving out the lines of LineDefinition::LeaveOutMode when asked); answers how many.
     int setTriggeredLines(int eventType, LineAction action, const std::array<int, 4>& eventValues,
                           bool leaveOutModeOne = false);
+    // Events that last, such as a player's state. holdEvent sets the lines the event
+    // triggers and keeps the event; releaseEvent forgets it and clears the lines it
+    // triggers that no event still held triggers, so a line for any player stays on while
+    // one of them is still in that state. Both answer how many lines they set or cleared.
+    int holdEvent(int eventType, const std::array<int, 4>& eventValues);
+    int releaseEvent(int eventType, const std::array<int, 4>& eventValues);
     // The line and action of a cart's hardware cue value (line in bits 0 to 9, action above):
     // the cue is applied when it names a line and an action.
     bool fireCue(std::uint16_t cue);
@@ -109,6 +116,12 @@ private:
     // Flashing lines flash together: the flash turns from this moment on.
     QDateTime m_flashStart;
     LineListener m_listener;
+    struct HeldEvent {
+        int type = 0;
+        std::array<int, 4> values{};
+        bool operator==(const HeldEvent&) const = default;
+    };
+    std::vector<HeldEvent> m_heldEvents;
 };
 
 }  // namespace Hardware3_FN

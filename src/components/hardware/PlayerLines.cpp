@@ -7,10 +7,10 @@ int playerStateChanged(LineTable& table, int player, PlayerLineState from, Playe
     if (from == to)
         return 0;
     int changed = 0;
-    if (from != PlayerLineState::None)
-        changed += table.setTriggeredLines(PlayerEventType, LineAction::Clear, {player, int(from), 0, 0});
     if (to != PlayerLineState::None)
-        changed += table.setTriggeredLines(PlayerEventType, LineAction::Set, {player, int(to), 0, 0});
+        changed += table.holdEvent(PlayerEventType, {player, int(to), 0, 0});
+    if (from != PlayerLineState::None)
+        changed += table.releaseEvent(PlayerEventType, {player, int(from), 0, 0});
     return changed;
 }
 

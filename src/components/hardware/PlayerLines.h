@@ -20,9 +20,10 @@ enum class PlayerLineState {
     Recording = 4,  // the recorder only
 };
 
-// A player went from one state to another: the lines triggered by the state it left are
-// cleared, then those triggered by the state it entered are set (so a line that both
-// trigger stays on). Answers how many lines were set or cleared.
+// A player went from one state to another: the lines triggered by the state it entered are
+// set, then those triggered by the state it left are cleared unless a state still held
+// triggers them: a line both states trigger, or one for any player (255) while another
+// player is in that state, stays on. Answers how many lines were set or cleared.
 int playerStateChanged(LineTable& table, int player, PlayerLineState from, PlayerLineState to);
 
 }  // namespace Hardware3_FN

@@ -191,6 +191,20 @@ TEST_F(LineTableTest, PlayersSetTheirLinesOnEnteringAStateAndClearThemOnLeaving)
     EXPECT_EQ(lit(), QList<int>{});
 }
 
+TEST_F(LineTableTest, ALineForAnyPlayerStaysOnWhileOneOfThemIsStillInItsState)
+{
+    table.defineLine(20, {"On air", 0, {PlayerEventType, {255, int(PlayerLineState::Playing), 0, 0}}});
+    table.defineLine(21, {"Player 1 playing", 0, {PlayerEventType, {1, int(PlayerLineState::Playing), 0, 0}}});
+    playerStateChanged(table, 1, PlayerLineState::Loaded, PlayerLineState::Playing);
+    playerStateChanged(table, 2, PlayerLineState::Loaded, PlayerLineState::Playing);
+    EXPECT_TRUE(table.state(20).on && table.state(21).on);
+    playerStateChanged(table, 1, PlayerLineState::Playing, PlayerLineState::None);
+    EXPECT_TRUE(table.state(20).on) << "player 2 still plays";
+    EXPECT_FALSE(table.state(21).on);
+    playerStateChanged(table, 2, PlayerLineState::Playing, PlayerLineState::Paused);
+    EXPECT_FALSE(table.state(20).on);
+}
+
 TEST_F(LineTableTest, CartCuesFireOnTheirMarkersFrames)
 {
     CartRecord cart;
