@@ -71,9 +71,8 @@ bool CopyrightReport::run(const CopyrightReportSettings& settings)
     criteria.endDay = settings.endDay;
     criteria.endTime = settings.endTime;
     criteria.computer = settings.computer < 0 ? PlaySearchCriteria::AnyLocation : settings.computer;
-    // A collated list needs only each cart's count, which the database gives a day at a
-    // time: no play crosses to this thread, and the plays file stays empty (its rows hold
-    // no record).
+    // A collated list needs only each cart's count, which the database counts: no play
+    // crosses to this thread, and the plays file stays empty (its rows hold no record).
     const bool started = m_collate ? m_search.startCounting(criteria) : m_search.start(criteria);
     if (!started) {
         brGeneral::ErrorText(QStringLiteral("searching the play logs"), m_search.lastError());
