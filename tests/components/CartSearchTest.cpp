@@ -221,19 +221,6 @@ protected:
     std::unique_ptr<CartStore> store;
 };
 
-// Runs the event loop until 'done' or a time limit.
-bool waitFor(const std::function<bool()>& done, int limitMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
-
 TEST_F(CartSearchTest, EachBuiltInCartReportFindsTheCartsMadeForItAndNoOthers)
 {
     const QString shortMpeg = mpegFile("short.mp2", 2.0);

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kRate = AudioEngine::DeviceRate;  // so audio frames are engine frames
-constexpr int kWaitMs = 20000;                  // a guard only: a player that never reports fails
 
 // Players on the null device over a real Station Database, with a line table whose card 1
 // is present and whose line 5 follows player 1's playing state.
@@ -90,7 +89,7 @@ protected:
     std::vector<float> heard(qint64 from, qint64 frames)
     {
         AudioEngine& engine = AudioEngine::instance();
-        runUntil([&] { return engine.tapEnd() >= from + frames; });
+        waitFor([&] { return engine.tapEnd() >= from + frames; });
         const std::vector<float> both = engine.tapped(from, frames);
         std::vector<float> first;
         for (size_t i = 0; i < both.size(); i += AudioEngine::DeviceChannels)
@@ -98,29 +97,10 @@ protected:
         return first;
     }
 
-    // Runs the event loop until 'done'.
-    bool runUntil(const std::function<bool()>& done)
-    {
-        QEventLoop loop;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done())
-                loop.quit();
-        });
-        guard.start(kWaitMs);
-        poll.start(5);
-        if (!done())
-            loop.exec();
-        return done();
-    }
-
     // Runs the event loop until the player has reported the event.
-    bool waitFor(int player, int code)
+    bool waitForEvent(int player, int code)
     {
-        return runUntil([&] { return events.contains(std::pair{player, code}); });
+        return waitFor([&] { return events.contains(std::pair{player, code}); });
     }
 
     std::shared_ptr<PlayoutInterface> playout;
@@ -137,8 +117,8 @@ TEST_F(CartPlayerTest, TwoPlayersStartedTogetherStartOnOneFrame)
     ASSERT_TRUE(players->player(1)->load({cart(1, 1.0)}));
     ASSERT_TRUE(players->player(2)->load({cart(2, 1.0)}));
     players->playTogether({1, 2});
-    ASSERT_TRUE(waitFor(1, PlayerEvent::Started));
-    ASSERT_TRUE(waitFor(2, PlayerEvent::Started));
+    ASSERT_TRUE(waitForEvent(1, PlayerEvent::Started));
+    ASSERT_TRUE(waitForEvent(2, PlayerEvent::Started));
     EXPECT_GE(players->player(1)->startedOn(), 0);
     EXPECT_EQ(players->player(1)->startedOn(), players->player(2)->startedOn());
 }
@@ -150,11 +130,11 @@ TEST_F(CartPlayerTest, TwoPlayersStartedTogetherAreHeardFromOneFrame)
     const float one = 1000 / 32768.0f, other = 3000 / 32768.0f;
     ASSERT_TRUE(players->player(1)->load({steppedCart(1, {{kRate / 2, 1000}})}));
     ASSERT_TRUE(players->player(2)->load({steppedCart(2, {{kRate / 2, 3000}})}));
-    ASSERT_TRUE(runUntil([&] { return players->player(1)->isCued() && players->player(2)->isCued(); }));
+    ASSERT_TRUE(waitFor([&] { return players->player(1)->isCued() && players->player(2)->isCued(); }));
     const qint64 before = AudioEngine::instance().clock("null");
     players->playTogether({1, 2});
-    ASSERT_TRUE(waitFor(1, PlayerEvent::Started));
-    ASSERT_TRUE(waitFor(2, PlayerEvent::Started));
+    ASSERT_TRUE(waitForEvent(1, PlayerEvent::Started));
+    ASSERT_TRUE(waitForEvent(2, PlayerEvent::Started));
     const qint64 start = players->player(1)->startedOn();
     ASSERT_GE(start, before);
 
@@ -178,7 +158,7 @@ TEST_F(CartPlayerTest, ACueFiresForTheFrameOnWhichItsMarkerWasHandedToTheDevice)
                      [&](int, qint64 frame, qint64 engineFrame) { fired.emplace_back(frame, engineFrame); });
     ASSERT_TRUE(players->player(1)->load({stepped}));
     players->player(1)->play();
-    ASSERT_TRUE(waitFor(1, PlayerEvent::CueReached));
+    ASSERT_TRUE(waitForEvent(1, PlayerEvent::CueReached));
     EXPECT_TRUE(lines.state(7).on);
     ASSERT_EQ(fired.size(), 1u);
     EXPECT_EQ(fired[0].first, kRate / 4);
@@ -186,7 +166,7 @@ TEST_F(CartPlayerTest, ACueFiresForTheFrameOnWhichItsMarkerWasHandedToTheDevice)
     EXPECT_EQ(at, players->player(1)->startedOn() + kRate / 4);
     EXPECT_EQ(heard(at - 1, 2), (std::vector<float>{1000 / 32768.0f, 3000 / 32768.0f}))
         << "the tap shows the marker's frame on the reported engine frame";
-    ASSERT_TRUE(waitFor(1, PlayerEvent::Ended));
+    ASSERT_TRUE(waitForEvent(1, PlayerEvent::Ended));
     EXPECT_EQ(fired.size(), 1u);
 }
 
@@ -195,21 +175,21 @@ TEST_F(CartPlayerTest, ThePlayedDurationLeavesOutThePause)
     CartPlayer& player = *players->player(1);
     ASSERT_TRUE(player.load({cart(11, 1.0)}));
     player.play();
-    ASSERT_TRUE(runUntil([&] { return player.position() > kRate / 5; }));
+    ASSERT_TRUE(waitFor([&] { return player.position() > kRate / 5; }));
     player.pause();
     const qint64 pausedAt = player.engineClock();
-    ASSERT_TRUE(runUntil([&] { return player.engineClock() > pausedAt + kRate / 2; }));
+    ASSERT_TRUE(waitFor([&] { return player.engineClock() > pausedAt + kRate / 2; }));
     player.play();
-    ASSERT_TRUE(waitFor(1, PlayerEvent::Ended));
+    ASSERT_TRUE(waitForEvent(1, PlayerEvent::Ended));
 
     // Then a play stopped half way, paused first as well.
     player.play();
-    ASSERT_TRUE(runUntil([&] { return player.position() > kRate / 4; }));
+    ASSERT_TRUE(waitFor([&] { return player.position() > kRate / 4; }));
     player.pause();
     const qint64 secondPause = player.engineClock();
-    ASSERT_TRUE(runUntil([&] { return player.engineClock() > secondPause + kRate / 2; }));
+    ASSERT_TRUE(waitFor([&] { return player.engineClock() > secondPause + kRate / 2; }));
     player.play();
-    ASSERT_TRUE(runUntil([&] { return player.position() > kRate / 2; }));
+    ASSERT_TRUE(waitFor([&] { return player.position() > kRate / 2; }));
     const qint64 stoppedAt = player.position();
     player.stop();
 
@@ -246,9 +226,9 @@ TEST_F(CartPlayerTest, AListPlayersNextCartStartsOnTheExtroFrameOfTheOneBefore)
     ASSERT_TRUE(player.load({cart(1, 1.0, 0.5f), cart(2, 1.0)}));
     EXPECT_TRUE(player.isListPlayer());
     player.play();
-    ASSERT_TRUE(waitFor(1, PlayerEvent::Started));
+    ASSERT_TRUE(waitForEvent(1, PlayerEvent::Started));
     const qint64 first = player.startedOn();
-    ASSERT_TRUE(waitFor(1, PlayerEvent::NextItem));
+    ASSERT_TRUE(waitForEvent(1, PlayerEvent::NextItem));
     EXPECT_EQ(player.currentCart()->CartNumber, 2);
     EXPECT_EQ(player.startedOn(), first + kRate / 2);  // the extro, 0.5 s in
     EXPECT_TRUE(player.list().items()[0].played);
@@ -261,7 +241,7 @@ TEST_F(CartPlayerTest, EachEndedPlayIsLoggedAndTheStateLineFollowsThePlayer)
     EXPECT_FALSE(lines.state(5).on);
     player.play();
     EXPECT_TRUE(lines.state(5).on);  // playing
-    ASSERT_TRUE(waitFor(1, PlayerEvent::Ended));
+    ASSERT_TRUE(waitForEvent(1, PlayerEvent::Ended));
     EXPECT_FALSE(lines.state(5).on);
     EXPECT_EQ(player.state(), PlayerEvent::Loaded);
 

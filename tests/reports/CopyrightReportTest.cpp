@@ -24,18 +24,6 @@ const int kDay = DayNumber::fromDate(QDate(2026, 3, 2));
 
 double at(int hours, int minutes = 0, int seconds = 0) { return hours * 3600.0 + minutes * 60.0 + seconds; }
 
-bool waitFor(const std::function<bool()>& done, int limitMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
-
 class CopyrightReportTest : public HavrelTest {
 protected:
     void SetUp() override

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 // Texts in failure messages as text, not as arrays of code units.
@@ -53,3 +54,7 @@ private:
 // Writes a small file with the given bytes; answers its path.
 QString writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+
+// Runs the event loop until 'done' or the limit, which only a hung piece of work reaches;
+// answers 'done' at the end.
+bool waitFor(const std::function<bool()>& done, int limitMs = 20000);

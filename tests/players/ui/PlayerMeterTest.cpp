@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;  // a guard only: a meter that never moves fails
 
 // One player's control on the null device, playing a tone.
 class PlayerMeterTest : public HavrelTest {
@@ -47,24 +46,6 @@ protected:
         HavrelTest::TearDown();
     }
 
-    static bool runUntil(const std::function<bool()>& done)
-    {
-        QEventLoop loop;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done())
-                loop.quit();
-        });
-        guard.start(kWaitMs);
-        poll.start(5);
-        if (!done())
-            loop.exec();
-        return done();
-    }
-
     const std::vector<float>& levels() const { return control->ctlMeter->levels(); }
     bool sounding() const { return std::any_of(levels().begin(), levels().end(), [](float l) { return l > 0.2f; }); }
     bool silent() const { return std::all_of(levels().begin(), levels().end(), [](float l) { return l == 0.0f; }); }
@@ -92,9 +73,9 @@ TEST_F(PlayerMeterTest, TheMeterDropsToSilenceWhenThePlayIsStoppedOrEnds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         QTest::mouseClick(control->cmdPlay, Qt::LeftButton);
-        ASSERT_TRUE(runUntil([&] { return sounding(); })) << "the meter shows the tone";
+        ASSERT_TRUE(waitFor([&] { return sounding(); })) << "the meter shows the tone";
         c.end();
-        ASSERT_TRUE(runUntil([&] { return !player.isPlaying(); }));
+        ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
         EXPECT_EQ(player.state(), PlayerEvent::Loaded);
         EXPECT_TRUE(silent()) << "levels left: " << levels().front();
     }
