@@ -240,8 +240,8 @@ int fillPlays(QSqlDatabase db)
     Batch rows(db,
                QStringLiteral("INSERT INTO ") + q(QStringLiteral("Plays")) + " (" +
                    StationSchema::columnList(StationSchema::table(QStringLiteral("Plays"))) +
-                   ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               11);
+                   ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               12);
     if (!rows.ok())
         return 1;
     rows.start();
@@ -267,6 +267,7 @@ int fillPlays(QSqlDatabase db)
             rows.column(8) << (random() % 4 ? QStringLiteral("L%1-%2").arg(kFirstDay + d).arg(j) : QStringLiteral(""));
             rows.column(9) << players[random() % players.size()];
             rows.column(10) << hardware[written % hardware.size()];
+            rows.column(11) << QString();  // logged without a workstation's play id
             if (rows.rows() == 50000) {
                 if (!rows.flush())
                     return 1;

@@ -1,5 +1,9 @@
 #include "app/Havrel3_Common_FN.h"
 
+#include "components/CartStore.h"
+#include "components/PlayQueue.h"
+
+#include "core/ConfigRoot.h"
 #include "core/DiagnosticLog.h"
 #include "core/ErrorReport.h"
 #include "components/HavrelComponents.h"
@@ -62,6 +66,7 @@ private:
     void overrideNumberPlayers();
     bool createReredurid();
     void createPlayout();
+    void startPlayQueue();
     bool stationDatabaseUsable() const;
     bool saveProfile(const std::function<bool()>& save, const QString& lost) const;
 
@@ -98,6 +103,15 @@ bool Initialiser::run()
     LocalisationFN::Start();
     if (!CheckScreenResolution(m_ctx.screenHeight, m_key, m_interactive))
         return finish(QStringLiteral("Screen resolution too low so finished"));
+    if (ConfigRoot::isUnfinished()) {
+        const QString text = QStringLiteral("The settings in %1 are not complete: they were being made when that was "
+                                            "cut off, or are being made now. Make them again, then start Havrel.")
+                                 .arg(ConfigRoot::path());
+        if (m_interactive)
+            prompter().message(text, PromptButtons::Ok, PromptIcon::Stop);
+        log(text);
+        return finish(QStringLiteral("Unfinished settings so finished"));
+    }
 
     caption(QStringLiteral("Creating Havrel Libraries"));
     log(QStringLiteral("Creating Havrel Libraries"));
@@ -122,8 +136,16 @@ bool Initialiser::run()
     if (!createReredurid())
         return false;
     createPlayout();
+    startPlayQueue();
     if (!stationDatabaseUsable())
         return !finish(QStringLiteral("Finished without the Station Database"));
+    // A change of a cart's files that a killed run left half done is rolled forward or
+    // back before anything reads the carts; the work files such runs left are removed.
+    if (m_c.playoutAudio->playout().hasStationDatabase()) {
+        CartStore store(*m_c.reredurid, *m_c.playoutAudio);
+        store.settleCutOffChanges();
+        store.removeStrayWorkFiles();
+    }
     return !finish(QStringLiteral("Finished OK"));
 }
 
@@ -307,6 +329,23 @@ void Initialiser::createPlayout()
     log(QStringLiteral("Creating Playout Interface (Logging)"));
     m_c.playoutLogging = std::make_unique<PlayoutLogging>(playout);
     m_c.playoutLogging->setDebugLevel(level);
+}
+
+// The plays this workstation hears go through its queue; plays a run left in it are sent
+// now. Without a Station Database they wait in the queue.
+void Initialiser::startPlayQueue()
+{
+    log(QStringLiteral("Opening the queue of plays"));
+    auto queue = std::make_unique<PlayQueue>();
+    if (!queue->open()) {
+        ErrorText(QStringLiteral("opening the queue of plays"), queue->lastError(), !m_interactive);
+        return;
+    }
+    if (queue->waiting() > 0)
+        log(QStringLiteral("%1 play(s) from an earlier run wait to be stored").arg(queue->waiting()));
+    if (m_c.playoutLogging->playout().hasStationDatabase())
+        queue->start(PlayQueue::stationOf(m_c.playoutLogging->playout()));
+    m_c.playQueue = std::move(queue);
 }
 
 // A Station Database file that is there but cannot be used is reported now, with what to

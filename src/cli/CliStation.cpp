@@ -36,6 +36,8 @@ QString CliStation::openCarts(const QString& profile)
     if (!m_reredurid.loadProfile(profile) || m_reredurid.audioLocationCount() < 1)
         return "the profile '" + profile + "' has no Reredurid location";
     m_carts = std::make_unique<CartStore>(m_reredurid, m_audio);
+    // What a killed command left half changed is settled before this one reads the carts.
+    m_carts->settleCutOffChanges();
     return {};
 }
 

@@ -13,7 +13,7 @@
 #include "editor/TransformParameters.h"
 
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QFile>
 #include <QTextStream>
 
 #include <cmath>
@@ -277,14 +277,18 @@ int editCart(const Request& r, QTextStream& out, QTextStream& err)
         out.flush();
         return 0;
     }
-    QTemporaryDir work(QFileInfo(store.audioFilePath(r.cart)).absolutePath() + "/edit-XXXXXX");
-    const QString staged = work.filePath(QString::number(r.cart) + ".wav");
-    if (!work.isValid())
-        return failed(err, QStringLiteral("writing the new audio of cart %1: no work folder beside it").arg(r.cart));
-    if (!writeEdited(r, source, staged, oldLength, newLength, error))
+    // Written into a work file beside the cart's audio, which the save renames into place
+    // (or removes); one left by a killed run is removed by the next import's clean-up.
+    const QString staged = store.importWorkFile(r.cart, QStringLiteral("wav"));
+    if (staged.isEmpty())
+        return failed(err, QStringLiteral("writing the new audio of cart %1: no work file can be made beside it").arg(r.cart));
+    if (!writeEdited(r, source, staged, oldLength, newLength, error)) {
+        QFile::remove(staged);
         return failed(err, error);
+    }
     const int code = store.saveCart(
-        r.cart, [&](CartRecord& stored) { MarkersAfterEdit::fitToLength(stored, oldLength, newLength); }, staged);
+        r.cart, [&](CartRecord& stored) { MarkersAfterEdit::fitToLength(stored, oldLength, newLength); }, staged,
+        nullptr, true);
     if (code != 0)
         return failed(err, QStringLiteral("saving cart %1: %2").arg(r.cart).arg(brGeneral::currentError().description));
     out << "cart " << r.cart << ": " << QString::number(newLength, 'f', 3) << " s\n";

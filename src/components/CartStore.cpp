@@ -1,29 +1,25 @@
 #include "components/CartRecord.h"
 #include "components/CartStore.h"
 
+#include "components/CartFileSwap.h"
+#include "components/WorkFiles.h"
+#include "core/FaultPoint.h"
+
 #include "core/DiagnosticLog.h"
 #include "core/ErrorReport.h"
-#include "core/TempFile.h"
 #include "components/FileUtility.h"
 #include "components/PlayoutAudio.h"
 #include "components/RereduridInterface.h"
 #include "components/TransportFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSysInfo>
 
-#include <cerrno>
 #include <cmath>
-#include <csignal>
-#include <cstdio>
-#include <unistd.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -54,12 +50,6 @@ bool samePath(const QString& a, const QString& b)
     if (!ca.isEmpty() && !cb.isEmpty())
         return ca == cb;
     return absolute(a) == absolute(b);
-}
-
-// POSIX rename: replaces the destination in one step (QFile::rename will not replace).
-bool replaceFile(const QString& from, const QString& to)
-{
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 // Fields as JSON: dates in ISO form (empty for none), everything else as it is.
@@ -303,23 +293,27 @@ void CartStore::aboutToSave(int cart) { WriteDebugLine(QStringLiteral("Reredurid
 
 int CartStore::deleteCart(int cart)
 {
-    std::optional<CartRecord> current;
-    if (const int code = loadRecord(cart, current))
+    if (const int code = checkCart(cart))
         return code;
-    QString error;
-    if (!current)
-        return CartStoreError::None;
-    if (!removeRecord(cart, error))
-        return fail(CartStoreError::RecordFailed, error);
-    // The record is gone, so the cart is deleted; files that cannot be removed now are
-    // only left-overs, noted in the log.
-    QStringList files = current->Pictures;
-    if (current->LinkedFile.isEmpty())
-        files << current->FileName;
-    for (const QString& file : files) {
-        if (isOwnFile(file) && QFileInfo::exists(file) && !QFile::remove(file))
-            WriteDebugLine(QStringLiteral("Reredurid - could not remove '%1' of deleted cart %2").arg(file).arg(cart));
-    }
+    CartFileSwap swap(cart);
+    const PlayoutAudio::CartFiles files{swap.token(),
+                                        [&](const CartRecord& stored, QString& error, bool& moved) {
+                                            settleCutOff(cart);
+                                            QStringList own = stored.Pictures;
+                                            if (stored.LinkedFile.isEmpty())
+                                                own << stored.FileName;
+                                            for (const QString& file : own) {
+                                                if (isOwnFile(file))
+                                                    swap.retire(file);
+                                            }
+                                            const bool placed = swap.place(error);
+                                            moved = !swap.isEmpty();
+                                            return placed;
+                                        },
+                                        [&] { swap.undo(); }};
+    if (m_audio.deleteCart(cart, &files) != 0)
+        return fail(CartStoreError::RecordFailed, m_audio.playout().lastError());
+    finishSwap(swap);
     WriteDebugLine(QStringLiteral("Reredurid - Cart %1 deleted").arg(cart));
     return CartStoreError::None;
 }
@@ -331,7 +325,7 @@ QString CartStore::stageCopy(const QString& source, const QString& folder, QStri
         error = QStringLiteral("The file '%1' cannot be read (%2)").arg(source, in.errorString());
         return {};
     }
-    const QString temp = brGeneral::GetTempFile(folder, QStringLiteral("TMP"));
+    const QString temp = WorkFiles::create(folder, QStringLiteral("TMP"));
     if (temp.isEmpty()) {
         error = QStringLiteral("No temporary file could be made in '%1'").arg(folder);
         return {};
@@ -382,93 +376,97 @@ int CartStore::stageFor(const QString& source, const QString& destination, Stage
     return CartStoreError::None;
 }
 
+bool CartStore::isNamedBy(const CartRecord& record, const QString& file)
+{
+    if (samePath(record.FileName, file))
+        return true;
+    for (const QString& picture : record.Pictures) {
+        if (samePath(picture, file))
+            return true;
+    }
+    return false;
+}
+
+void CartStore::settleCutOff(int cart)
+{
+    const QStringList locations = audioLocations();
+    for (const CartFileSwap::Pending& pending : CartFileSwap::pending(locations, cart)) {
+        const std::optional<bool> committed = m_audio.fileChangeCommitted(pending.token);
+        if (committed && CartFileSwap::settle(pending, locations, *committed))
+            m_audio.forgetFileChange(pending.token);
+    }
+}
+
+int CartStore::settleCutOffChanges()
+{
+    QList<int> carts;
+    for (const CartFileSwap::Pending& pending : CartFileSwap::pending(audioLocations())) {
+        if (!carts.contains(pending.cart))
+            carts << pending.cart;
+    }
+    int settled = 0;
+    for (int cart : carts) {
+        const int code = m_audio.holdCart(cart, [&] {
+            settleCutOff(cart);
+            return true;
+        });
+        if (code == 0)
+            ++settled;
+        else
+            WriteDebugLine(QStringLiteral("Reredurid - the files of cart %1 could not be settled: %2")
+                               .arg(cart)
+                               .arg(m_audio.playout().lastError()));
+    }
+    return settled;
+}
+
+void CartStore::finishSwap(CartFileSwap& swap)
+{
+    FaultPoint::reached("cart-committed");
+    if (swap.isEmpty())
+        return;
+    // The journal goes before the token: a journal whose token is gone would be rolled back.
+    swap.finish();
+    m_audio.forgetFileChange(swap.token());
+}
+
 int CartStore::commit(int cart, const QList<Staged>& staged, const RecordChange& change, CartRecord* saved)
 {
-    struct Placed {
-        QString final;
-        QString backup;  // the old file, empty when there was none
-    };
-    QList<Placed> placed;
-    auto rollBack = [&]() {
-        for (auto it = placed.crbegin(); it != placed.crend(); ++it) {
-            if (it->backup.isEmpty())
-                QFile::remove(it->final);
-            else if (!replaceFile(it->backup, it->final))
-                WriteDebugLine(QStringLiteral("Reredurid - could not put back '%1' from '%2'").arg(it->final, it->backup));
-        }
-        for (int i = int(placed.size()); i < staged.size(); ++i)
-            QFile::remove(staged[i].temp);
-    };
-
-    for (const Staged& s : staged) {
-        Placed p{s.final, {}};
-        if (QFileInfo::exists(s.final)) {
-            // Keep the old file under a second name. A hard link keeps the old name filled
-            // until the new file replaces it in one step; without links, rename.
-            p.backup = brGeneral::GetTempFile(QFileInfo(s.final).absolutePath(), QStringLiteral("TMP"));
-            if (p.backup.isEmpty()) {
-                rollBack();
-                return fail(CartStoreError::AudioWriteFailed,
-                            QStringLiteral("No temporary file could be made beside '%1'").arg(s.final));
-            }
-            QFile::remove(p.backup);
-            const QByteArray from = QFile::encodeName(s.final);
-            const QByteArray to = QFile::encodeName(p.backup);
-            if (::link(from.constData(), to.constData()) != 0 && ::rename(from.constData(), to.constData()) != 0) {
-                rollBack();
-                return fail(CartStoreError::AudioWriteFailed, QStringLiteral("The file '%1' could not be moved aside").arg(s.final));
-            }
-        }
-        if (!replaceFile(s.temp, s.final)) {
-            if (!p.backup.isEmpty()) {
-                if (QFileInfo::exists(s.final))
-                    QFile::remove(p.backup);  // it was a second link; the old name still holds the file
-                else
-                    replaceFile(p.backup, s.final);
-            }
-            rollBack();
-            return fail(CartStoreError::AudioWriteFailed, QStringLiteral("The file '%1' could not be put in place").arg(s.final));
-        }
-        placed << p;
-    }
-
+    CartFileSwap swap(cart);
+    for (const Staged& s : staged)
+        swap.replace(s.temp, s.final);
     Change made;
+    bool placeFailed = false;
+    const PlayoutAudio::CartFiles files{
+        swap.token(),
+        [&](const CartRecord& stored, QString& error, bool& moved) {
+            settleCutOff(cart);
+            for (const QString& file : made.removeAfter) {
+                if (isOwnFile(file) && !isNamedBy(stored, file))
+                    swap.retire(file);
+            }
+            placeFailed = !swap.place(error);
+            moved = !swap.isEmpty();
+            return !placeFailed;
+        },
+        [&] { swap.undo(); }};
     CartRecord record;
-    if (m_audio.changeCart(
-            cart, [&](CartRecord& stored, bool exists) { return change(stored, exists, made); }, &record) != 0) {
+    const int code = m_audio.changeCart(
+        cart, [&](CartRecord& stored, bool exists) { return change(stored, exists, made); }, &record, &files);
+    if (code != 0) {
         const QString error = m_audio.playout().lastError();
-        rollBack();
+        swap.discardStaged();
         if (made.refusal != 0)
             return fail(made.refusal, made.reason);
-        return fail(CartStoreError::RecordFailed, error);
+        return fail(placeFailed ? CartStoreError::AudioWriteFailed : CartStoreError::RecordFailed, error);
     }
+    finishSwap(swap);
     if (saved)
         *saved = record;
-
-    for (const Placed& p : placed) {
-        if (!p.backup.isEmpty())
-            QFile::remove(p.backup);
-    }
-    for (const QString& file : made.removeAfter) {
-        bool inUse = false;
-        for (const Staged& s : staged)
-            inUse = inUse || samePath(s.final, file);
-        inUse = inUse || samePath(record.FileName, file) || record.Pictures.contains(file);
-        if (!inUse && isOwnFile(file) && QFileInfo::exists(file) && !QFile::remove(file))
-            WriteDebugLine(QStringLiteral("Reredurid - could not remove the old file '%1'").arg(file));
-    }
     return CartStoreError::None;
 }
 
 int CartStore::importAudio(int cart, const QString& file, bool link) { return importAudio(cart, file, link, {}); }
-
-// "import-<host>-": the start of the names of this workstation's import work files.
-static QString workFilePrefix()
-{
-    QString host = QSysInfo::machineHostName();
-    host.replace(u'-', u'_');
-    return QStringLiteral("import-") + (host.isEmpty() ? QStringLiteral("host") : host) + u'-';
-}
 
 QString CartStore::importWorkFile(int cart, const QString& extension) const
 {
@@ -483,36 +481,10 @@ QString CartStore::importWorkFile(int cart, const QString& extension) const
     const QString folder = QFileInfo(destination).absolutePath();
     if (!FileUtility::createFolderPath(folder))
         return {};
-    const QString prefix = workFilePrefix() + QString::number(QCoreApplication::applicationPid()) + u'-';
-    quint32 unique = QRandomGenerator::global()->generate();
-    for (int attempt = 0; attempt < 100; ++attempt, ++unique) {
-        QFile file(QDir(folder).filePath(prefix + QString::number(unique, 16) + u'.' + extension));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return file.fileName();
-    }
-    return {};
+    return WorkFiles::create(folder, extension);
 }
 
-int CartStore::removeStrayWorkFiles() const
-{
-    int removed = 0;
-    for (const QString& location : audioLocations()) {
-        const QDir folder(location);
-        const QStringList names = folder.entryList({workFilePrefix() + QStringLiteral("*")}, QDir::Files);
-        for (const QString& name : names) {
-            bool ok = false;
-            const qint64 pid = name.mid(workFilePrefix().size()).section(u'-', 0, 0).toLongLong(&ok);
-            // A process of this workstation that no longer runs will never put its file in place.
-            if (!ok || pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)) {
-                if (QFile::remove(folder.filePath(name))) {
-                    ++removed;
-                    WriteDebugLine(QStringLiteral("Reredurid - removed the stray work file '%1'").arg(name));
-                }
-            }
-        }
-    }
-    return removed;
-}
+int CartStore::removeStrayWorkFiles() const { return WorkFiles::removeStray(audioLocations()); }
 
 int CartStore::importAudio(int cart, const QString& file, bool link, const RecordEdit& details, bool takeOver)
 {
@@ -618,7 +590,7 @@ int CartStore::writeAudio(int cart, const std::function<bool(QIODevice&)>& write
     const QString folder = QFileInfo(destination).absolutePath();
     if (!FileUtility::createFolderPath(folder))
         return fail(CartStoreError::NoAudioLocation, QStringLiteral("The audio location '%1' cannot be used").arg(folder));
-    const QString temp = brGeneral::GetTempFile(folder, QStringLiteral("TMP"));
+    const QString temp = WorkFiles::create(folder, QStringLiteral("TMP"));
     if (temp.isEmpty())
         return fail(CartStoreError::AudioWriteFailed, QStringLiteral("No temporary file could be made in '%1'").arg(folder));
     {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class CartFileSwap;
 class PlayoutAudio;
 class RereduridInterface;
 
@@ -40,9 +41,12 @@ constexpr int InvalidRecord = 1112;       // the record cannot be stored as it i
 // of the record's picture list. A linked cart keeps its audio in an outside file.
 //
 // Every change that touches both files and record is done so that a failure leaves the
-// cart as it was: new files are written to temporary files in the destination folder,
-// the old files are moved aside, the new ones renamed into place, the record written, and
-// only then the old files removed; any failure moves everything back.
+// cart as it was: new files are written in full to temporary files in the destination
+// folder first; then, with the cart held for this workstation alone by the transaction that
+// writes its record, the old files are kept aside, the new ones renamed into place and the
+// record committed; only then are the old files removed. A failure puts everything back,
+// and a change cut off half way (a killed program) is settled by the cart's next change or
+// by settleCutOffChanges() at start-up (see CartFileSwap).
 //
 // Several workstations change carts at once, so every write reads the record afresh in the
 // transaction that stores it and changes only the fields its writer owns: the store the
@@ -146,6 +150,11 @@ public:
     // full before anything is written; a refused or failing import changes nothing.
     int importTransport(int cart, const QString& source);
 
+    // Settles the changes of carts' files that were cut off half way (their journals in the
+    // locations), each with its cart held: rolled forward or back as the Station Database
+    // says. Answers how many carts were settled.
+    int settleCutOffChanges();
+
     // The Reredurid's information files (see RereduridInterface::informationFiles).
     QStringList informationFiles() const;
 
@@ -171,6 +180,12 @@ private:
     using RecordChange = std::function<bool(CartRecord& record, bool exists, Change& change)>;
 
     int fail(int code, const QString& description) const;
+    // After the commit: the old files and the change's journal and token removed.
+    void finishSwap(CartFileSwap& swap);
+    // With the cart held: settles what earlier changes of its files left half done.
+    void settleCutOff(int cart);
+    // Whether the record names the file as its audio or a picture.
+    static bool isNamedBy(const CartRecord& record, const QString& file);
     int checkCart(int cart) const;
     // The stored record of a valid cart number (absent when none is stored); 0 or an error code.
     int loadRecord(int cart, std::optional<CartRecord>& record) const;
@@ -179,8 +194,9 @@ private:
     QString newPicturePath(int cart, const CartRecord& record, const QString& extension) const;
     bool isOwnFile(const QString& path) const;
     QString stageCopy(const QString& source, const QString& folder, QString& error) const;
-    // Puts the staged files in place, then changes and stores the record in one
-    // transaction; a failure puts the old files back. 'saved' receives the stored record.
+    // Changes and stores the record and puts the staged files in place in one step (the
+    // old files the change names in removeAfter retired with it); a failure puts the old
+    // files back and removes the staged ones. 'saved' receives the stored record.
     int commit(int cart, const QList<Staged>& staged, const RecordChange& change, CartRecord* saved = nullptr);
     // A copy of 'source' staged beside where the cart's own audio goes (its kind of file
     // kept). 0 or an error code.

@@ -8,6 +8,7 @@
 #include "components/PlayoutAudio.h"
 #include "components/PlayoutGeneral.h"
 #include "components/PlayoutLogging.h"
+#include "components/PlayQueue.h"
 #include "components/RereduridInterface.h"
 #include "components/StationChanges.h"
 
@@ -32,6 +33,7 @@ void HavrelComponents::release()
 {
     stationChanges.reset();
     directoryChanges.reset();
+    playQueue.reset();
     if (reredurid) {
         reredurid->close();
         reredurid.reset();

@@ -11,6 +11,7 @@ class HavrelLibrary;
 class PlayoutAudio;
 class PlayoutGeneral;
 class PlayoutLogging;
+class PlayQueue;
 class RereduridInterface;
 
 // The component references of a run: created once at start-up in a fixed order, held
@@ -28,6 +29,9 @@ struct HavrelComponents {
     std::unique_ptr<PlayoutGeneral> playoutGeneral;
     std::unique_ptr<PlayoutAudio> playoutAudio;
     std::unique_ptr<PlayoutLogging> playoutLogging;
+    // This workstation's plays on their way to the Station Database (the players log
+    // through it).
+    std::unique_ptr<PlayQueue> playQueue;
     QString profileName;
     // Bring the changes other workstations make to the Station Database and the Directory
     // (see watchChanges).
@@ -37,7 +41,8 @@ struct HavrelComponents {
     // Starts polling the changes of the Station Database and the Directory, on the calling
     // thread (the main window's), whichever of them exist.
     void watchChanges();
-    // Releases whatever exists: the change pollers, the Reredurid, then the Directory, Audio
-    // Settings and the playout views (Audio, Logging, General), then the Havrel library.
+    // Releases whatever exists: the change pollers and the queue of plays (what waits stays
+    // queued), the Reredurid, then the Directory, Audio Settings and the playout views
+    // (Audio, Logging, General), then the Havrel library.
     void release();
 };

@@ -18,6 +18,9 @@ struct PlayRecord {
     QString LogReference;        // the scheduled log item's reference
     QString Player;              // the player that played it
     QString Hardware;            // the hardware in use
+    // The logging workstation's own id of the play: a play sent again (after a failure whose
+    // outcome was not known) is stored once. Empty for a play logged without one.
+    QString PlayId;
 
     bool operator==(const PlayRecord&) const = default;
 };

@@ -1,10 +1,13 @@
 #include "components/PlayoutAudio.h"
 
 #include "core/DiagnosticLog.h"
+#include "core/FaultPoint.h"
 #include "components/StationChanges.h"
 #include "components/StationDatabase.h"
 #include "components/StationQuery.h"
 #include "components/StationSchema.h"
+
+#include <QDateTime>
 
 using StationQuery::KeptQuery;
 using StationQuery::q;
@@ -86,7 +89,60 @@ int PlayoutAudio::writeCart(const CartRecord& record)
     });
 }
 
-int PlayoutAudio::changeCart(int number, const CartChange& change, CartRecord* stored)
+int PlayoutAudio::holdCartRow(int number, bool& added) const
+{
+    const StationDatabase& db = m_playout->database();
+    QSqlQuery query(db.db());
+    // A cart not stored yet gets its row first, so that the lock of the read below holds
+    // it too: a second workstation adding the same cart waits, then changes what this one
+    // stored instead of failing on the row's key.
+    if (!run(db, query,
+             QStringLiteral("INSERT INTO ") + q("Carts") + " (" + q("CartNumber") + ") VALUES (?) ON CONFLICT DO NOTHING",
+             {number}, QStringLiteral("store cart %1").arg(number)))
+        return db.lastErrorNumber();
+    added = query.numRowsAffected() > 0;
+    return 0;
+}
+
+int PlayoutAudio::placeFiles(int number, const CartFiles& files, const CartRecord& stored, bool& placed) const
+{
+    const StationDatabase& db = m_playout->database();
+    QString error;
+    bool moved = false;
+    if (!files.place(stored, error, moved))
+        return db.fail(StationDatabaseError::ChangeStopped, error);
+    if (!moved)
+        return 0;
+    // In the same transaction as the record, so it is stored exactly when the record is.
+    QSqlQuery query(db.db());
+    if (!run(db, query,
+             QStringLiteral("INSERT INTO ") + q("CartFileChanges") + " (" + q("Token") + ", " + q("CartNumber") + ", " +
+                 q("ChangedAt") + ") VALUES (?, ?, ?)",
+             {files.token, number, QDateTime::currentMSecsSinceEpoch()},
+             QStringLiteral("note the change of the files of cart %1").arg(number))) {
+        files.undo();
+        return db.lastErrorNumber();
+    }
+    placed = true;
+    FaultPoint::reached("cart-files-placed");
+    return 0;
+}
+
+int PlayoutAudio::afterFailedCommit(const CartFiles& files, int failure) const
+{
+    const std::optional<bool> committed = fileChangeCommitted(files.token);
+    if (committed && *committed)
+        return 0;
+    if (committed)
+        files.undo();
+    else
+        brGeneral::WriteDebugLine(QStringLiteral("Playout Audio: whether the change %1 was stored cannot be told; "
+                                                 "its files are settled at the cart's next change")
+                                      .arg(files.token));
+    return failure;
+}
+
+int PlayoutAudio::changeCart(int number, const CartChange& change, CartRecord* stored, const CartFiles* files)
 {
     if (const int r = m_playout->beginCall())
         return r;
@@ -97,16 +153,10 @@ int PlayoutAudio::changeCart(int number, const CartChange& change, CartRecord* s
     StationTransaction transaction(db);
     if (const int r = transaction.begin())
         return r;
+    bool added = false;
+    if (const int r = holdCartRow(number, added))
+        return r;
     QSqlQuery query(db.db());
-    // A cart not stored yet gets its row first, so that the lock of the read below holds
-    // it too: a second workstation adding the same cart waits, then changes what this one
-    // stored instead of failing on the row's key.
-    if (!run(db, query,
-             QStringLiteral("INSERT INTO ") + q("Carts") + " (" + q("CartNumber") + ") VALUES (?) ON CONFLICT DO NOTHING",
-             {number}, what))
-        return db.lastErrorNumber();
-    const bool added = query.numRowsAffected() > 0;
-    query.finish();
 
     CartRecord record;
     record.CartNumber = number;
@@ -147,15 +197,20 @@ int PlayoutAudio::changeCart(int number, const CartChange& change, CartRecord* s
             return db.lastErrorNumber();
     }
     query.finish();
+    bool placed = false;
+    if (files) {
+        if (const int r = placeFiles(number, *files, record, placed))
+            return r;
+    }
     transaction.publish(added ? StationChanges::cartAdded() : StationChanges::cartChanged(), number);
     if (const int r = transaction.commit())
-        return r;
+        return placed ? afterFailedCommit(*files, r) : r;
     if (stored)
         *stored = std::move(record);
     return 0;
 }
 
-int PlayoutAudio::deleteCart(int number)
+int PlayoutAudio::deleteCart(int number, const CartFiles* files)
 {
     if (const int r = m_playout->beginCall())
         return r;
@@ -165,6 +220,16 @@ int PlayoutAudio::deleteCart(int number)
     StationTransaction transaction(db);
     if (const int r = transaction.begin())
         return r;
+    // The record as it is (its files go with it); a damaged one is deleted all the same,
+    // its files left where they are.
+    CartRecord record;
+    const int read = readStoredCart(number, true, record);
+    if (read == StationDatabaseError::NoSuchCart)
+        return 0;
+    if (read == StationDatabaseError::InvalidRecord)
+        record = CartRecord{};
+    else if (read)
+        return read;
     QSqlQuery query(db.db());
     const QString what = QStringLiteral("delete cart %1").arg(number);
     if (!run(db, query, QStringLiteral("DELETE FROM ") + q("CartPictures") + " WHERE " + q("CartNumber") + " = ?",
@@ -175,7 +240,66 @@ int PlayoutAudio::deleteCart(int number)
     if (query.numRowsAffected() > 0)
         transaction.publish(StationChanges::cartDeleted(), number);
     query.finish();
+    bool placed = false;
+    if (files) {
+        if (const int r = placeFiles(number, *files, record, placed))
+            return r;
+    }
+    if (const int r = transaction.commit())
+        return placed ? afterFailedCommit(*files, r) : r;
+    return 0;
+}
+
+int PlayoutAudio::holdCart(int number, const std::function<bool()>& work)
+{
+    if (const int r = m_playout->beginCall())
+        return r;
+    if (const int r = checkCartNumber(number))
+        return r;
+    const StationDatabase& db = m_playout->database();
+    StationTransaction transaction(db);
+    if (const int r = transaction.begin())
+        return r;
+    bool added = false;
+    if (const int r = holdCartRow(number, added))
+        return r;
+    CartRecord record;
+    if (!added) {
+        if (const int r = readStoredCart(number, true, record); r && r != StationDatabaseError::NoSuchCart)
+            return r;
+    }
+    if (!work())
+        return db.fail(StationDatabaseError::ChangeStopped, QStringLiteral("The files of cart %1 could not be settled").arg(number));
+    if (added) {
+        // The row only held the number for this transaction.
+        QSqlQuery query(db.db());
+        if (!run(db, query, QStringLiteral("DELETE FROM ") + q("Carts") + " WHERE " + q("CartNumber") + " = ?",
+                 {number}, QStringLiteral("settle cart %1").arg(number)))
+            return db.lastErrorNumber();
+    }
     return transaction.commit();
+}
+
+std::optional<bool> PlayoutAudio::fileChangeCommitted(const QString& token) const
+{
+    if (m_playout->beginCall())
+        return std::nullopt;
+    static const QString sql =
+        QStringLiteral("SELECT COUNT(*) FROM ") + q("CartFileChanges") + " WHERE " + q("Token") + " = ?";
+    KeptQuery query(m_playout->database(), sql, {token}, QStringLiteral("look for the file change %1").arg(token));
+    if (!query.ok() || !query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong() > 0;
+}
+
+bool PlayoutAudio::forgetFileChange(const QString& token)
+{
+    if (m_playout->beginCall())
+        return false;
+    const StationDatabase& db = m_playout->database();
+    QSqlQuery query(db.db());
+    return run(db, query, QStringLiteral("DELETE FROM ") + q("CartFileChanges") + " WHERE " + q("Token") + " = ?",
+               {token}, QStringLiteral("forget the file change %1").arg(token));
 }
 
 bool PlayoutAudio::cartExists(int number) const

@@ -38,9 +38,33 @@ public:
     // write, so that fields written by others meanwhile are never put back as they were.
     // 'stored' receives the record as stored. 0, ChangeStopped when the change answered
     // false, or another error code; nothing changes unless it answers 0.
-    int changeCart(int number, const CartChange& change, CartRecord* stored = nullptr);
+    //
+    // With 'files', the cart's files change in the same step (see CartFileSwap): after the
+    // record is written and before the commit, while no other workstation can change the
+    // cart, files.place() moves them; the change's token is stored with the record, so that
+    // whether a change cut off half way was committed can be told afterwards.
+    struct CartFiles {
+        QString token;
+        // Given the record as it will be stored; false with 'error' stops the change.
+        // 'moved' says whether any file was moved (only then is the token stored).
+        std::function<bool(const CartRecord& stored, QString& error, bool& moved)> place;
+        // The transaction did not commit after place() succeeded.
+        std::function<void()> undo;
+    };
+    int changeCart(int number, const CartChange& change, CartRecord* stored = nullptr, const CartFiles* files = nullptr);
     // Removes the cart and its pictures; a cart that does not exist is already removed.
-    int deleteCart(int number);
+    // With 'files', place() is given the record as it was (nothing is stored for a cart
+    // that has none) and retires its files in the same step.
+    int deleteCart(int number, const CartFiles* files = nullptr);
+    // Runs 'work' holding the cart as changeCart holds it (a cart without a record too), in
+    // a transaction committed when work answers true: for settling what an earlier change
+    // of the cart's files left half done. 0 or an error code.
+    int holdCart(int number, const std::function<bool()>& work);
+    // Whether the file change with the token was committed (inside a transaction of this
+    // connection or outside); absent when that cannot be read.
+    std::optional<bool> fileChangeCommitted(const QString& token) const;
+    // Drops the note of a file change that has been settled.
+    bool forgetFileChange(const QString& token);
     bool cartExists(int number) const;
     // The first cart number from 'from' to 'to' that holds no cart; absent when every one
     // does (or on a failure).
@@ -59,6 +83,14 @@ private:
     // The stored record of a valid cart number, inside or outside a transaction; with
     // 'forChange' its rows stay locked for the transaction. 0, NoSuchCart or a failure.
     int readStoredCart(int number, bool forChange, CartRecord& record) const;
+    // Inside a transaction: holds the cart's row for this transaction (adding an empty row
+    // for a cart not stored yet, so that its lock holds a new cart too; 'added' says so).
+    int holdCartRow(int number, bool& added) const;
+    // Inside the transaction: notes the token, then has the files placed.
+    int placeFiles(int number, const CartFiles& files, const CartRecord& stored, bool& placed) const;
+    // After a failed commit of placed files: undoes them when the change is known not to be
+    // stored, leaves their journal when that cannot be told; 0 when it was stored after all.
+    int afterFailedCommit(const CartFiles& files, int failure) const;
 
     std::shared_ptr<PlayoutInterface> m_playout;
     AudioSettings* m_audioSettings = nullptr;

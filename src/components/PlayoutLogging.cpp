@@ -33,6 +33,7 @@ PlayRecord playFromQuery(const QSqlQuery& query)
     p.LogReference = query.value(8).toString();
     p.Player = query.value(9).toString();
     p.Hardware = query.value(10).toString();
+    p.PlayId = query.value(11).toString();
     return p;
 }
 
@@ -53,12 +54,24 @@ int PlayoutLogging::addPlay(const PlayRecord& play)
         return r;
     QSqlQuery query(db.db());
     const QString what = QStringLiteral("log a play of cart %1").arg(play.CartNumber);
+    if (!play.PlayId.isEmpty()) {
+        // Sent again after a failure whose outcome was not known: it is stored already.
+        if (!run(db, query, QStringLiteral("SELECT COUNT(*) FROM ") + q("Plays") + " WHERE " + q("PlayId") + " = ?",
+                 {play.PlayId}, what))
+            return db.lastErrorNumber();
+        const bool stored = query.next() && query.value(0).toLongLong() > 0;
+        query.finish();
+        if (stored) {
+            transaction.rollback();
+            return 0;
+        }
+    }
     if (!run(db, query,
              QStringLiteral("INSERT INTO ") + q("Plays") + " (" +
                  columnList(StationSchema::table(QStringLiteral("Plays"))) +
-                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
              {play.CartNumber, play.DayNumber, play.TimeOfDay, play.PlayedDuration, play.ComputerNumber, play.Flags,
-              play.User, play.PlayReference, play.LogReference, play.Player, play.Hardware},
+              play.User, play.PlayReference, play.LogReference, play.Player, play.Hardware, play.PlayId},
              what))
         return db.lastErrorNumber();
 

@@ -14,7 +14,8 @@ public:
     void setDebugLevel(int level) { m_debugLevel = level; }
     PlayoutInterface& playout() const { return *m_playout; }
 
-    // Logs a play; the cart's last plays and play count follow in the same transaction.
+    // Logs a play; the cart's last plays and play count follow in the same transaction. A
+    // play whose PlayId is stored already is not stored again (0 all the same).
     int addPlay(const PlayRecord& play);
     // The plays of one day from 'fromTime' to 'toTime' (seconds, inclusive), by time.
     QList<PlayRecord> playsOfDay(int dayNumber, double fromTime = 0.0, double toTime = 86400.0) const;

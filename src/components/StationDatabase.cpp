@@ -333,6 +333,15 @@ int StationTransaction::begin()
     if (m_database.isServer()) {
         ok = database.transaction();
         error = database.lastError();
+        if (ok) {
+            // A row another workstation holds is waited for as long as a SQLite file's write
+            // lock, not for ever; the setting ends with the transaction.
+            QSqlQuery q(database);
+            ok = q.exec(QStringLiteral("SET LOCAL lock_timeout = %1").arg(StationDatabase::BusyTimeoutMs));
+            error = q.lastError();
+            if (!ok)
+                database.rollback();
+        }
     } else {
         // IMMEDIATE takes the write lock now (waiting the busy timeout for it), so a
         // read-then-write can never meet a write made since its read.

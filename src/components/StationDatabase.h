@@ -60,7 +60,7 @@ public:
     // 3: the plays of a day indexed in the order they are listed (day, time, cart).
     // 4: the change table, through which workstations tell each other what they changed.
     // 5: the I/O line table (IOCards, IOLines).
-    static constexpr int CurrentSchemaVersion = 5;
+    static constexpr int CurrentSchemaVersion = 6;
     static constexpr int BusyTimeoutMs = SuiteDatabase::BusyTimeoutMs;
     // The Description row's database type of a Station Database.
     static constexpr int DescriptionType = 14;

@@ -73,7 +73,10 @@ QList<Table> makeTables()
                 integer(QStringLiteral("ComputerNumber")), integer(QStringLiteral("Flags")),
                 text(QStringLiteral("UserName")), text(QStringLiteral("PlayReference")),
                 text(QStringLiteral("LogReference")), text(QStringLiteral("Player")),
-                text(QStringLiteral("Hardware"))},
+                text(QStringLiteral("Hardware")),
+                // The workstation's own id of the play (see PlayQueue): a play sent again
+                // after a failure is stored once. Empty for plays logged without one.
+                text(QStringLiteral("PlayId"))},
                {}};
     t << Table{QStringLiteral("ScheduledLog"),
                {integer(QStringLiteral("ItemDay")), real8(QStringLiteral("ItemTime")),
@@ -84,6 +87,13 @@ QList<Table> makeTables()
     t << Table{QStringLiteral("StationSettings"),
                {text(QStringLiteral("SettingName")), text(QStringLiteral("SettingValue"))},
                {QStringLiteral("SettingName")}};
+    // A cart's files changed together with its record leave a journal beside them; the
+    // token of each such change is stored by the transaction that stores the record, so
+    // that a change cut off half way can be told committed or not afterwards.
+    t << Table{QStringLiteral("CartFileChanges"),
+               {text(QStringLiteral("Token")), integer(QStringLiteral("CartNumber")),
+                {QStringLiteral("ChangedAt"), QStringLiteral("BIGINT"), QStringLiteral("0")}},
+               {QStringLiteral("Token")}};
     t << ChangeTable::definition();
     t << HardwareLineStore::tables();
     return t;
@@ -106,10 +116,15 @@ const QList<Index>& indexes()
         {QStringLiteral("PlaysByDay"),
          QStringLiteral("Plays"),
          {QStringLiteral("PlayDay"), QStringLiteral("PlayTime"), QStringLiteral("CartNumber")},
-         3},
-        {QStringLiteral("PlaysByCart"), QStringLiteral("Plays"), {QStringLiteral("CartNumber"), QStringLiteral("PlayDay")}},
+         3,
+         false,
+         {}},
+        {QStringLiteral("PlaysByCart"), QStringLiteral("Plays"), {QStringLiteral("CartNumber"), QStringLiteral("PlayDay")},
+         2, false, {}},
         {QStringLiteral("ScheduledLogByTime"), QStringLiteral("ScheduledLog"),
-         {QStringLiteral("ItemDay"), QStringLiteral("ItemTime")}},
+         {QStringLiteral("ItemDay"), QStringLiteral("ItemTime")}, 2, false, {}},
+        {QStringLiteral("PlaysById"), QStringLiteral("Plays"), {QStringLiteral("PlayId")}, 6, true,
+         StationDatabase::quoted(QStringLiteral("PlayId")) + QStringLiteral(" <> ''")},
     };
     return all;
 }
@@ -152,8 +167,10 @@ QString createIndexSql(const Index& index)
     QStringList columns;
     for (const QString& c : index.columns)
         columns << StationDatabase::quoted(c);
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS ") + StationDatabase::quoted(index.name) + QStringLiteral(" ON ") +
-           StationDatabase::quoted(index.table) + " (" + columns.join(QStringLiteral(", ")) + ')';
+    return QStringLiteral("CREATE ") + (index.unique ? QStringLiteral("UNIQUE ") : QString())
+           + QStringLiteral("INDEX IF NOT EXISTS ") + StationDatabase::quoted(index.name) + QStringLiteral(" ON ")
+           + StationDatabase::quoted(index.table) + " (" + columns.join(QStringLiteral(", ")) + ')'
+           + (index.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + index.where);
 }
 
 QString dropIndexSql(const Index& index)

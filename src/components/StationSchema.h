@@ -33,6 +33,10 @@ struct Index {
     // The schema version that gave the index these columns: a database recorded as older
     // has its index of this name dropped and made anew when it is brought up to date.
     int sinceVersion = 2;
+    // A unique index over the rows the condition (an SQL expression) holds for; all rows
+    // when it is empty.
+    bool unique = false;
+    QString where;
 };
 
 const QList<Table>& tables();

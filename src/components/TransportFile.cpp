@@ -1,7 +1,8 @@
 #include "components/TransportFile.h"
 
+#include "components/WorkFiles.h"
+
 #include "core/DiagnosticLog.h"
-#include "core/TempFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -204,7 +205,7 @@ bool readEntry(zip_t* archive, const CheckedEntry& entry, Sink&& sink, QString& 
 // Extracts an entry into a new temporary file of 'folder'; answers its path, empty on failure.
 QString extractEntry(zip_t* archive, const CheckedEntry& entry, const QString& folder, QString& error)
 {
-    const QString temp = brGeneral::GetTempFile(folder, QStringLiteral("TMP"));
+    const QString temp = WorkFiles::create(folder, QStringLiteral("TMP"));
     if (temp.isEmpty()) {
         error = QStringLiteral("no temporary file could be made in '%1'").arg(folder);
         return {};

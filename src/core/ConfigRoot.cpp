@@ -1,5 +1,7 @@
 #include "core/ConfigRoot.h"
 
+#include <QFileInfo>
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -30,5 +32,9 @@ QString defaultLogFolder()
         state = QDir::homePath() + "/.local/state";
     return state + "/havrel/logs/";
 }
+
+QString unfinishedMarker() { return path() + QStringLiteral("/.unfinished"); }
+
+bool isUnfinished() { return QFileInfo::exists(unfinishedMarker()); }
 
 }  // namespace ConfigRoot

@@ -20,4 +20,10 @@ QString profilesFolder();
 // overridden, else the user's XDG state folder. Ends with "/".
 QString defaultLogFolder();
 
+// A root that is still being made, or whose making was cut off, holds this file (a
+// station is made in place, since its settings and databases name their own folders);
+// nothing should start on it.
+QString unfinishedMarker();
+bool isUnfinished();
+
 }  // namespace ConfigRoot

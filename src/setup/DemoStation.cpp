@@ -94,10 +94,13 @@ public:
     {
     }
 
+    // The station is made in place (its settings and databases name their own folders), so
+    // it is marked unfinished until its last step: a run cut off half way leaves nothing
+    // that the program or a later run takes for a station.
     bool run()
     {
-        return setUp() && fillDirectory() && openStation() && fillStation() && fillCarts() && fillPlays()
-            && finish();
+        return isNew() && markUnfinished() && setUp() && fillDirectory() && openStation() && fillStation() && fillCarts()
+            && fillPlays() && finish() && markFinished();
     }
 
 private:
@@ -113,10 +116,30 @@ private:
     }
     QString folder(const QString& name) const { return ConfigRoot::path() + '/' + name; }
 
-    bool setUp()
+    bool markUnfinished()
+    {
+        QFile marker(ConfigRoot::unfinishedMarker());
+        if (!QDir().mkpath(ConfigRoot::path()) || !marker.open(QIODevice::WriteOnly))
+            return fail("The configuration root " + ConfigRoot::path() + " cannot be written");
+        return true;
+    }
+
+    bool markFinished()
+    {
+        if (!QFile::remove(ConfigRoot::unfinishedMarker()))
+            return fail("The station in " + ConfigRoot::path() + " could not be marked finished");
+        return true;
+    }
+
+    bool isNew()
     {
         if (!SettingsProfile::available().isEmpty())
             return fail("The configuration root " + ConfigRoot::path() + " already holds a station");
+        return true;
+    }
+
+    bool setUp()
+    {
         progress(QStringLiteral("Setting up the workstation"));
         SetupWizard wizard(m_options.profile);
         wizard.load();

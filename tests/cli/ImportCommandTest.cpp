@@ -174,7 +174,10 @@ TEST_F(ImportCommandTest, AKilledImportLeavesNoHalfWrittenCart)
     const HavrelRun again = runHavrel(args);
     ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
     checkCarts(true);
-    EXPECT_TRUE(QDir(station.audioLocation).entryList({"import-*"}, QDir::Files).isEmpty());
+    // Every work file a killed run made: the converter's hidden one beside each work file too.
+    const QStringList left = QDir(station.audioLocation)
+                                 .entryList({"*import-*"}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
 }
 
 // --watch imports a file once it has stopped growing, moves it, sets a broken one aside with

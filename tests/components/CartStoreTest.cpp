@@ -14,6 +14,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -505,13 +506,21 @@ TEST_F(CartStoreTest, APlayLoggedWhileAudioIsImportedOrWrittenIsKept)
         cartWithAudio(5, sineWav(200));
         const int playsBefore = stored(5).PlayCount;
         const QDateTime when(QDate(2024, 5, 6), QTime(10, 30));
-        // The other workstation commits its play once the new audio is in place, while
-        // the store is still to write the record.
-        PlayBeingLogged play(path("data/Havrel3.mdb"), 5, when, [&] { return readFile(audio1 + "/5.wav") == newAudio; });
+        // The other workstation holds the cart for a while with its play written; the store
+        // waits for it before it touches the cart's files, then writes its own fields.
+        std::atomic<bool> placedEarly = false;
+        QElapsedTimer holding;
+        holding.start();
+        PlayBeingLogged play(path("data/Havrel3.mdb"), 5, when, [&] {
+            if (readFile(audio1 + "/5.wav") == newAudio)
+                placedEarly = true;
+            return holding.elapsed() > 500;
+        });
         ASSERT_EQ(play.held(), QString());
         EXPECT_EQ(c.replaceAudio(), 0) << brGeneral::currentError().description.toStdString();
         play.release();
 
+        EXPECT_FALSE(placedEarly) << "the new audio was put in place before the store held the cart";
         const CartRecord after = stored(5);
         EXPECT_EQ(readFile(after.FileName), newAudio);
         EXPECT_NEAR(after.Length, 0.4, 0.001);
@@ -521,3 +530,25 @@ TEST_F(CartStoreTest, APlayLoggedWhileAudioIsImportedOrWrittenIsKept)
     }
 }
 
+// A journal lies in a shared folder; one that names a file outside the Reredurid's locations
+// (written by mistake or by someone with a grudge) is left as it is and removes nothing.
+TEST_F(CartStoreTest, AJournalNamingAFileOutsideTheLocationsIsLeftAndRemovesNothing)
+{
+    cartWithAudio(6, sineWav(100));
+    writeFile(path("outside.txt"), "precious");
+    const QString journal = audio1 + "/.pending/6-0123456789abcdef0123456789abcdef.journal";
+    for (const QString& named : {path("outside.txt"), QString("../outside.txt")}) {
+        SCOPED_TRACE(named.toStdString());
+        QDir().mkpath(audio1 + "/.pending");
+        // Rolled back, it would remove a placed file whose staged copy is gone.
+        writeFile(journal, QStringLiteral("{\"cart\":6,\"token\":\"0123456789abcdef0123456789abcdef\",\"entries\":"
+                                          "[{\"final\":\"%1\",\"staged\":\"gone.TMP\",\"backup\":\".x.old\","
+                                          "\"hadOld\":false}]}")
+                               .arg(named)
+                               .toUtf8());
+        store->settleCutOffChanges();
+        EXPECT_EQ(store->saveCart(6, [](CartRecord& r) { r.Description = "Changed"; }), 0);
+        EXPECT_EQ(readFile(path("outside.txt")), "precious");
+        EXPECT_TRUE(QFileInfo::exists(journal));
+    }
+}

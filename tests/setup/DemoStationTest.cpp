@@ -20,9 +20,13 @@
 #include "reports/Report_FN.h"
 #include "setup/DemoStation.h"
 #include "support/ScriptedComponentDialogs.h"
+#include "support/HavrelProgram.h"
 #include "support/TestEnvironment.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QMap>
 
 #include <cmath>
@@ -213,6 +217,38 @@ TEST_F(DemoStationTest, AccountLogonNeedsTheProfileSettingAndAMatchingUser)
     ASSERT_TRUE(profile.save());
     EXPECT_FALSE(directory.logonAsSystemUser());  // no user of the account's name
     EXPECT_FALSE(directory.currentUser().has_value());
+}
+
+// A station whose making is cut off stays marked unfinished, and the program refuses to
+// start on it rather than on half a station.
+TEST_F(DemoStationTest, AStationWhoseMakingWasCutOffIsNeverStartedOn)
+{
+    const QString root = path("station");
+    QProcess making;
+    making.start(havrelProgram(), {"demo-station", root, "--carts", "40", "--days", "3"});
+    ASSERT_TRUE(making.waitForStarted());
+    // Killed once its profile is written and its carts are being made.
+    QByteArray out;
+    const auto cartsMade = [&] {
+        return QDir(root + "/reredurid").entryList(QDir::Files).size();
+    };
+    while (making.state() == QProcess::Running && cartsMade() < 2) {
+        making.waitForFinished(20);
+        out += making.readAllStandardOutput();
+    }
+    killHavrel(making);
+    ASSERT_FALSE(out.contains("Demo station ready")) << "made before it could be cut off";
+    ASSERT_TRUE(QFileInfo::exists(root + "/profiles"));
+
+    qputenv("HAVREL_CONFIG_ROOT", QFile::encodeName(root));
+    EXPECT_TRUE(ConfigRoot::isUnfinished());
+    ScriptedComponentDialogs dialogs;
+    StartupContext context;
+    context.dialogs = &dialogs;
+    context.screenHeight = 768;
+    HavrelComponents components;
+    EXPECT_FALSE(Havrel3_Common_FN::InitialiseHavrel(components, context, Havrel3_Common_FN::kProgramKey, false));
+    EXPECT_FALSE(components.playoutAudio) << "nothing of the half-made station was opened";
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -28,4 +32,35 @@ HavrelRun runHavrel(const QStringList& arguments, int timeoutMs)
     run.out = QString::fromUtf8(p.readAllStandardOutput());
     run.err = QString::fromUtf8(p.readAllStandardError());
     return run;
+}
+
+bool startHavrel(QProcess& process, const QStringList& arguments, const QString& faultPoint, QString* why)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!faultPoint.isEmpty())
+        env.insert(QStringLiteral("HAVREL_FAULT_POINT"), faultPoint);
+    process.setProcessEnvironment(env);
+    process.start(havrelProgram(), arguments);
+    if (!process.waitForStarted())
+        return false;
+    if (faultPoint.isEmpty())
+        return true;
+    const QByteArray stopped = QByteArray("havrel: stopped at ") + faultPoint.toUtf8();
+    QByteArray err;
+    QDeadlineTimer deadline(60000);
+    while (!err.contains(stopped) && !deadline.hasExpired() && process.state() == QProcess::Running) {
+        process.waitForReadyRead(200);
+        err += process.readAllStandardError();
+    }
+    if (err.contains(stopped))
+        return true;
+    if (why)
+        *why = QString::fromUtf8(err + process.readAllStandardOutput());
+    return false;
+}
+
+void killHavrel(QProcess& process)
+{
+    ::kill(pid_t(process.processId()), SIGKILL);
+    process.waitForFinished();
 }

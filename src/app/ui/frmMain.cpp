@@ -1,4 +1,5 @@
 #include "app/ui/frmMain.h"
+#include "app/ui/PlaysWaitingLabel.h"
 
 #include "app/DeferredCodecCheck.h"
 #include "core/DiagnosticLog.h"
@@ -259,6 +260,8 @@ bool frmMain::Load()
         }
         connectDirectory();  // 9
         m_components.watchChanges();
+        if (m_components.playQueue)
+            statusBar()->addPermanentWidget(new PlaysWaitingLabel(*m_components.playQueue, statusBar()));
 
         setSplashCaption(QStringLiteral("Positioning Main Window"));  // 10
         placeOnScreen();

@@ -86,6 +86,7 @@ int main(int argc, char** argv)
 
     QtPrompter prompter;
     setPrompter(&prompter);
+
     QtComponentDialogs dialogs;
     frmMain mainWindow(dialogs);
     dialogs.setParent(&mainWindow);
