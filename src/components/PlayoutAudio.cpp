@@ -89,6 +89,28 @@ int PlayoutAudio::writeCart(const CartRecord& record)
     });
 }
 
+int PlayoutAudio::beginCartChange(int number, StationTransaction& transaction) const
+{
+    if (const int r = m_playout->beginCall())
+        return r;
+    if (const int r = checkCartNumber(number))
+        return r;
+    return transaction.begin();
+}
+
+int PlayoutAudio::commitWithFiles(int number, StationTransaction& transaction, const CartFiles* files,
+                                  const CartRecord& record) const
+{
+    bool placed = false;
+    if (files) {
+        if (const int r = placeFiles(number, *files, record, placed))
+            return r;
+    }
+    if (const int r = transaction.commit())
+        return placed ? afterFailedCommit(*files, r) : r;
+    return 0;
+}
+
 int PlayoutAudio::holdCartRow(int number, bool& added) const
 {
     const StationDatabase& db = m_playout->database();
@@ -144,15 +166,11 @@ int PlayoutAudio::afterFailedCommit(const CartFiles& files, int failure) const
 
 int PlayoutAudio::changeCart(int number, const CartChange& change, CartRecord* stored, const CartFiles* files)
 {
-    if (const int r = m_playout->beginCall())
-        return r;
-    if (const int r = checkCartNumber(number))
+    StationTransaction transaction(m_playout->database());
+    if (const int r = beginCartChange(number, transaction))
         return r;
     const StationDatabase& db = m_playout->database();
     const QString what = QStringLiteral("store cart %1").arg(number);
-    StationTransaction transaction(db);
-    if (const int r = transaction.begin())
-        return r;
     bool added = false;
     if (const int r = holdCartRow(number, added))
         return r;
@@ -197,14 +215,9 @@ int PlayoutAudio::changeCart(int number, const CartChange& change, CartRecord* s
             return db.lastErrorNumber();
     }
     query.finish();
-    bool placed = false;
-    if (files) {
-        if (const int r = placeFiles(number, *files, record, placed))
-            return r;
-    }
     transaction.publish(added ? StationChanges::cartAdded() : StationChanges::cartChanged(), number);
-    if (const int r = transaction.commit())
-        return placed ? afterFailedCommit(*files, r) : r;
+    if (const int r = commitWithFiles(number, transaction, files, record))
+        return r;
     if (stored)
         *stored = std::move(record);
     return 0;
@@ -212,14 +225,10 @@ int PlayoutAudio::changeCart(int number, const CartChange& change, CartRecord* s
 
 int PlayoutAudio::deleteCart(int number, const CartFiles* files)
 {
-    if (const int r = m_playout->beginCall())
-        return r;
-    if (const int r = checkCartNumber(number))
+    StationTransaction transaction(m_playout->database());
+    if (const int r = beginCartChange(number, transaction))
         return r;
     const StationDatabase& db = m_playout->database();
-    StationTransaction transaction(db);
-    if (const int r = transaction.begin())
-        return r;
     // The record as it is (its files go with it); a damaged one is deleted all the same,
     // its files left where they are.
     CartRecord record;
@@ -240,26 +249,15 @@ int PlayoutAudio::deleteCart(int number, const CartFiles* files)
     if (query.numRowsAffected() > 0)
         transaction.publish(StationChanges::cartDeleted(), number);
     query.finish();
-    bool placed = false;
-    if (files) {
-        if (const int r = placeFiles(number, *files, record, placed))
-            return r;
-    }
-    if (const int r = transaction.commit())
-        return placed ? afterFailedCommit(*files, r) : r;
-    return 0;
+    return commitWithFiles(number, transaction, files, record);
 }
 
 int PlayoutAudio::holdCart(int number, const std::function<bool()>& work)
 {
-    if (const int r = m_playout->beginCall())
-        return r;
-    if (const int r = checkCartNumber(number))
+    StationTransaction transaction(m_playout->database());
+    if (const int r = beginCartChange(number, transaction))
         return r;
     const StationDatabase& db = m_playout->database();
-    StationTransaction transaction(db);
-    if (const int r = transaction.begin())
-        return r;
     bool added = false;
     if (const int r = holdCartRow(number, added))
         return r;

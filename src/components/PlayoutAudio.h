@@ -10,6 +10,7 @@
 #include <optional>
 
 class AudioSettings;
+class StationTransaction;
 
 // The audio side of the Station Database: carts.
 class PlayoutAudio {
@@ -83,6 +84,11 @@ private:
     // The stored record of a valid cart number, inside or outside a transaction; with
     // 'forChange' its rows stay locked for the transaction. 0, NoSuchCart or a failure.
     int readStoredCart(int number, bool forChange, CartRecord& record) const;
+    // The start of a change of one cart: a valid number, its transaction begun.
+    int beginCartChange(int number, StationTransaction& transaction) const;
+    // The end of it: the files placed (when there are any), then the commit.
+    int commitWithFiles(int number, StationTransaction& transaction, const CartFiles* files,
+                        const CartRecord& record) const;
     // Inside a transaction: holds the cart's row for this transaction (adding an empty row
     // for a cart not stored yet, so that its lock holds a new cart too; 'added' says so).
     int holdCartRow(int number, bool& added) const;

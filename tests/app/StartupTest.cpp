@@ -97,6 +97,7 @@ TEST_F(StartupTest, FreshConfigurationRootWalksTheFirstStartAndLogsEveryStepInOr
                               "Creating Playout Interface (Audio)",
                               "Playout Audio: no Station Database, carts are not available",
                               "Creating Playout Interface (Logging)",
+                              "Opening the queue of plays",
                               "Finished OK",
                           }));
     // The steps sit one level under the routine's first line; the last line comes back out.

@@ -52,6 +52,15 @@ protected:
         audio = std::make_unique<PlayoutAudio>(playout);
     }
 
+    // The program's start-up on the station of the configuration root, nobody at the keyboard.
+    static bool startOnStation(HavrelComponents& components, ScriptedComponentDialogs& dialogs)
+    {
+        StartupContext context;
+        context.dialogs = &dialogs;
+        context.screenHeight = 768;
+        return Havrel3_Common_FN::InitialiseHavrel(components, context, Havrel3_Common_FN::kProgramKey, false);
+    }
+
     std::shared_ptr<PlayoutInterface> playout;
     std::unique_ptr<PlayoutAudio> audio;
 };
@@ -82,11 +91,8 @@ TEST_F(DemoStationTest, MakesAStationTheProgramStartsOnWithTheAccountLoggedOn)
     EXPECT_FALSE(DemoStation::make(options).ok);
 
     ScriptedComponentDialogs dialogs;
-    StartupContext context;
-    context.dialogs = &dialogs;
-    context.screenHeight = 768;
     HavrelComponents components;
-    ASSERT_TRUE(Havrel3_Common_FN::InitialiseHavrel(components, context, Havrel3_Common_FN::kProgramKey, false));
+    ASSERT_TRUE(startOnStation(components, dialogs));
 
     const PlayoutAudio& audio = *components.playoutAudio;
     const QList<int> carts = audio.cartNumbers(1, 99999);
@@ -243,11 +249,8 @@ TEST_F(DemoStationTest, AStationWhoseMakingWasCutOffIsNeverStartedOn)
     qputenv("HAVREL_CONFIG_ROOT", QFile::encodeName(root));
     EXPECT_TRUE(ConfigRoot::isUnfinished());
     ScriptedComponentDialogs dialogs;
-    StartupContext context;
-    context.dialogs = &dialogs;
-    context.screenHeight = 768;
     HavrelComponents components;
-    EXPECT_FALSE(Havrel3_Common_FN::InitialiseHavrel(components, context, Havrel3_Common_FN::kProgramKey, false));
+    EXPECT_FALSE(startOnStation(components, dialogs));
     EXPECT_FALSE(components.playoutAudio) << "nothing of the half-made station was opened";
 }
 

@@ -86,7 +86,6 @@ int main(int argc, char** argv)
 
     QtPrompter prompter;
     setPrompter(&prompter);
-
     QtComponentDialogs dialogs;
     frmMain mainWindow(dialogs);
     dialogs.setParent(&mainWindow);
