@@ -1,7 +1,7 @@
 #include "players/CartPlayer.h"
 
 #include "components/DayNumber.h"
-#include "components/PlayoutLogging.h"
+#include "components/PlayQueue.h"
 #include "components/audio/AudioEngine.h"
 #include "components/audio/AudioVoice.h"
 #include "components/hardware/CartCues.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 class AudioVoice;
-class PlayoutLogging;
+class PlayQueue;
 namespace Hardware3_FN {
 class LineTable;
 }
@@ -23,7 +23,9 @@ class LineTable;
 // What every cart player shares: where plays are logged, the lines it drives, and who
 // and where plays are logged as.
 struct PlayerServices {
-    PlayoutLogging* logging = nullptr;     // none: plays are not logged
+    // The workstation's queue of plays (never waits on the Station Database); none: plays
+    // are not logged.
+    PlayQueue* logging = nullptr;
     Hardware3_FN::LineTable* lines = nullptr;  // none: no lines driven
     int computerNumber = 0;                // this workstation among the station's computers
     std::function<QString()> user;         // the user logged on now

@@ -4,7 +4,7 @@
 #include "components/DirectoryInterface.h"
 #include "components/HavrelComponents.h"
 #include "components/PlayoutGeneral.h"
-#include "components/PlayoutLogging.h"
+#include "components/PlayQueue.h"
 #include "components/hardware/HardwareLineStore.h"
 #include "components/hardware/HardwareSetup.h"
 #include "components/hardware/HardwareTicker.h"
@@ -30,7 +30,7 @@ PlayerStation::~PlayerStation() = default;
 PlayerServices PlayerStation::services()
 {
     PlayerServices services;
-    services.logging = m_components.playoutLogging.get();
+    services.logging = m_components.playQueue.get();
     services.lines = &m_lines;
     services.computerNumber = m_computerNumber;
     HavrelComponents* components = &m_components;

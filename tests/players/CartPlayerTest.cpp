@@ -1,5 +1,7 @@
 #include "components/DayNumber.h"
 #include "components/PlayoutInterface.h"
+#include "components/PlayQueue.h"
+#include "support/CartHeldElsewhere.h"
 #include "components/PlayoutLogging.h"
 #include "components/audio/AudioEngine.h"
 #include "components/hardware/Hardware3_FN.h"
@@ -28,13 +30,16 @@ protected:
         playout = std::make_shared<PlayoutInterface>();
         ASSERT_EQ(playout->openStationFile(path("data/Havrel3.mdb"), true), 0);
         logging = std::make_unique<PlayoutLogging>(playout);
+        queue = std::make_unique<PlayQueue>(path("PlaysWaiting.db"));
+        ASSERT_TRUE(queue->open()) << queue->lastError().toStdString();
+        queue->start(PlayQueue::stationOf(*playout));
         lines.setCard(1, 10, nullptr);
         lines.defineLine(5, Hardware3_FN::LineDefinition{"On air", 0, Hardware3_FN::LineTrigger{4, {1, 2, 0, 0}}});
         configuration.setNumberPlayers(3);
         for (int n = 1; n <= 3; ++n)
             configuration.player(n).device = "null";
         PlayerServices services;
-        services.logging = logging.get();
+        services.logging = queue.get();
         services.lines = &lines;
         services.computerNumber = 4;
         services.user = [] { return QStringLiteral("jane"); };
@@ -46,6 +51,7 @@ protected:
     void TearDown() override
     {
         players.reset();
+        queue.reset();
         logging.reset();
         playout.reset();
         HavrelTest::TearDown();
@@ -105,6 +111,7 @@ protected:
 
     std::shared_ptr<PlayoutInterface> playout;
     std::unique_ptr<PlayoutLogging> logging;
+    std::unique_ptr<PlayQueue> queue;
     Hardware3_FN::LineTable lines;
     AudioPlayers configuration;
     std::unique_ptr<CartPlayers> players;
@@ -193,6 +200,7 @@ TEST_F(CartPlayerTest, ThePlayedDurationLeavesOutThePause)
     const qint64 stoppedAt = player.position();
     player.stop();
 
+    ASSERT_TRUE(queue->waitUntilStored(10000)) << "the plays reach the Station Database";
     const QList<PlayRecord> plays = logging->playsOfDay(DayNumber::fromDate(QDate::currentDate()));
     ASSERT_EQ(plays.size(), 2);
     std::vector<double> durations{plays[0].PlayedDuration, plays[1].PlayedDuration};
@@ -200,6 +208,27 @@ TEST_F(CartPlayerTest, ThePlayedDurationLeavesOutThePause)
     EXPECT_NEAR(durations[1], 1.0, 1e-3) << "the cart's second, not the time it stood paused";
     EXPECT_NEAR(durations[0], double(stoppedAt) / kRate, 0.1) << "the stopped play, its pause left out";
     EXPECT_LT(durations[0], 0.75);
+}
+
+// Another workstation holding the Station Database never holds up a player: the play it
+// logs waits in the workstation's queue and is stored once the database is free.
+TEST_F(CartPlayerTest, APlayLoggedWhileTheStationDatabaseIsHeldWaitsInTheQueue)
+{
+    CartPlayer& player = *players->player(1);
+    ASSERT_TRUE(player.load({cart(13, 0.5)}));
+    {
+        CartHeldElsewhere held(path("data/Havrel3.mdb"), false, 13);
+        ASSERT_TRUE(held.held()) << held.error().toStdString();
+        player.play();
+        ASSERT_TRUE(waitForEvent(1, PlayerEvent::Ended));
+        EXPECT_EQ(queue->waiting(), 1) << "the play is kept on this workstation";
+        EXPECT_TRUE(logging->playsOfDay(DayNumber::fromDate(QDate::currentDate())).isEmpty());
+    }
+    ASSERT_TRUE(queue->waitUntilStored(30000));
+    const QList<PlayRecord> plays = logging->playsOfDay(DayNumber::fromDate(QDate::currentDate()));
+    ASSERT_EQ(plays.size(), 1);
+    EXPECT_EQ(plays[0].CartNumber, 13);
+    EXPECT_FALSE(plays[0].PlayId.isEmpty());
 }
 
 TEST_F(CartPlayerTest, ACartWhoseAudioCannotBeOpenedIsPassedOverAtLoad)
@@ -245,6 +274,7 @@ TEST_F(CartPlayerTest, EachEndedPlayIsLoggedAndTheStateLineFollowsThePlayer)
     EXPECT_FALSE(lines.state(5).on);
     EXPECT_EQ(player.state(), PlayerEvent::Loaded);
 
+    ASSERT_TRUE(queue->waitUntilStored(10000)) << "the plays reach the Station Database";
     const QList<PlayRecord> plays = logging->playsOfDay(DayNumber::fromDate(QDate::currentDate()));
     ASSERT_EQ(plays.size(), 1);
     EXPECT_EQ(plays[0].CartNumber, 7);
