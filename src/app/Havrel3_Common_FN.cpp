@@ -140,12 +140,11 @@ bool Initialiser::run()
     if (!stationDatabaseUsable())
         return !finish(QStringLiteral("Finished without the Station Database"));
     // A change of a cart's files that a killed run left half done is rolled forward or
-    // back before anything reads the carts; the work files such runs left are removed.
-    if (m_c.playoutAudio->playout().hasStationDatabase()) {
-        CartStore store(*m_c.reredurid, *m_c.playoutAudio);
-        store.settleCutOffChanges();
-        store.removeStrayWorkFiles();
-    }
+    // back before anything reads the carts (only the locations' small journal folders are
+    // read; the work files such runs left are removed by the next import, which reads the
+    // whole folders).
+    if (m_c.playoutAudio->playout().hasStationDatabase())
+        CartStore(*m_c.reredurid, *m_c.playoutAudio).settleCutOffChanges();
     return !finish(QStringLiteral("Finished OK"));
 }
 
