@@ -154,7 +154,6 @@ QString parse(const QStringList& args, Request& r)
     return {};
 }
 
-// The operation over the audio; 'error' set when it failed.
 // The lengths before and after an edit (seconds) and where it moved the audio (frames at
 // 'rate'), so a cart's markers follow it.
 struct EditOutcome {
@@ -164,7 +163,8 @@ struct EditOutcome {
     ChangedSpans moved;
 };
 
-// 'moved' receives where the operation moved the audio.
+// The operation over the audio; 'error' set when it failed, 'moved' receives where it
+// moved the audio.
 AudioVersion process(const Request& r, const AudioVersion& audio, QString& error, ChangedSpans& moved)
 {
     using namespace AudioProcessing;

@@ -2,7 +2,9 @@
 
 #include "components/RiffReader.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -79,11 +81,16 @@ private:
 
 namespace {
 
-// The system's reason a write failed, named as it is (a full disk says so).
+// The system's reason a write failed, named as it is: a write cut short sets no error of the
+// file's own ("Unknown error"), so the reason comes from the system, and a disk with no room
+// left says so.
 QString writeFailure(const QSaveFile& file, int savedErrno)
 {
     if (savedErrno != 0)
         return QString::fromLocal8Bit(std::strerror(savedErrno));
+    const QStorageInfo disk(QFileInfo(file.fileName()).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() == 0)
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
     return file.errorString();
 }
 

@@ -11,7 +11,10 @@
 #include "support/TestEnvironment.h"
 #include "editor/WavFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <functional>
@@ -199,6 +202,25 @@ TEST_F(EditCommandTest, A24BitFileKeepsItsPrecisionDepthAndChunks)
         }
         EXPECT_LE(largest, c.largestError) << "as close as the depth written allows";
     }
+}
+
+TEST_F(EditCommandTest, AFullDiskIsNamedAndTheFileKeptAsItWas)
+{
+    // A file system of 64 KB holding a file of 48 KB: the edited copy beside it cannot fit.
+    const QString disk = path("small-disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disk}) != 0)
+        GTEST_SKIP() << "no small file system can be mounted here (it takes root)";
+    const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {disk}); });
+    std::vector<qint32> tone(3 * 8000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = qint32(8000 * std::sin(double(i) / 10));
+    const QString file = writeFile(disk + "/tone.wav", WavFixture::wav(tone, 1, 8000, 16));
+    const QByteArray before = readFile(file);
+    const HavrelRun r = havrel({file, "--amplify", "50"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("No space left on device")) << r.err.toStdString();
+    EXPECT_EQ(readFile(file), before);
 }
 
 // A cart on a prepared station: its audio and markers change together.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <random>
