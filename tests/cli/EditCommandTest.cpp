@@ -177,8 +177,9 @@ TEST_F(EditCommandTest, A24BitFileKeepsItsPrecisionDepthAndChunks)
         double largestError;  // in steps of the depth written
     };
     const Case cases[] = {
-        {{"--normalise", "100"}, 8388608.0 / peak, 24, 0.6},
-        {{"--amplify", "300"}, 3.0, 24, 0.6},
+        // The gain is applied in float: within a step of the exact value.
+        {{"--normalise", "100"}, 8388608.0 / peak, 24, 1.0},
+        {{"--amplify", "300"}, 3.0, 24, 1.0},
         // A lower depth chosen: rounded with dither (a step of noise at most).
         {{"--normalise", "100", "--bits", "16"}, 8388608.0 / peak, 16, 1.5},
     };

@@ -201,7 +201,7 @@ TEST_F(AudioEditCommandsTest, InsertSilenceGoesInAtTheCursorAndReplacesARangeSel
     };
     const Case cases[] = {
         {"no range: at the cursor, not where an empty selection sits", 0, 0, kRate, kRate, 0},
-        {"a range: the silence takes its place", kRate / 2, kRate, kRate + 100, kRate / 2, kRate / 2},
+        {"a range: the silence takes its place", kRate / 2, kRate / 2 + kRate / 4, kRate + 100, kRate / 2, kRate / 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -885,6 +885,7 @@ TEST_F(frmVelvetEditTest, AudioCommandsEditTheWaveformMarkTheCartEditedAndKeepTh
     frmVelvetEdit* editor = open(w, 103);
     ASSERT_NE(editor, nullptr);
     ASSERT_NO_FATAL_FAILURE(waitForAudio(*editor));
+    uncover(editor);
     struct Key {
         const char* key;
         const char* tip;
@@ -942,6 +943,7 @@ TEST_F(frmVelvetEditTest, CopyToCartMakesTheSelectionAnotherCartsAudioInOneChang
     frmVelvetEdit* editor = open(w, 101);
     ASSERT_NE(editor, nullptr);
     waitForAudio(editor);
+    uncover(editor);
     const qint64 rate = editor->editor->sampleRate();
     EXPECT_FALSE(editor->audioAction("copytocart")->isEnabled()) << "nothing selected";
     editor->editor->setSelection(10 * rate, 20 * rate);
@@ -982,6 +984,7 @@ TEST_F(frmVelvetEditTest, CopyToCartRefusesCartsThisWorkstationMayNotWriteOrAnEd
     frmVelvetEdit* editor = open(w, 101);
     ASSERT_NE(editor, nullptr);
     waitForAudio(editor);
+    uncover(editor);
     ASSERT_NE(open(w, 102), nullptr);
     w.components().playoutGeneral->setCartNumberRange(101, 104);
     const qint64 rate = editor->editor->sampleRate();
@@ -1103,6 +1106,7 @@ TEST_F(frmVelvetEditTest, AnotherCartsWholeAudioGoesInAtTheCursor)
     frmVelvetEdit* editor = open(w, 101);
     ASSERT_NE(editor, nullptr);
     waitForAudio(editor);
+    uncover(editor);
     const qint64 rate = editor->editor->sampleRate();
     editor->editor->setPosition(30 * rate);
 
@@ -1294,10 +1298,12 @@ TEST_F(frmVelvetEditTest, AudioCommandsWaitWhileTheWaveformIsCovered)
     EXPECT_EQ(editor->editor->length(), 60 * rate);
 
     uncover(editor);
+    editor->editor->setSelection(rate, 2 * rate);  // the click on the cover set the cursor
     ASSERT_TRUE(editor->audioAction("delete")->isEnabled());
     editor->audioAction("delete")->trigger();
     waitForProcess(editor);
     EXPECT_EQ(editor->editor->length(), 59 * rate);
+    prompts.answer(PromptAnswer::No);
 }
 
 TEST_F(frmVelvetEditTest, MarkersMoveWithTheAudioAnEditMovesAndAnUntickedLoopKeepsItsTexts)
@@ -1326,6 +1332,7 @@ TEST_F(frmVelvetEditTest, MarkersMoveWithTheAudioAnEditMovesAndAnUntickedLoopKee
     editor->audioAction("undo")->trigger();
     EXPECT_EQ(editor->mtxtIntroEnd->text(), "00:00:03.00");
     EXPECT_EQ(editor->mtxtExtro->text(), "00:00:50.00");
+    prompts.answer(PromptAnswer::No);  // the loop ticked and unticked is a change of the details
 }
 
 TEST_F(frmVelvetEditTest, UndoingBackToTheStoredAudioSavesTheDetailsOnly)
