@@ -11,6 +11,8 @@
 #include "editor/MarkersAfterEdit.h"
 #include "editor/StreamedGain.h"
 #include "editor/TransformParameters.h"
+#include "editor/WavFileWriter.h"
+#include "components/AudioDecoder.h"
 
 #include <QFileInfo>
 #include <QFile>
@@ -22,7 +24,8 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: havrel edit (--cart N | FILE) [--start S --end S] OPERATION [--output FILE] [--profile NAME]\n\n"
+    "Usage: havrel edit (--cart N | FILE) [--start S --end S] OPERATION [--output FILE] [--bits 16|24]\n"
+    "                   [--allow-empty] [--profile NAME]\n\n"
     "Changes the audio of a cart or a WAV file as the cart editor's commands do, over the\n"
     "range --start .. --end (seconds) or the whole audio. OPERATION is one of:\n"
     "  --normalise PCT              the highest peak to PCT% of full scale (1 .. 100)\n"
@@ -34,8 +37,11 @@ const char* const kUsage =
     "                               shorter than REL ms count as silence\n"
     "  --stretch SECONDS            the range made SECONDS long; --preserve-pitch keeps its pitch\n"
     "A cart is written in one step with its markers kept within the new length, and only where\n"
-    "this workstation may write. A FILE is rewritten in place as 16-bit WAV unless --output\n"
-    "names another file (needed when FILE is not a WAV file).\n";
+    "this workstation may write. A FILE is rewritten in place as WAV unless --output names\n"
+    "another file (needed when FILE is not a WAV file). The audio keeps the source's depth\n"
+    "(24-bit stays 24-bit) and its bext and cart chunks; --bits 16 writes 16 bits, dithered.\n"
+    "A range must hold at least one sample. An edit that would leave no audio is refused\n"
+    "unless --allow-empty is given.\n";
 
 int wrongUsage(QTextStream& err, const QString& why)
 {
@@ -59,6 +65,8 @@ struct Request {
     double value = 0;
     double attack = 0, release = 0;
     bool preservePitch = false;
+    bool allowEmpty = false;
+    int bits = 0;  // 0: the source's depth
 };
 
 // Reads the options; an empty answer when they are usable, else why not.
@@ -81,6 +89,15 @@ QString parse(const QStringList& args, Request& r)
             r.file = a;
         } else if (name == "preserve-pitch") {
             r.preservePitch = true;
+        } else if (name == "allow-empty") {
+            r.allowEmpty = true;
+        } else if (name == "bits") {
+            if (!hasValue)
+                return a + " needs a value";
+            const QString v = args[++i];
+            if (v != "16" && v != "24")
+                return "--bits takes 16 or 24, not '" + v + "'";
+            r.bits = v.toInt();
         } else if (kPlain.contains(name) || kValued.contains(name)) {
             if (!r.operation.isEmpty())
                 return "give one operation (--" + r.operation + " and " + a + ")";
@@ -137,8 +154,18 @@ QString parse(const QStringList& args, Request& r)
     return {};
 }
 
-// The operation over the audio; 'error' set when it failed.
-AudioVersion process(const Request& r, const AudioVersion& audio, QString& error)
+// The lengths before and after an edit (seconds) and where it moved the audio (frames at
+// 'rate'), so a cart's markers follow it.
+struct EditOutcome {
+    double oldLength = 0;
+    double newLength = 0;
+    int rate = 0;
+    ChangedSpans moved;
+};
+
+// The operation over the audio; 'error' set when it failed, 'moved' receives where it
+// moved the audio.
+AudioVersion process(const Request& r, const AudioVersion& audio, QString& error, ChangedSpans& moved)
 {
     using namespace AudioProcessing;
     Range range;
@@ -163,18 +190,37 @@ AudioVersion process(const Request& r, const AudioVersion& audio, QString& error
         return fadeOut(audio, range, AllChannels, control);
     if (r.operation == "reverse")
         return reverse(audio, range, AllChannels, control);
-    if (r.operation == "delete-silence")
-        return deleteSilence(audio, range, r.value, r.attack, r.release, control);
+    if (r.operation == "delete-silence") {
+        std::vector<Range> gone;
+        const AudioVersion trimmed = deleteSilence(audio, range, r.value, r.attack, r.release, control, &gone);
+        for (auto it = gone.rbegin(); it != gone.rend(); ++it)
+            moved.push_back({it->from, it->to, it->from, false});
+        return trimmed;
+    }
     const double current = double(range.to - range.from) / audio.sampleRate();
     if (r.value > TransformParameters::kMaximumStretch * current) {
         error = "the audio cannot be stretched to more than 4 times its length";
         return {};
     }
-    return timeStretch(audio, range, std::llround(r.value * audio.sampleRate()), r.preservePitch, control, error);
+    const qint64 frames = std::llround(r.value * audio.sampleRate());
+    moved.push_back({range.from, range.to, range.from + frames, true});
+    return timeStretch(audio, range, frames, r.preservePitch, control, error);
 }
 
-// Opens and processes a file; false with 'error'.
-bool edited(const Request& r, const QString& source, AudioVersion& before, AudioVersion& after, QString& error)
+// How the result is written: the source's depth unless --bits chose another (a lower one
+// dithered), with the source's description chunks.
+WavFileWriter::Output outputFor(const Request& r, WavFileWriter::Output source)
+{
+    if (r.bits != 0) {
+        source.dither = r.bits < source.bits;
+        source.bits = r.bits;
+    }
+    return source;
+}
+
+// Opens and processes a file; false with 'error'. 'output' receives how to write it.
+bool edited(const Request& r, const QString& source, AudioVersion& before, AudioVersion& after,
+            WavFileWriter::Output& output, ChangedSpans& moved, QString& error)
 {
     AudioDocument document;
     if (!document.open(source) || !document.waitForLoaded(24 * 3600 * 1000)) {
@@ -182,12 +228,32 @@ bool edited(const Request& r, const QString& source, AudioVersion& before, Audio
         return false;
     }
     before = document.current();
-    after = process(r, before, error);
+    output = outputFor(r, document.sourceOutput());
+    after = process(r, before, error, moved);
     if (after.isNull() && error.isEmpty())
         error = "changing the audio: the change could not be made";
     else if (after.isNull())
         error = "changing the audio: " + error;
+    else if (after.frames() == 0 && before.frames() > 0 && !r.allowEmpty) {
+        error = "changing the audio: the edit would leave no audio (give --allow-empty to allow that)";
+        return false;
+    }
     return !after.isNull();
+}
+
+// Why the range cannot be used with the source's audio (it holds no whole sample at the
+// source's rate, so it would read as no range: the whole audio); empty when it can.
+QString rangeRefusal(const Request& r, const QString& source)
+{
+    if (r.start < 0)
+        return {};
+    AudioCodec::Decoder decoder;
+    if (!decoder.open(source))
+        return {};  // reading the audio fails later with its own reason
+    const int rate = decoder.outputRate();
+    if (std::llround(r.end * rate) > std::llround(r.start * rate))
+        return {};
+    return QStringLiteral("--start %1 --end %2 holds less than one sample at %3 Hz").arg(r.start).arg(r.end).arg(rate);
 }
 
 // Normalising changes one gain: measured in one pass over the file, then written in a
@@ -196,8 +262,7 @@ bool isStreamed(const Request& r) { return r.operation == "normalise" || r.opera
 
 // Writes the edited audio of 'source' to 'target'; the lengths before and after in seconds.
 // False with 'error'.
-bool writeEdited(const Request& r, const QString& source, const QString& target, double& oldLength, double& newLength,
-                 QString& error)
+bool writeEdited(const Request& r, const QString& source, const QString& target, EditOutcome& outcome, QString& error)
 {
     if (isStreamed(r)) {
         const StreamedGain::SecondsRange range{r.start, r.end};
@@ -210,34 +275,43 @@ bool writeEdited(const Request& r, const QString& source, const QString& target,
             error = "reading the audio file " + source + ": " + error;
             return false;
         }
-        if (!StreamedGain::writeWithGain(source, range, gain, target, frames, error)) {
+        AudioCodec::Decoder header;
+        WavFileWriter::Output output;
+        if (header.open(source))
+            output.bits = WavFileWriter::depthFor(header.info().bitsPerSample);
+        output.chunks = WavFileWriter::metadataChunks(source);
+        if (!StreamedGain::writeWithGain(source, range, gain, target, outputFor(r, output), frames, error)) {
             error = "writing " + target + ": " + error;
             return false;
         }
         const std::optional<double> seconds = measureAudioFile(target);
-        oldLength = newLength = seconds.value_or(0);
+        outcome.oldLength = outcome.newLength = seconds.value_or(0);
         return true;
     }
     AudioVersion before, after;
-    if (!edited(r, source, before, after, error))
+    WavFileWriter::Output output;
+    if (!edited(r, source, before, after, output, outcome.moved, error))
         return false;
-    if (!AudioDocument::writeWav(after, target, &error)) {
+    if (!WavFileWriter::write(after, target, output, error)) {
         error = "writing " + target + ": " + error;
         return false;
     }
-    oldLength = before.durationSeconds();
-    newLength = after.durationSeconds();
+    outcome.oldLength = before.durationSeconds();
+    outcome.newLength = after.durationSeconds();
+    outcome.rate = before.sampleRate();
     return true;
 }
 
 int editFile(const Request& r, QTextStream& out, QTextStream& err)
 {
+    if (const QString why = rangeRefusal(r, r.file); !why.isEmpty())
+        return wrongUsage(err, why);
     QString error;
-    double oldLength = 0, newLength = 0;
+    EditOutcome outcome;
     const QString target = r.output.isEmpty() ? r.file : r.output;
-    if (!writeEdited(r, r.file, target, oldLength, newLength, error))
+    if (!writeEdited(r, r.file, target, outcome, error))
         return failed(err, error);
-    out << target << ": " << QString::number(newLength, 'f', 3) << " s\n";
+    out << target << ": " << QString::number(outcome.newLength, 'f', 3) << " s\n";
     out.flush();
     return 0;
 }
@@ -267,13 +341,15 @@ int editCart(const Request& r, QTextStream& out, QTextStream& err)
     if (!record || !record->hasAudio())
         return failed(err, QStringLiteral("editing cart %1: the cart has no audio").arg(r.cart));
     const QString source = record->LinkedFile.isEmpty() ? store.audioFilePath(r.cart) : record->FileName;
+    if (const QString why = rangeRefusal(r, source); !why.isEmpty())
+        return wrongUsage(err, why);
 
     QString error;
-    double oldLength = 0, newLength = 0;
+    EditOutcome outcome;
     if (!r.output.isEmpty()) {
-        if (!writeEdited(r, source, r.output, oldLength, newLength, error))
+        if (!writeEdited(r, source, r.output, outcome, error))
             return failed(err, error);
-        out << r.output << ": " << QString::number(newLength, 'f', 3) << " s\n";
+        out << r.output << ": " << QString::number(outcome.newLength, 'f', 3) << " s\n";
         out.flush();
         return 0;
     }
@@ -282,16 +358,19 @@ int editCart(const Request& r, QTextStream& out, QTextStream& err)
     const QString staged = store.importWorkFile(r.cart, QStringLiteral("wav"));
     if (staged.isEmpty())
         return failed(err, QStringLiteral("writing the new audio of cart %1: no work file can be made beside it").arg(r.cart));
-    if (!writeEdited(r, source, staged, oldLength, newLength, error)) {
+    if (!writeEdited(r, source, staged, outcome, error)) {
         QFile::remove(staged);
         return failed(err, error);
     }
     const int code = store.saveCart(
-        r.cart, [&](CartRecord& stored) { MarkersAfterEdit::fitToLength(stored, oldLength, newLength); }, staged,
-        nullptr, true);
+        r.cart,
+        [&](CartRecord& stored) {
+            MarkersAfterEdit::followEdit(stored, outcome.moved, outcome.rate, outcome.oldLength, outcome.newLength);
+        },
+        staged, nullptr, true);
     if (code != 0)
         return failed(err, QStringLiteral("saving cart %1: %2").arg(r.cart).arg(brGeneral::currentError().description));
-    out << "cart " << r.cart << ": " << QString::number(newLength, 'f', 3) << " s\n";
+    out << "cart " << r.cart << ": " << QString::number(outcome.newLength, 'f', 3) << " s\n";
     out.flush();
     return 0;
 }

@@ -285,6 +285,24 @@ void AudioVersion::appendBlocks(std::vector<BlockView>& views, const float* samp
     }
 }
 
+BlockView AudioVersion::silentView(qint64 frames)
+{
+    BlockView v;
+    v.frames = frames;
+    return v;
+}
+
+void AudioVersion::appendPiece(std::vector<BlockView>& views, const BlockView& view, qint64 from, qint64 to, int channels)
+{
+    if (view.isSilence()) {
+        views.push_back(silentView(to - from));
+        return;
+    }
+    std::vector<float> piece(size_t((to - from) * channels));
+    view.read(from, to, channels, piece.data());
+    appendBlocks(views, piece.data(), to - from, channels);
+}
+
 AudioVersion AudioVersion::fromInterleaved(int sampleRate, int channels, const float* samples, qint64 frames)
 {
     if (sampleRate <= 0 || channels <= 0 || frames < 0)
@@ -315,9 +333,7 @@ AudioVersion AudioVersion::silence(int sampleRate, int channels, qint64 frames)
 {
     if (sampleRate <= 0 || channels <= 0 || frames < 0)
         return {};
-    BlockView v;
-    v.frames = frames;
-    return AudioVersion(make(sampleRate, channels, {v}));
+    return AudioVersion(make(sampleRate, channels, {silentView(frames)}));
 }
 
 const std::vector<BlockView>& AudioVersion::views() const
@@ -383,7 +399,7 @@ AudioVersion AudioVersion::replaced(qint64 from, qint64 to, const float* samples
     // Views before the one holding 'from' and after the one holding 'to' stay as they are;
     // the parts of those two views outside the range join the new frames.
     const size_t first = from < frames() ? blockAt(from) : n;
-    const qint64 leftFrames = first < n ? from - d->starts[first] : 0;
+    qint64 leftFrames = first < n ? from - d->starts[first] : 0;
     size_t after = n;  // first view kept after the range
     qint64 rightFrom = 0, rightFrames = 0;
     if (to < frames()) {
@@ -395,6 +411,21 @@ AudioVersion AudioVersion::replaced(qint64 from, qint64 to, const float* samples
             rightFrom = to;
             rightFrames = d->starts[last + 1] - to;
         }
+    }
+
+    // What is left of a silent view on either side stays a silent view: only sound is
+    // joined to the new frames and rewritten.
+    std::vector<BlockView> views;
+    views.reserve(n + size_t((count + 2 * AudioBlock::MaxFrames) / AudioBlock::MaxFrames) + 2);
+    views.insert(views.end(), d->views.begin(), d->views.begin() + std::ptrdiff_t(first));
+    if (leftFrames > 0 && d->views[first].isSilence()) {
+        views.push_back(silentView(leftFrames));
+        leftFrames = 0;
+    }
+    BlockView rightSilence;
+    if (rightFrames > 0 && d->views[after - 1].isSilence()) {
+        rightSilence = silentView(rightFrames);
+        rightFrames = 0;
     }
 
     std::vector<float> joined(size_t((leftFrames + count + rightFrames) * ch));
@@ -410,10 +441,9 @@ AudioVersion AudioVersion::replaced(qint64 from, qint64 to, const float* samples
     if (rightFrames > 0)
         read(rightFrom, rightFrom + rightFrames, at);
 
-    std::vector<BlockView> views;
-    views.reserve(n + size_t((count + 2 * AudioBlock::MaxFrames) / AudioBlock::MaxFrames));
-    views.insert(views.end(), d->views.begin(), d->views.begin() + std::ptrdiff_t(first));
     appendBlocks(views, joined.data(), leftFrames + count + rightFrames, ch);
+    if (rightSilence.frames > 0)
+        views.push_back(rightSilence);
     views.insert(views.end(), d->views.begin() + std::ptrdiff_t(after), d->views.end());
     return derived(std::move(views));
 }
@@ -444,7 +474,8 @@ std::vector<BlockView> AudioVersion::cutAt(qint64 from, qint64 to, size_t& first
             views.push_back(d->views[i]);
             continue;
         }
-        // Rewrite the view as new blocks, one piece per side of each seam.
+        // Rewrite the view as new blocks, one piece per side of each seam; silence stays
+        // silence, however long, and costs nothing.
         qint64 pieceStart = s;
         seams.push_back(e);
         for (const qint64 seam : seams) {
@@ -456,9 +487,7 @@ std::vector<BlockView> AudioVersion::cutAt(qint64 from, qint64 to, size_t& first
                 last = views.size();
                 lastSet = true;
             }
-            std::vector<float> piece(size_t((seam - pieceStart) * ch));
-            d->views[i].read(pieceStart - s, seam - s, ch, piece.data());
-            appendBlocks(views, piece.data(), seam - pieceStart, ch);
+            appendPiece(views, d->views[i], pieceStart - s, seam - s, ch);
             pieceStart = seam;
         }
     }

@@ -180,6 +180,10 @@ private:
     bool holds(qint64 from, qint64 to) const { return d && from >= 0 && from <= to && to <= frames(); }
     // Appends blocks cut from interleaved frames.
     static void appendBlocks(std::vector<BlockView>& views, const float* samples, qint64 frames, int channels);
+    static BlockView silentView(qint64 frames);
+    // Appends frames [from, to) of a view (its own numbering): silence as a silent view,
+    // sound as new blocks.
+    static void appendPiece(std::vector<BlockView>& views, const BlockView& view, qint64 from, qint64 to, int channels);
     // The views with a seam at 'from' and at 'to': a view either cuts is rewritten as new
     // blocks on either side. 'first' and 'last' receive the range's views [first, last).
     std::vector<BlockView> cutAt(qint64 from, qint64 to, size_t& first, size_t& last) const;

@@ -2,6 +2,8 @@
 
 #include "core/DiagnosticLog.h"
 #include "components/AudioDecoder.h"
+#include "editor/BlockDecoder.h"
+#include "editor/WavFileWriter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -29,6 +31,7 @@ AudioDocument::AudioDocument(QObject* parent) : QObject(parent) {}
 struct AudioDocument::Running {
     std::thread thread;
     ProcessControl control;
+    SpansOf spansOf;
 };
 
 AudioDocument::~AudioDocument()
@@ -94,14 +97,16 @@ bool AudioDocument::open(const QString& path)
         return false;
     }
     const AudioCodec::SourceInfo info = decoder->info();
+    std::vector<QByteArray> chunks = WavFileWriter::metadataChunks(path);
 
     stopProcess();
     stopLoad();
     m_compoundDepth = 0;
     const quint64 generation = ++m_generation;
     m_fileName = path;
-    m_history.clear();
-    m_historyIndex = 0;
+    clearHistory();
+    m_sourceBits = WavFileWriter::depthFor(info.bitsPerSample);
+    m_sourceChunks = std::move(chunks);
     m_expectedFrames = std::max<qint64>(0, info.lengthFrames);
     m_loadingBlocks.clear();
     m_state = State::Loading;
@@ -109,9 +114,8 @@ bool AudioDocument::open(const QString& path)
     setCurrent(AudioVersion(info.sampleRate, info.channels));
 
     Load* load = m_load.get();
-    const int channels = info.channels;
-    m_load->thread = std::thread([this, load, generation, channels, dec = std::move(decoder)]() mutable {
-        std::vector<int16_t> pcm(size_t(AudioBlock::MaxFrames * channels));
+    m_load->thread = std::thread([this, load, generation, dec = std::move(decoder)]() mutable {
+        BlockDecoder blocks(*dec);
         std::vector<AudioBlockPtr> batch;
         qint64 decoded = 0;
         QElapsedTimer sincePost;
@@ -124,18 +128,23 @@ bool AudioDocument::open(const QString& path)
             batch = {};
             sincePost.restart();
         };
-        while (!load->cancel) {
-            const int got = dec->read(pcm.data(), int(AudioBlock::MaxFrames));
-            if (got < 0) {
-                error = dec->errorText();
-                break;
+        try {
+            while (!load->cancel) {
+                AudioBlockPtr block;
+                const int got = blocks.read(block);
+                if (got < 0) {
+                    error = dec->errorText();
+                    break;
+                }
+                if (got == 0)
+                    break;
+                batch.push_back(std::move(block));
+                decoded += got;
+                if (sincePost.elapsed() >= 100)
+                    post();
             }
-            if (got == 0)
-                break;
-            batch.push_back(std::make_shared<const AudioBlock>(pcm.data(), got, channels));
-            decoded += got;
-            if (sincePost.elapsed() >= 100)
-                post();
+        } catch (const std::bad_alloc&) {
+            error = QStringLiteral("there is not enough memory");
         }
         if (load->cancel)
             return;
@@ -178,8 +187,7 @@ void AudioDocument::loadEnded(quint64 generation, bool ok, const QString& error)
         return;
     }
     m_state = State::Ready;
-    m_history = {m_current};
-    m_historyIndex = 0;
+    startHistory(m_current);
     WriteDebugLine("AudioDocument: decoded " + QString::number(m_current.frames()) + " frames of " + m_fileName);
     Q_EMIT loadProgress(100);
     Q_EMIT loaded();
@@ -203,9 +211,10 @@ bool AudioDocument::openVersion(const AudioVersion& audio, const QString& fileNa
     m_errorWhere.clear();
     m_errorDescription.clear();
     m_fileName = fileName;
+    m_sourceBits = 16;
+    m_sourceChunks.clear();
     m_state = State::Ready;
-    m_history = {audio};
-    m_historyIndex = 0;
+    startHistory(audio);
     setCurrent(audio);
     Q_EMIT loaded();
     return true;
@@ -231,8 +240,7 @@ void AudioDocument::close()
     m_fileName.clear();
     m_errorWhere.clear();
     m_errorDescription.clear();
-    m_history.clear();
-    m_historyIndex = 0;
+    clearHistory();
     setCurrent(AudioVersion());
 }
 
@@ -256,7 +264,25 @@ int AudioDocument::loadPercent() const
     return int(std::min<qint64>(99, frames() * 100 / m_expectedFrames));
 }
 
-bool AudioDocument::apply(const AudioVersion& next)
+void AudioDocument::clearHistory()
+{
+    m_history.clear();
+    m_spans.clear();
+    m_historyIndex = 0;
+    m_saved = {};
+    m_lastChange.clear();
+}
+
+void AudioDocument::startHistory(const AudioVersion& audio)
+{
+    m_history = {audio};
+    m_spans = {ChangedSpans{}};
+    m_historyIndex = 0;
+    m_saved = audio;
+    m_lastChange.clear();
+}
+
+bool AudioDocument::apply(const AudioVersion& next, const ChangedSpans& spans)
 {
     if (!isReady())
         return fail("editing the audio", "the audio is not open");
@@ -265,15 +291,28 @@ bool AudioDocument::apply(const AudioVersion& next)
     if (next.isNull() || next.channels() != m_current.channels() || next.sampleRate() != m_current.sampleRate())
         return fail("editing the audio", "the range or the audio given does not fit");
     m_history.resize(m_historyIndex + 1);
-    // Within a compound edit the first change makes the entry and the later ones replace it.
-    if (m_compoundDepth > 0 && m_historyIndex > m_compoundStart)
+    m_spans.resize(m_historyIndex + 1);
+    // Within a compound edit the first change makes the entry and the later ones replace it
+    // (their length changes follow the ones before).
+    if (m_compoundDepth > 0 && m_historyIndex > m_compoundStart) {
         m_history.back() = next;
-    else
+        m_spans.back().insert(m_spans.back().end(), spans.begin(), spans.end());
+    } else {
         m_history.push_back(next);
+        m_spans.push_back(spans);
+    }
     m_historyIndex = m_history.size() - 1;
+    m_lastChange = spans;
     setCurrent(next);
     return true;
 }
+
+bool AudioDocument::isEdited() const
+{
+    return m_state == State::Ready && !m_current.isSameAs(m_saved);
+}
+
+void AudioDocument::markSaved(const AudioVersion& saved) { m_saved = saved; }
 
 void AudioDocument::beginCompoundEdit()
 {
@@ -287,7 +326,7 @@ void AudioDocument::endCompoundEdit()
         --m_compoundDepth;
 }
 
-bool AudioDocument::runProcess(Process process)
+bool AudioDocument::runProcess(Process process, SpansOf spansOf)
 {
     if (!isReady())
         return fail("changing the audio", "the audio is not open");
@@ -298,6 +337,7 @@ bool AudioDocument::runProcess(Process process)
     m_processApplied = false;
     const quint64 generation = ++m_generation;
     m_process = std::make_unique<Running>();
+    m_process->spansOf = std::move(spansOf);
     Running* running = m_process.get();
     const AudioVersion audio = m_current;
     m_process->thread = std::thread([this, running, generation, audio, process = std::move(process)]() {
@@ -332,6 +372,7 @@ void AudioDocument::processEnded(quint64 generation, AudioVersion result, QStrin
     const bool stopped = m_process->control.stopRequested();
     if (m_process->thread.joinable())
         m_process->thread.join();
+    const SpansOf spansOf = std::move(m_process->spansOf);
     m_process.reset();
     if (stopped) {
         WriteDebugLine("AudioDocument: change to the audio cancelled");
@@ -348,7 +389,7 @@ void AudioDocument::processEnded(quint64 generation, AudioVersion result, QStrin
         Q_EMIT processFinished(false);
         return;
     }
-    m_processApplied = apply(result);
+    m_processApplied = apply(result, spansOf ? spansOf(m_current, result) : ChangedSpans{});
     Q_EMIT processFinished(m_processApplied);
 }
 
@@ -366,7 +407,16 @@ bool AudioDocument::replaceRange(qint64 from, qint64 to, const float* samples, q
 {
     if (!isReady())
         return fail("editing the audio", "the audio is not open");
-    return apply(m_current.replaced(from, to, samples, frames));
+    AudioVersion next;
+    try {
+        next = m_current.replaced(from, to, samples, frames);
+    } catch (const std::bad_alloc&) {
+        // Reported; the audio stays as it was.
+        return fail("editing the audio", "there is not enough memory");
+    }
+    if (next.isNull())
+        return apply(next);
+    return apply(next, {ChangedSpan{from, to, from + frames, false}});
 }
 
 bool AudioDocument::deleteRange(qint64 from, qint64 to) { return replaceRange(from, to, nullptr, 0); }
@@ -377,6 +427,7 @@ bool AudioDocument::undo()
 {
     if (!canUndo())
         return false;
+    m_lastChange = inverted(m_spans[m_historyIndex]);
     --m_historyIndex;
     setCurrent(m_history[m_historyIndex]);
     return true;
@@ -387,6 +438,7 @@ bool AudioDocument::redo()
     if (!canRedo())
         return false;
     ++m_historyIndex;
+    m_lastChange = m_spans[m_historyIndex];
     setCurrent(m_history[m_historyIndex]);
     return true;
 }
@@ -399,70 +451,26 @@ bool AudioDocument::save(const QString& path)
     if (!isReady())
         error = "the audio is not open";
     else
-        ok = writeWav(m_current, path, &error);
+        ok = WavFileWriter::write(m_current, path, sourceOutput(), error);
     if (!ok)
         fail("saving the audio to " + path, error);
     WriteDebugLine(ok ? "Finish AudioDocument::save" : "Exit AudioDocument::save (failed)", brGeneral::dbmNormal, brGeneral::brOutdent);
     return ok;
 }
 
-namespace {
-
-void putU32(char* p, quint32 v) { qToLittleEndian(v, p); }
-void putU16(char* p, quint16 v) { qToLittleEndian(v, p); }
-
-}  // namespace
+WavFileWriter::Output AudioDocument::sourceOutput() const
+{
+    WavFileWriter::Output output;
+    output.bits = m_sourceBits;
+    output.chunks = m_sourceChunks;
+    return output;
+}
 
 bool AudioDocument::writeWav(const AudioVersion& audio, const QString& path, QString* error)
 {
-    auto failWith = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (audio.isNull())
-        return failWith("there is no audio");
-    const int ch = audio.channels();
-    const qint64 dataBytes = audio.frames() * ch * 2;
-    if (dataBytes > qint64(0xFFFFFFFFu) - 36)
-        return failWith("the audio is too long for a WAV file");
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failWith(file.errorString());
-    char header[44];
-    std::memcpy(header, "RIFF", 4);
-    putU32(header + 4, quint32(36 + dataBytes));
-    std::memcpy(header + 8, "WAVEfmt ", 8);
-    putU32(header + 16, 16);
-    putU16(header + 20, 1);  // PCM
-    putU16(header + 22, quint16(ch));
-    putU32(header + 24, quint32(audio.sampleRate()));
-    putU32(header + 28, quint32(audio.sampleRate() * ch * 2));
-    putU16(header + 32, quint16(ch * 2));
-    putU16(header + 34, 16);
-    std::memcpy(header + 36, "data", 4);
-    putU32(header + 40, quint32(dataBytes));
-    if (file.write(header, sizeof header) != qint64(sizeof header))
-        return failWith(file.errorString());
-
-    std::vector<float> samples;
-    std::vector<qint16> pcm;
-    for (const BlockView& view : audio.views()) {
-        const size_t n = size_t(view.frames * ch);
-        samples.resize(n);
-        pcm.resize(n);
-        view.read(0, view.frames, ch, samples.data());
-        for (size_t i = 0; i < n; ++i) {
-            // Clipping happens here, at the very end: edits in between keep the float range.
-            const float v = std::clamp(samples[i] * 32768.0f, -32768.0f, 32767.0f);
-            pcm[i] = qToLittleEndian(qint16(std::lrint(v)));
-        }
-        const qint64 bytes = qint64(n * sizeof(qint16));
-        if (file.write(reinterpret_cast<const char*>(pcm.data()), bytes) != bytes)
-            return failWith(file.errorString());
-    }
-    if (!file.commit())
-        return failWith(file.errorString());
-    return true;
+    QString why;
+    const bool ok = WavFileWriter::write(audio, path, {}, why);
+    if (!ok && error)
+        *error = why;
+    return ok;
 }

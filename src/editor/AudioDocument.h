@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/AudioBlocks.h"
+#include "editor/ChangedSpans.h"
+#include "editor/WavFileWriter.h"
 #include "editor/ProcessControl.h"
 
 #include <QObject>
@@ -61,8 +63,9 @@ public:
 
     AudioVersion current() const { return m_current; }
 
-    // The edit history. apply() makes 'next' current and forgets the redo side.
-    bool apply(const AudioVersion& next);
+    // The edit history. apply() makes 'next' current and forgets the redo side; 'spans' say
+    // where it moved the audio (none: every frame stayed where it was).
+    bool apply(const AudioVersion& next, const ChangedSpans& spans = {});
     bool replaceRange(qint64 from, qint64 to, const float* samples, qint64 frames);
     bool deleteRange(qint64 from, qint64 to);
     bool insertAt(qint64 at, const float* samples, qint64 frames);
@@ -73,6 +76,14 @@ public:
     void beginCompoundEdit();
     void endCompoundEdit();
     bool inCompoundEdit() const { return m_compoundDepth > 0; }
+    // Whether the current audio differs from the audio as opened or last saved: undoing back
+    // to that state makes it unedited again.
+    bool isEdited() const;
+    // The audio now stored (after a save of 'saved'): edits are counted from it.
+    void markSaved(const AudioVersion& saved);
+    // Where the last edit, undo or redo moved the audio (an undo answers its edit's spans
+    // taken back).
+    const ChangedSpans& lastChange() const { return m_lastChange; }
     // Versions the history holds (the current one among them).
     size_t historySize() const { return m_history.size(); }
     AudioVersion historyEntry(size_t i) const { return i < m_history.size() ? m_history[i] : AudioVersion(); }
@@ -81,8 +92,10 @@ public:
     // null one with 'error' set (or nothing, when asked to stop). Its answer becomes one
     // entry of the history when it arrives; a stop or a failure leaves the document exactly
     // as it was. False (nothing started) while the audio is not ready or another runs.
+    // 'spansOf' says, from the audio before and after, where the answer moved the audio.
     using Process = std::function<AudioVersion(const AudioVersion& audio, ProcessControl& control, QString& error)>;
-    bool runProcess(Process process);
+    using SpansOf = std::function<ChangedSpans(const AudioVersion& before, const AudioVersion& after)>;
+    bool runProcess(Process process, SpansOf spansOf = {});
     void cancelProcess();
     bool isProcessing() const { return m_process != nullptr; }
     // How far the running process has got (the window shows it from a timer).
@@ -95,11 +108,14 @@ public:
     bool undo();
     bool redo();
 
-    // Writes the current audio as a 16-bit PCM WAV file: to a temporary name in the same
-    // folder, renamed over 'path' once complete, so a failure leaves the old file as it was.
-    // False with errorText().
+    // Writes the current audio as a PCM WAV file of the source's depth (24-bit stays 24-bit)
+    // with the source's description chunks ("bext", "cart"...): to a temporary name in the
+    // same folder, renamed over 'path' once complete, so a failure leaves the old file as it
+    // was. False with errorText().
     bool save(const QString& path);
-    // 'error' receives why it failed.
+    // How save() writes: the source's depth and chunks (16-bit, none, for new audio).
+    WavFileWriter::Output sourceOutput() const;
+    // Writes audio as a 16-bit PCM WAV file (clips); 'error' receives why it failed.
     static bool writeWav(const AudioVersion& audio, const QString& path, QString* error);
 
 Q_SIGNALS:
@@ -116,6 +132,8 @@ private:
     struct Load;
     struct Running;
     void stopLoad();
+    void clearHistory();
+    void startHistory(const AudioVersion& audio);
     void stopProcess();
     void processEnded(quint64 generation, AudioVersion result, QString error);
     void setCurrent(const AudioVersion& v);
@@ -131,7 +149,13 @@ private:
     std::vector<AudioBlockPtr> m_loadingBlocks;
     qint64 m_expectedFrames = 0;
     std::vector<AudioVersion> m_history;
+    // m_spans[i]: where the edit that made m_history[i] moved the audio.
+    std::vector<ChangedSpans> m_spans;
     size_t m_historyIndex = 0;
+    AudioVersion m_saved;
+    ChangedSpans m_lastChange;
+    int m_sourceBits = 16;
+    std::vector<QByteArray> m_sourceChunks;
     std::unique_ptr<Load> m_load;
     std::unique_ptr<Running> m_process;
     bool m_processApplied = false;

@@ -103,13 +103,13 @@ Range AudioEditCommands::selection() const
 // No edit while a take is being recorded: it goes in where recording started.
 bool AudioEditCommands::ready() const { return m_document.isReady() && !m_document.isBusy() && !isRecording(); }
 
-bool AudioEditCommands::start(const QString& text, AudioDocument::Process process)
+bool AudioEditCommands::start(const QString& text, AudioDocument::Process process, AudioDocument::SpansOf spansOf)
 {
     if (!ready())
         return false;
     m_lengthBefore = m_document.durationSeconds();
     m_view.showProgress(progressText(text));
-    if (!m_document.runProcess(std::move(process))) {
+    if (!m_document.runProcess(std::move(process), std::move(spansOf))) {
         m_view.hideProgress();
         brGeneral::ErrorText(m_document.errorWhere(), m_document.errorDescription());
         return false;
@@ -128,30 +128,57 @@ void AudioEditCommands::finished(bool applied)
         m_view.setAudioEdited();
     else if (!m_document.errorWhere().isEmpty())
         brGeneral::ErrorText(m_document.errorWhere(), m_document.errorDescription());
-    afterLengthChange();
+    afterLengthChange(applied ? m_document.lastChange() : ChangedSpans{});
 }
 
-void AudioEditCommands::afterLengthChange()
+void AudioEditCommands::afterLengthChange(const ChangedSpans& moved)
 {
-    m_view.audioLengthChanged(m_lengthBefore, m_document.durationSeconds());
+    m_view.audioLengthChanged(m_lengthBefore, m_document.durationSeconds(), moved);
     m_lengthBefore = m_document.durationSeconds();
     m_view.updateButtons();
+}
+
+AudioDocument::SpansOf AudioEditCommands::replacing(Range range, unsigned mask)
+{
+    return [range, mask](const AudioVersion& before, const AudioVersion& after) {
+        if (!coversAll(before, mask) || after.frames() == before.frames())
+            return ChangedSpans{};
+        return ChangedSpans{{range.from, range.to, range.to + after.frames() - before.frames(), false}};
+    };
+}
+
+bool AudioEditCommands::withMemory(const QString& where, const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::bad_alloc&) {
+        brGeneral::ErrorText(where, QStringLiteral("there is not enough memory"));
+        return false;
+    }
+}
+
+void AudioEditCommands::afterHistoryStep(bool stepped)
+{
+    if (stepped) {
+        if (m_document.isEdited())
+            m_view.setAudioEdited();
+        else
+            m_view.setAudioUnedited();
+    }
+    afterLengthChange(stepped ? m_document.lastChange() : ChangedSpans{});
 }
 
 void AudioEditCommands::undo()
 {
     m_lengthBefore = m_document.durationSeconds();
-    if (m_document.undo())
-        m_view.setAudioEdited();
-    afterLengthChange();
+    afterHistoryStep(m_document.undo());
 }
 
 void AudioEditCommands::redo()
 {
     m_lengthBefore = m_document.durationSeconds();
-    if (m_document.redo())
-        m_view.setAudioEdited();
-    afterLengthChange();
+    afterHistoryStep(m_document.redo());
 }
 
 void AudioEditCommands::copy()
@@ -160,7 +187,7 @@ void AudioEditCommands::copy()
     if (!ready() || r.from == r.to)
         return;
     m_view.showProgress(progressText("Copying..."));
-    m_clip = AudioProcessing::copy(m_document.current(), r);
+    withMemory(QStringLiteral("copying the audio"), [&] { m_clip = AudioProcessing::copy(m_document.current(), r); });
     m_view.hideProgress();
     m_view.updateButtons();
 }
@@ -170,9 +197,12 @@ void AudioEditCommands::cut()
     const Range r = selection();
     if (!ready() || r.from == r.to)
         return;
-    m_pendingClip = AudioProcessing::copy(m_document.current(), r);
+    if (!withMemory(QStringLiteral("cutting the audio"),
+                    [&] { m_pendingClip = AudioProcessing::copy(m_document.current(), r); }))
+        return;
     const unsigned mask = channelMask();
-    start("Cutting...", [r, mask](const AudioVersion& a, ProcessControl&, QString&) { return remove(a, r, mask); });
+    start("Cutting...", [r, mask](const AudioVersion& a, ProcessControl&, QString&) { return remove(a, r, mask); },
+          replacing(r, mask));
 }
 
 void AudioEditCommands::deleteSelection()
@@ -181,7 +211,8 @@ void AudioEditCommands::deleteSelection()
     if (!ready() || r.from == r.to)
         return;
     const unsigned mask = channelMask();
-    start("Deleting...", [r, mask](const AudioVersion& a, ProcessControl&, QString&) { return remove(a, r, mask); });
+    start("Deleting...", [r, mask](const AudioVersion& a, ProcessControl&, QString&) { return remove(a, r, mask); },
+          replacing(r, mask));
 }
 
 void AudioEditCommands::paste()
@@ -197,7 +228,7 @@ void AudioEditCommands::paste()
     start("Pasting...", [r, mask, clip](const AudioVersion& a, ProcessControl& c, QString& e) {
         const AudioVersion fitting = convertedTo(clip, a.sampleRate(), a.channels(), c, e);
         return fitting.isNull() ? fitting : AudioProcessing::paste(a, r, fitting, mask);
-    });
+    }, replacing(r, mask));
 }
 
 void AudioEditCommands::mixPaste()
@@ -239,18 +270,22 @@ void AudioEditCommands::insertSilence()
         return;
     bool ok = false;
     const double seconds = typed->trimmed().toDouble(&ok);
-    if (!ok || seconds < kSilenceMinimum || seconds > kSilenceMaximum) {
+    // "nan" and "inf" read as numbers but lie in no range.
+    if (!ok || !std::isfinite(seconds) || seconds < kSilenceMinimum || seconds > kSilenceMaximum) {
         prompter().message(QStringLiteral("You must enter a duration from 0.001 to 2000"), PromptButtons::Ok,
                            PromptIcon::Exclamation);
         return;
     }
     EditorSettings::writeDecimal("EditorInsertSilence", seconds);
-    const Range r = selection();
+    // At the cursor; a selected range is replaced by the silence.
+    Range r = selection();
+    if (r.from == r.to)
+        r = {m_view.cursor(), m_view.cursor()};
     start("Inserting Silence...", [r, seconds](const AudioVersion& a, ProcessControl&, QString&) {
         // Milliseconds, as the control is asked for them.
         const qint64 frames = std::llround(std::round(seconds * 1000) / 1000 * a.sampleRate());
         return AudioProcessing::insertSilence(a, r, frames);
-    });
+    }, replacing(r, AllChannels));
 }
 
 void AudioEditCommands::deleteSilence()
@@ -267,8 +302,16 @@ void AudioEditCommands::deleteSilence()
     EditorSettings::writeNumber("EditorDeleteSilenceAttackms", attack);
     EditorSettings::writeNumber("EditorDeleteSilenceReleasems", release);
     const Range r = selection();
+    // The stretches that went, found on the worker, say where the markers go.
+    auto gone = std::make_shared<std::vector<Range>>();
     start("Deleting Silence...", [=](const AudioVersion& a, ProcessControl& c, QString&) {
-        return AudioProcessing::deleteSilence(a, r, threshold, attack, release, c);
+        return AudioProcessing::deleteSilence(a, r, threshold, attack, release, c, gone.get());
+    }, [gone](const AudioVersion&, const AudioVersion&) {
+        ChangedSpans spans;
+        // The last first, so each is still in the numbering of the audio before.
+        for (auto it = gone->rbegin(); it != gone->rend(); ++it)
+            spans.push_back({it->from, it->to, it->from, false});
+        return spans;
     });
 }
 
@@ -299,6 +342,8 @@ void AudioEditCommands::timeStretch()
     const qint64 frames = std::llround(newLength * m_document.sampleRate());
     start("Time Stretching...", [=](const AudioVersion& a, ProcessControl& c, QString& e) {
         return AudioProcessing::timeStretch(a, r, frames, preservePitch, c, e);
+    }, [r, frames](const AudioVersion&, const AudioVersion&) {
+        return ChangedSpans{{r.from, r.to, r.from + frames, true}};
     });
 }
 
@@ -390,7 +435,7 @@ void AudioEditCommands::insertAudioFile(const QString& text, const QString& path
         const Range r{std::min(range.from, a.frames()), std::min(range.to, a.frames())};
         return mixLevels ? mix(a, r.from, added, mask, mixLevels->first, mixLevels->second, c)
                          : AudioProcessing::paste(a, r, added, mask);
-    });
+    }, mixLevels ? AudioDocument::SpansOf{} : replacing(range, mask));
     if (!started && removeAfter)
         QFile::remove(path);
 }
@@ -466,7 +511,8 @@ void AudioEditCommands::copyToCart()
     if (!target)
         return;
     m_view.showProgress(progressText("Exporting.."));
-    m_carts->copyToCart(AudioProcessing::copy(m_document.current(), r), *target);
+    withMemory(QStringLiteral("copying the audio into cart ") + QString::number(*target),
+               [&] { m_carts->copyToCart(AudioProcessing::copy(m_document.current(), r), *target); });
     m_view.hideProgress();
 }
 
@@ -477,8 +523,13 @@ void AudioEditCommands::copyToClipboard()
         return;
     m_view.showProgress(progressText("Copy to Clip.."));
     QString error;
-    std::unique_ptr<QMimeData> contents = ClipboardAudio::contentsFor(AudioProcessing::copy(m_document.current(), r), error);
+    std::unique_ptr<QMimeData> contents;
+    const bool copied = withMemory(QStringLiteral("copying the audio to the clipboard"), [&] {
+        contents = ClipboardAudio::contentsFor(AudioProcessing::copy(m_document.current(), r), error);
+    });
     m_view.hideProgress();
+    if (!copied)
+        return;
     if (!contents) {
         brGeneral::ErrorText(QStringLiteral("copying the audio to the clipboard"), error);
         return;
@@ -537,14 +588,16 @@ void AudioEditCommands::stopRecording()
     m_take.detach();
     m_input = nullptr;
     if (take.isNull() || take.frames() == 0) {
+        // Nothing was taken: the audio is as it was.
+        if (!m_document.isEdited())
+            m_view.setAudioUnedited();
         m_view.updateButtons();
         return;
     }
-    const qint64 at = m_recordAt;
+    const qint64 at = std::min(m_recordAt, m_document.frames());
     const unsigned mask = channelMask();
     start({}, [=](const AudioVersion& a, ProcessControl& c, QString& e) {
         const AudioVersion fitting = convertedTo(take, a.sampleRate(), a.channels(), c, e);
-        const qint64 where = std::min(at, a.frames());
-        return fitting.isNull() ? fitting : AudioProcessing::paste(a, {where, where}, fitting, mask);
-    });
+        return fitting.isNull() ? fitting : AudioProcessing::paste(a, {at, at}, fitting, mask);
+    }, replacing({at, at}, mask));
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,8 +42,11 @@ public:
     virtual void hideProgress() = 0;
     // SetAudioEdited: only once an edit took effect.
     virtual void setAudioEdited() = 0;
-    // The markers re-checked against a length that may have changed (seconds).
-    virtual void audioLengthChanged(double oldSeconds, double newSeconds) = 0;
+    // Undo or redo came back to the audio as opened or last saved: it is unedited again.
+    virtual void setAudioUnedited() = 0;
+    // The markers moved with the audio ('moved', frames: none when every frame stayed) and
+    // re-checked against a length that may have changed (seconds).
+    virtual void audioLengthChanged(double oldSeconds, double newSeconds, const ChangedSpans& moved) = 0;
     // UpdateButtons.
     virtual void updateButtons() = 0;
     // A cart picked with the cart browser in answer to 'question'; absent when cancelled.
@@ -126,9 +130,16 @@ public:
 
 private:
     // The frame's steps 3 and 4: runs 'process' on a worker with the progress text.
-    bool start(const QString& text, AudioDocument::Process process);
+    bool start(const QString& text, AudioDocument::Process process, AudioDocument::SpansOf spansOf = {});
     void finished(bool applied);
-    void afterLengthChange();
+    void afterLengthChange(const ChangedSpans& moved);
+    // After undo or redo: edited or not as the history says.
+    void afterHistoryStep(bool stepped);
+    // Where an edit of 'range' in the channels of 'mask' moved the audio: when it takes in
+    // every channel, the range became whatever the length change leaves of it.
+    static AudioDocument::SpansOf replacing(AudioProcessing::Range range, unsigned mask);
+    // Runs a step on this thread; false (the user told) when memory ran out, nothing changed.
+    static bool withMemory(const QString& where, const std::function<void()>& step);
     AudioProcessing::Range selection() const;
     bool ready() const;
     // The two mix levels (original, new audio), as mix paste asks them; absent on Cancel.

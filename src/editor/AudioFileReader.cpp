@@ -2,6 +2,7 @@
 
 #include "components/AudioDecoder.h"
 #include "editor/AudioProcessing.h"
+#include "editor/BlockDecoder.h"
 
 #include <algorithm>
 #include <vector>
@@ -24,24 +25,25 @@ AudioVersion read(const QString& path, int sampleRate, int channels, ProcessCont
         error = decoder.errorText();
         return {};
     }
-    // Decoded as it is and converted as the editor converts clips (mono goes to each channel
+    // Decoded as it is, at its own precision, and converted as the editor converts clips (mono goes to each channel
     // at its own level).
     const int fileChannels = decoder.outputChannels(), fileRate = decoder.outputRate();
     const qint64 expected = std::max<qint64>(1, decoder.info().lengthFrames);
-    std::vector<qint16> pcm(size_t(AudioBlock::MaxFrames * fileChannels));
+    BlockDecoder reader(decoder);
     std::vector<AudioBlockPtr> blocks;
     qint64 decoded = 0;
     for (;;) {
         if (!control.progress(std::min(decoded, expected), expected))
             return {};
-        const int got = decoder.read(pcm.data(), int(AudioBlock::MaxFrames));
+        AudioBlockPtr block;
+        const int got = reader.read(block);
         if (got < 0) {
             error = decoder.errorText();
             return {};
         }
         if (got == 0)
             break;
-        blocks.push_back(std::make_shared<const AudioBlock>(pcm.data(), got, fileChannels));
+        blocks.push_back(std::move(block));
         decoded += got;
     }
     return AudioProcessing::convertedTo(AudioVersion::fromBlocks(fileRate, fileChannels, std::move(blocks)), sampleRate,

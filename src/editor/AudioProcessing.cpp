@@ -199,7 +199,7 @@ AudioVersion normalise(const AudioVersion& audio, Range range, unsigned mask, do
 }
 
 AudioVersion deleteSilence(const AudioVersion& audio, Range range, double thresholdDb, double attackMs,
-                           double releaseMs, ProcessControl& control)
+                           double releaseMs, ProcessControl& control, std::vector<Range>* removed)
 {
     if (!effectiveRange(audio, range))
         return {};
@@ -246,6 +246,8 @@ AudioVersion deleteSilence(const AudioVersion& audio, Range range, double thresh
     AudioVersion result = audio;
     for (auto it = gone.rbegin(); it != gone.rend(); ++it)
         result = result.removed(it->from, it->to);
+    if (removed)
+        *removed = gone;
     return result;
 }
 

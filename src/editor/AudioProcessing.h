@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // The cart editor's audio processes. Each takes a version and answers a new one, leaving the
 // one given as it was, so a process runs on a worker over the version current when it
 // started, and a stop or failure simply drops its answer. A null answer means it stopped
@@ -54,9 +56,10 @@ AudioVersion normalise(const AudioVersion& audio, Range range, unsigned mask, do
 AudioVersion normaliseLoudness(const AudioVersion& audio, Range range, unsigned mask, double targetLufs,
                                double ceilingDbtp, ProcessControl& control, QString& error);
 // The level over short windows: quiet stretches (below -'thresholdDb' dBFS) that last at
-// least 'attackMs' go; sounds shorter than 'releaseMs' count as quiet.
+// least 'attackMs' go; sounds shorter than 'releaseMs' count as quiet. 'removed', when
+// given, receives the stretches that went (in the audio given, in order).
 AudioVersion deleteSilence(const AudioVersion& audio, Range range, double thresholdDb, double attackMs,
-                           double releaseMs, ProcessControl& control);
+                           double releaseMs, ProcessControl& control, std::vector<Range>* removed = nullptr);
 AudioVersion fadeIn(const AudioVersion& audio, Range range, unsigned mask, ProcessControl& control);
 AudioVersion fadeOut(const AudioVersion& audio, Range range, unsigned mask, ProcessControl& control);
 // The clip mixed in at 'at': the original at 'originalPercent', the clip at 'newPercent'. A

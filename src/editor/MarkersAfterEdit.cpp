@@ -1,23 +1,49 @@
 #include "editor/MarkersAfterEdit.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace MarkersAfterEdit {
 
-void fitToLength(CartRecord& record, double oldLength, double newLength)
+namespace {
+
+std::vector<float*> movingMarkers(CartRecord& record)
+{
+    std::vector<float*> markers{&record.IntroStart, &record.IntroEnd, &record.Extro, &record.HookStart, &record.HookEnd};
+    if (record.loops()) {
+        markers.push_back(&record.LoopStart);
+        markers.push_back(&record.LoopEnd);
+    }
+    return markers;
+}
+
+void fit(CartRecord& record, double newLength, bool extroFollowsEnd)
 {
     const float length = float(newLength);
-    if (newLength != oldLength && record.Extro >= float(oldLength - 0.1))
+    if (extroFollowsEnd)
         record.Extro = length;
     record.Length = length;
     record.End = length;
-    const bool looping = record.loops();
-    for (float* marker : {&record.IntroStart, &record.IntroEnd, &record.Extro, &record.HookStart, &record.HookEnd})
+    for (float* marker : movingMarkers(record))
         *marker = std::min(*marker, length);
-    if (looping) {
-        record.LoopStart = std::min(record.LoopStart, length);
-        record.LoopEnd = std::min(record.LoopEnd, length);
-    }
+}
+
+bool extroAtEnd(const CartRecord& record, double oldLength) { return record.Extro >= float(oldLength - 0.1); }
+
+}  // namespace
+
+void fitToLength(CartRecord& record, double oldLength, double newLength)
+{
+    fit(record, newLength, newLength != oldLength && extroAtEnd(record, oldLength));
+}
+
+void followEdit(CartRecord& record, const ChangedSpans& spans, int sampleRate, double oldLength, double newLength)
+{
+    const bool extroFollows = newLength != oldLength && extroAtEnd(record, oldLength);
+    if (sampleRate > 0 && !spans.empty())
+        for (float* marker : movingMarkers(record))
+            *marker = float(movedThrough(spans, double(*marker) * sampleRate) / sampleRate);
+    fit(record, newLength, extroFollows);
 }
 
 }  // namespace MarkersAfterEdit

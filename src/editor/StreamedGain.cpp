@@ -2,9 +2,8 @@
 
 #include "components/AudioDecoder.h"
 #include "editor/AudioBlocks.h"
+#include "editor/WavFileWriter.h"
 
-#include <QSaveFile>
-#include <QtEndian>
 
 #include <ebur128.h>
 
@@ -40,20 +39,18 @@ bool walk(const QString& file, SecondsRange seconds, int& channels, int& rate, c
     const bool whole = seconds.start < 0;
     const qint64 from = whole ? 0 : std::llround(seconds.start * rate);
     const qint64 to = whole ? std::numeric_limits<qint64>::max() : std::llround(seconds.end * rate);
-    std::vector<qint16> pcm(size_t(kChunkFrames) * size_t(channels));
-    std::vector<float> samples;
+    // Floats straight from the decoder: a 24-bit file keeps its precision (a 16-bit one
+    // gives the same values the editor's blocks hold).
+    std::vector<float> samples(size_t(kChunkFrames) * size_t(channels));
     qint64 at = 0;  // frames of the file delivered so far
     for (;;) {
-        const int got = decoder.read(pcm.data(), kChunkFrames);
+        const int got = decoder.read(samples.data(), kChunkFrames);
         if (got < 0) {
             error = decoder.errorText();
             return false;
         }
         if (got == 0)
             break;
-        samples.resize(size_t(got) * size_t(channels));
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = float(pcm[i]) / 32768.0f;
         qint64 done = 0;
         while (done < got) {
             const qint64 frame = at + done;
@@ -129,61 +126,32 @@ bool loudnessGain(const QString& file, SecondsRange range, double targetLufs, do
     return true;
 }
 
-bool writeWithGain(const QString& file, SecondsRange range, double gain, const QString& target, qint64& frames,
-                   QString& error)
+bool writeWithGain(const QString& file, SecondsRange range, double gain, const QString& target,
+                   const WavFileWriter::Output& output, qint64& frames, QString& error)
 {
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        error = out.errorString();
+    AudioCodec::Decoder probe;
+    if (!probe.open(file)) {
+        error = probe.errorText();
         return false;
     }
-    char header[44] = {};
-    if (out.write(header, sizeof header) != qint64(sizeof header)) {
-        error = out.errorString();
+    WavFileWriter::Stream out(target, probe.outputRate(), probe.outputChannels(), output);
+    probe.close();
+    if (!out.open(error))
         return false;
-    }
     const float g = float(gain);
     int channels = 0, rate = 0;
-    std::vector<qint16> pcm;
-    frames = 0;
+    std::vector<float> changed;
     const bool written = walk(file, range, channels, rate, [&](const float* samples, qint64 count, bool inRange) {
-        pcm.resize(size_t(count * channels));
-        for (size_t i = 0; i < pcm.size(); ++i) {
-            // As the editor saves: the gain in float, clipped only here.
-            const float s = inRange ? samples[i] * g : samples[i];
-            pcm[i] = qToLittleEndian(qint16(std::lrint(std::clamp(s * 32768.0f, -32768.0f, 32767.0f))));
-        }
-        frames += count;
-        const qint64 bytes = qint64(pcm.size() * sizeof(qint16));
-        if (out.write(reinterpret_cast<const char*>(pcm.data()), bytes) == bytes)
-            return true;
-        error = out.errorString();
-        return false;
+        if (!inRange)
+            return out.append(samples, count, error);
+        // As the editor saves: the gain in float, clipped only when written.
+        changed.assign(samples, samples + count * channels);
+        for (float& s : changed)
+            s *= g;
+        return out.append(changed.data(), count, error);
     }, error);
-    if (!written)
-        return false;
-    const qint64 dataBytes = frames * channels * 2;
-    if (dataBytes > qint64(0xFFFFFFFFu) - 36) {
-        error = "the audio is too long for a WAV file";
-        return false;
-    }
-    std::memcpy(header, "RIFF", 4);
-    qToLittleEndian(quint32(36 + dataBytes), header + 4);
-    std::memcpy(header + 8, "WAVEfmt ", 8);
-    qToLittleEndian(quint32(16), header + 16);
-    qToLittleEndian(quint16(1), header + 20);
-    qToLittleEndian(quint16(channels), header + 22);
-    qToLittleEndian(quint32(rate), header + 24);
-    qToLittleEndian(quint32(rate * channels * 2), header + 28);
-    qToLittleEndian(quint16(channels * 2), header + 32);
-    qToLittleEndian(quint16(16), header + 34);
-    std::memcpy(header + 36, "data", 4);
-    qToLittleEndian(quint32(dataBytes), header + 40);
-    if (!out.seek(0) || out.write(header, sizeof header) != qint64(sizeof header) || !out.commit()) {
-        error = out.errorString();
-        return false;
-    }
-    return true;
+    frames = out.frames();
+    return written && out.finish(error);
 }
 
 }  // namespace StreamedGain

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/WavFileWriter.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -24,10 +26,10 @@ bool peakGain(const QString& file, SecondsRange range, double percent, double& g
 bool loudnessGain(const QString& file, SecondsRange range, double targetLufs, double ceilingDbtp, double& gain,
                   QString& error);
 
-// Decodes 'file' again and writes it to 'target' as 16-bit PCM WAV with 'gain' over the
-// range (beside the target and renamed over it once complete). 'frames' receives the
-// frames written.
-bool writeWithGain(const QString& file, SecondsRange range, double gain, const QString& target, qint64& frames,
-                   QString& error);
+// Decodes 'file' again and writes it to 'target' as PCM WAV as 'output' says (the depth and
+// the chunks to keep) with 'gain' over the range (beside the target and renamed over it
+// once complete). 'frames' receives the frames written.
+bool writeWithGain(const QString& file, SecondsRange range, double gain, const QString& target,
+                   const WavFileWriter::Output& output, qint64& frames, QString& error);
 
 }  // namespace StreamedGain

@@ -97,6 +97,15 @@ void TimingMarkers::load()
     m_maxLoopText = QString::number(m_playLoop ? m_record.MaxLoop : DefaultMaxLoop);
 }
 
+QList<Marker> TimingMarkers::followRecord()
+{
+    const std::array<QString, 7> shown = m_texts;
+    for (Marker marker : AllMarkers)
+        if (m_looping || !isLoopMarker(marker))
+            m_texts[indexOf(marker)] = MarkerText::fromSeconds(markerValue(m_record, marker));
+    return changedSince(shown);
+}
+
 QString TimingMarkers::text(Marker marker) const
 {
     return m_texts[indexOf(marker)];

@@ -49,6 +49,11 @@ public:
     // Fills the boxes and loop controls from the record (after applyMeasuredLength).
     void load();
 
+    // The record's markers changed under the boxes (an audio edit moved them): each box
+    // shows its marker again, except the loop boxes of an unticked Loop, whose texts are
+    // kept for ticking again. Answers the boxes to rewrite.
+    QList<Marker> followRecord();
+
     // The text each marker box should show.
     QString text(Marker marker) const;
     // The length label's text.

@@ -9,8 +9,12 @@
 #include "support/HavrelProgram.h"
 #include "support/Station.h"
 #include "support/TestEnvironment.h"
+#include "editor/WavFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <functional>
@@ -132,6 +136,11 @@ TEST_F(EditCommandTest, BadInputChangesNothing)
         {{file, "--start", "0.5", "--end", "9", "--reverse"}, 1, "the range lies outside the audio"},
         {{file, "--stretch", "4.5"}, 1, "more than 4 times"},
         {{file, "--delete-silence", "60,100"}, 2, "three numbers"},
+        // A range shorter than one sample is no range: it never stands for the whole audio.
+        {{file, "--start", "0.5", "--end", "0.50001", "--normalise", "100"}, 2, "less than one sample"},
+        {{file, "--start", "0.5", "--end", "0.50001", "--amplify", "200"}, 2, "less than one sample"},
+        {{file, "--delete-silence", "0,0,0"}, 1, "would leave no audio"},
+        {{file, "--bits", "8", "--reverse"}, 2, "--bits takes 16 or 24"},
         {{path("missing.wav"), "--reverse"}, 1, "cannot be found"},
         {{notAudio, "--reverse"}, 1, "There was a problem opening the audio file"},
     };
@@ -142,6 +151,77 @@ TEST_F(EditCommandTest, BadInputChangesNothing)
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
         EXPECT_EQ(readFile(file), before);
     }
+}
+
+TEST_F(EditCommandTest, AnEditLeavingNoAudioRunsOnlyWhenAllowed)
+{
+    const QString file = wav("tone.wav", toneThenSilence(1, 0, 0.25));
+    const HavrelRun r = havrel({file, "--delete-silence", "0,0,0", "--allow-empty"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readBack(file).frames(), 0);
+}
+
+TEST_F(EditCommandTest, A24BitFileKeepsItsPrecisionDepthAndChunks)
+{
+    constexpr int rate = 48000;
+    const std::vector<qint32> source = WavFixture::quiet24BitTone(rate, 2, rate);
+    const QByteArray bext = WavFixture::chunk("bext", QByteArray(602, 'B'));
+    const QByteArray cart = WavFixture::chunk("cart", QByteArray(2048, 'C'));
+    double peak = 0;
+    for (qint32 v : source)
+        peak = std::max(peak, std::abs(double(v)));
+    struct Case {
+        QStringList args;
+        double gain;  // what the edit does to every sample
+        int bits;
+        double largestError;  // in steps of the depth written
+    };
+    const Case cases[] = {
+        // The gain is applied in float: within a step of the exact value.
+        {{"--normalise", "100"}, 8388608.0 / peak, 24, 1.0},
+        {{"--amplify", "300"}, 3.0, 24, 1.0},
+        // A lower depth chosen: rounded with dither (a step of noise at most).
+        {{"--normalise", "100", "--bits", "16"}, 8388608.0 / peak, 16, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const QString file = writeFile(path("s24.wav"), WavFixture::wav(source, 2, rate, 24, {bext, cart}));
+        const HavrelRun r = havrel(QStringList{file} + c.args);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QByteArray written = WavFixture::readAll(file);
+        EXPECT_TRUE(written.contains(bext)) << "the bext chunk is kept";
+        EXPECT_TRUE(written.contains(cart)) << "the cart chunk is kept";
+        int bits = 0;
+        const std::vector<qint32> out = WavFixture::samplesOf(written, bits);
+        EXPECT_EQ(bits, c.bits);
+        ASSERT_EQ(out.size(), source.size());
+        const double step = c.bits == 24 ? 1.0 : 256.0;  // the depth's step in 24-bit units
+        double largest = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            const double exact = std::clamp(double(source[i]) * c.gain, -8388608.0, 8388607.0);
+            largest = std::max(largest, std::abs(double(out[i]) * step - exact) / step);
+        }
+        EXPECT_LE(largest, c.largestError) << "as close as the depth written allows";
+    }
+}
+
+TEST_F(EditCommandTest, AFullDiskIsNamedAndTheFileKeptAsItWas)
+{
+    // A file system of 64 KB holding a file of 48 KB: the edited copy beside it cannot fit.
+    const QString disk = path("small-disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disk}) != 0)
+        GTEST_SKIP() << "no small file system can be mounted here (it takes root)";
+    const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {disk}); });
+    std::vector<qint32> tone(3 * 8000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = qint32(8000 * std::sin(double(i) / 10));
+    const QString file = writeFile(disk + "/tone.wav", WavFixture::wav(tone, 1, 8000, 16));
+    const QByteArray before = readFile(file);
+    const HavrelRun r = havrel({file, "--amplify", "50"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("No space left on device")) << r.err.toStdString();
+    EXPECT_EQ(readFile(file), before);
 }
 
 // A cart on a prepared station: its audio and markers change together.

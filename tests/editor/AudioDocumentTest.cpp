@@ -1,12 +1,14 @@
 #include "editor/AudioDocument.h"
 #include "components/AudioEncoder.h"
 #include "support/TestEnvironment.h"
+#include "editor/WavFixture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -98,6 +100,8 @@ protected:
         return writeFile(path(name), wavBytes(m_pcm, channels, rate));
     }
     std::vector<qint16> m_pcm;
+    AudioDocument& doc() { return m_doc; }
+    AudioDocument m_doc;
 };
 
 TEST_F(AudioDocumentTest, DecodesAWavFileIntoBlocksWithItsFormat)
@@ -365,6 +369,122 @@ TEST_F(AudioDocumentTest, FilesThatAreNotAudioAreRefusedAndChangeNothing)
     }
     EXPECT_FALSE(doc.open(path("nowhere.wav")));
     EXPECT_EQ(doc.errorDescription(), "the file cannot be found");
+}
+
+}  // namespace
+
+namespace {
+
+using WavFixture::chunk;
+
+TEST_F(AudioDocumentTest, SilenceStaysAViewWhateverCutsThroughIt)
+{
+    // Twenty minutes of silence with a second of sound in the middle of it.
+    constexpr int rate = 48000;
+    const qint64 minutes20 = 20LL * 60 * rate;
+    const std::vector<float> sound(size_t(2 * rate), 0.25f);
+    const AudioVersion quiet = AudioVersion::silence(rate, 2, minutes20);
+    const AudioVersion audio = quiet.spliced(minutes20 / 2, minutes20 / 2,
+                                             AudioVersion::fromInterleaved(rate, 2, sound.data(), rate));
+    const float one[2] = {0.5f, 0.5f};
+    struct Case {
+        const char* name;
+        AudioVersion edited;
+        qint64 frames;
+    };
+    const Case cases[] = {
+        {"a second cut from the silence", quiet.removed(5 * 60 * rate, 5 * 60 * rate + rate), minutes20 - rate},
+        {"a clip of the silence", quiet.slice(60 * rate, 2 * 60 * rate), 60 * rate},
+        {"a frame put in the silence", quiet.inserted(7 * 60 * rate, one, 1), minutes20 + 1},
+        {"the silence around the sound split", audio.removed(60 * rate, minutes20 - 60 * rate), 2 * 60 * rate + rate},
+        {"silence erased inside silence", quiet.silenced(rate, 2 * rate), minutes20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.edited.isNull());
+        EXPECT_EQ(c.edited.frames(), c.frames);
+        // What the edit cost beyond the audio before it: at most the frames it put in,
+        // never the silence it cut through.
+        EXPECT_LE(c.edited.bytesBeyond(audio), qint64(sizeof one));
+        EXPECT_LE(c.edited.bytesBeyond(quiet), qint64(sizeof one) + rate * 2 * qint64(sizeof(float)));
+    }
+    const AudioVersion split = quiet.removed(5 * 60 * rate, 5 * 60 * rate + rate);
+    EXPECT_EQ(split.read(5 * 60 * rate - 2, 5 * 60 * rate + 2), std::vector<float>(8, 0.0f));
+    const AudioVersion withFrame = quiet.inserted(7 * 60 * rate, one, 1);
+    EXPECT_EQ(withFrame.read(7 * 60 * rate - 1, 7 * 60 * rate + 2), std::vector<float>({0, 0, 0.5f, 0.5f, 0, 0}));
+}
+
+TEST_F(AudioDocumentTest, LongSilenceIsWrittenInBlocksAndReadsBackTheSame)
+{
+    constexpr int rate = 8000;
+    const qint64 silent = 3 * AudioBlock::MaxFrames + 17;
+    const std::vector<float> sound = {0.5f, -0.25f, 0.125f};
+    const AudioVersion audio = AudioVersion::silence(rate, 1, silent).inserted(silent / 2, sound.data(), 3);
+    const QString file = path("silence.wav");
+    ASSERT_TRUE(AudioDocument::writeWav(audio, file, nullptr));
+    int bits = 0;
+    const std::vector<qint32> samples = WavFixture::samplesOf(WavFixture::readAll(file), bits);
+    EXPECT_EQ(bits, 16);
+    ASSERT_EQ(qint64(samples.size()), silent + 3);
+    EXPECT_EQ(samples[size_t(silent / 2)], 16384);
+    EXPECT_EQ(samples[size_t(silent / 2 + 1)], -8192);
+    EXPECT_EQ(std::count(samples.begin(), samples.end(), 0), silent);
+}
+
+TEST_F(AudioDocumentTest, AnEditThatRunsOutOfMemoryIsReportedAndChangesNothing)
+{
+    const float frame[2] = {0, 0};
+    ASSERT_TRUE(doc().openVersion(AudioVersion::fromInterleaved(8000, 2, frame, 1)));
+    const AudioVersion before = doc().current();
+    // Far more frames than any machine holds: the edit cannot get its memory.
+    EXPECT_FALSE(doc().insertAt(1, frame, qint64(1) << 40));
+    EXPECT_TRUE(doc().errorText().contains("not enough memory")) << doc().errorText().toStdString();
+    EXPECT_TRUE(doc().current().isSameAs(before));
+    EXPECT_EQ(doc().historySize(), 1u);
+    EXPECT_FALSE(doc().isEdited());
+}
+
+TEST_F(AudioDocumentTest, EditedFollowsTheHistoryFromTheSavedAudio)
+{
+    const QString file = writeWav("history.wav", 20000, 2, 8000);
+    ASSERT_TRUE(doc().open(file));
+    ASSERT_TRUE(doc().waitForLoaded());
+    EXPECT_FALSE(doc().isEdited());
+    ASSERT_TRUE(doc().deleteRange(100, 200));
+    EXPECT_TRUE(doc().isEdited());
+    ASSERT_TRUE(doc().undo());
+    EXPECT_FALSE(doc().isEdited()) << "undone back to the audio as opened";
+    ASSERT_TRUE(doc().redo());
+    EXPECT_TRUE(doc().isEdited());
+    doc().markSaved(doc().current());
+    EXPECT_FALSE(doc().isEdited());
+    ASSERT_TRUE(doc().undo());
+    EXPECT_TRUE(doc().isEdited()) << "the audio as opened is not what is stored now";
+}
+
+TEST_F(AudioDocumentTest, A24BitFileKeepsItsPrecisionAndChunksThroughTheDocument)
+{
+    constexpr int rate = 48000;
+    const std::vector<qint32> source = WavFixture::quiet24BitTone(3 * AudioBlock::MaxFrames / 2, 2, rate);
+    const QByteArray bext = chunk("bext", QByteArray(602, 'B'));
+    const QByteArray cart = chunk("cart", QByteArray(2048, 'C'));
+    const QString file = writeFile(path("s24.wav"), WavFixture::wav(source, 2, rate, 24, {bext, cart}));
+    ASSERT_TRUE(doc().open(file));
+    ASSERT_TRUE(doc().waitForLoaded());
+    const std::vector<float> held = doc().current().read(0, doc().frames());
+    ASSERT_EQ(held.size(), source.size());
+    for (size_t i = 0; i < held.size(); i += 997)
+        ASSERT_EQ(held[i], float(source[i]) / 8388608.0f) << "sample " << i;
+
+    // Saved unedited: the very samples, at 24 bits, with the chunks.
+    const QString saved = path("saved.wav");
+    ASSERT_TRUE(doc().save(saved)) << doc().errorText().toStdString();
+    int bits = 0;
+    const QByteArray written = WavFixture::readAll(saved);
+    EXPECT_EQ(WavFixture::samplesOf(written, bits), source);
+    EXPECT_EQ(bits, 24);
+    EXPECT_TRUE(written.contains(bext));
+    EXPECT_TRUE(written.contains(cart));
 }
 
 }  // namespace

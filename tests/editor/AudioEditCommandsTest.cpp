@@ -88,7 +88,9 @@ public:
     QStringList progress;
     bool shown = false;
     int edited = 0;
+    int unedited = 0;
     std::vector<std::pair<double, double>> lengths;
+    std::vector<ChangedSpans> moves;
     int buttonUpdates = 0;
 
     qint64 selectionStart() const override { return start; }
@@ -101,7 +103,12 @@ public:
     }
     void hideProgress() override { shown = false; }
     void setAudioEdited() override { ++edited; }
-    void audioLengthChanged(double oldSeconds, double newSeconds) override { lengths.emplace_back(oldSeconds, newSeconds); }
+    void setAudioUnedited() override { ++unedited; }
+    void audioLengthChanged(double oldSeconds, double newSeconds, const ChangedSpans& moved) override
+    {
+        lengths.emplace_back(oldSeconds, newSeconds);
+        moves.push_back(moved);
+    }
     void updateButtons() override { ++buttonUpdates; }
     // The carts the user picks, in order (none left: the picker is cancelled).
     std::deque<int> picks;
@@ -161,7 +168,8 @@ TEST_F(AudioEditCommandsTest, InsertSilenceTakesDurationsWithinItsRange)
         qint64 addedFrames;
     };
     const Case cases[] = {
-        {"0.0005", false, 0}, {"2001", false, 0}, {"none", false, 0}, {"0.001", true, 48}, {"2000", true, 2000 * kRate},
+        {"0.0005", false, 0}, {"2001", false, 0}, {"none", false, 0}, {"nan", false, 0},
+        {"inf", false, 0},    {"0.001", true, 48}, {"2000", true, 2000 * kRate},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -181,6 +189,67 @@ TEST_F(AudioEditCommandsTest, InsertSilenceTakesDurationsWithinItsRange)
     }
     EXPECT_DOUBLE_EQ(EditorSettings::readDecimal("EditorInsertSilence", 1.5, 0.001, 2000), 2000);
     EXPECT_EQ(view.progress.last(), "Inserting Silence...");
+}
+
+TEST_F(AudioEditCommandsTest, InsertSilenceGoesInAtTheCursorAndReplacesARangeSelected)
+{
+    struct Case {
+        const char* what;
+        qint64 start, end, cursor;
+        qint64 silenceFrom;    // where the silence lies after the edit
+        qint64 removedFrames;  // of the audio that was there
+    };
+    const Case cases[] = {
+        {"no range: at the cursor, not where an empty selection sits", 0, 0, kRate, kRate, 0},
+        {"a range: the silence takes its place", kRate / 2, kRate / 2 + kRate / 4, kRate + 100, kRate / 2, kRate / 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(document.openVersion(tone(2)));
+        view.start = c.start;
+        view.end = c.end;
+        view.at = c.cursor;
+        prompts.answerInput("0.5");
+        runAndWait("silence");
+        prompts.clear();
+        const AudioVersion after = document.current();
+        ASSERT_EQ(after.frames(), 2 * kRate + kRate / 2 - c.removedFrames);
+        const PeakPair silent = after.peak(0, c.silenceFrom, c.silenceFrom + kRate / 2);
+        EXPECT_EQ(silent.max, 0.0f);
+        EXPECT_GT(after.peak(0, c.silenceFrom - kRate / 10, c.silenceFrom).max, 0.4f) << "the audio before is kept";
+        EXPECT_GT(after.peak(0, c.silenceFrom + kRate / 2, c.silenceFrom + kRate / 2 + kRate / 10).max, 0.4f);
+        ASSERT_FALSE(view.moves.empty());
+        ASSERT_EQ(view.moves.back().size(), 1u);
+        EXPECT_EQ(view.moves.back()[0].from, c.silenceFrom);
+        EXPECT_EQ(view.moves.back()[0].newTo - view.moves.back()[0].to, kRate / 2 - c.removedFrames);
+    }
+}
+
+TEST_F(AudioEditCommandsTest, UndoingBackToTheAudioAsOpenedLeavesItUnedited)
+{
+    view.start = kRate / 2;
+    view.end = kRate;
+    runAndWait("delete");
+    EXPECT_EQ(view.edited, 1);
+    ASSERT_FALSE(view.moves.empty());
+    EXPECT_EQ(view.moves.back().size(), 1u);
+    EXPECT_EQ(view.moves.back()[0].to, kRate);
+    EXPECT_EQ(view.moves.back()[0].newTo, kRate / 2);
+
+    commands.undo();
+    EXPECT_EQ(view.unedited, 1) << "back at the audio as opened";
+    EXPECT_EQ(view.edited, 1);
+    ASSERT_EQ(view.moves.back().size(), 1u);
+    EXPECT_EQ(view.moves.back()[0].to, kRate / 2) << "undo moves the markers back";
+    EXPECT_EQ(view.moves.back()[0].newTo, kRate);
+
+    commands.redo();
+    EXPECT_EQ(view.edited, 2);
+    // Saved there: undoing past the saved audio is an edit again.
+    document.markSaved(document.current());
+    commands.undo();
+    EXPECT_EQ(view.edited, 3);
+    EXPECT_EQ(view.unedited, 1);
 }
 
 TEST_F(AudioEditCommandsTest, StoredParametersAreOfferedWithinTheirRanges)

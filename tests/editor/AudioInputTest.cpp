@@ -98,7 +98,8 @@ TEST_F(AudioInputTest, WithoutASoundCardRecordingGivesTheSoundcardMessageAndChan
         void showProgress(const QString&) override {}
         void hideProgress() override {}
         void setAudioEdited() override { ++edited; }
-        void audioLengthChanged(double, double) override {}
+        void setAudioUnedited() override {}
+        void audioLengthChanged(double, double, const ChangedSpans&) override {}
         void updateButtons() override {}
         std::optional<int> pickCart(const QString&) override { return std::nullopt; }
         const QMimeData* clipboard() const override { return nullptr; }

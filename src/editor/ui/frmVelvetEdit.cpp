@@ -84,6 +84,12 @@ void frmVelvetEdit::SetAudioEdited()
     actSave->setEnabled(true);
 }
 
+void frmVelvetEdit::clearAudioEdited()
+{
+    m_session->audioEdited = false;
+    actSave->setEnabled(m_session->isDirty());
+}
+
 void frmVelvetEdit::ClearEdits()
 {
     m_session->textEdited = false;
@@ -130,7 +136,7 @@ bool frmVelvetEdit::NewAudio()
         return false;
     updateCaption();
     const StationAudioFormat format = m_host.components().playoutGeneral->recordingFormat();
-    pnlAudioEditorCover->hide();
+    setAudioCovered(false);
     return editor->newAudio(format.SampleRate, format.Channels);
 }
 
@@ -187,8 +193,15 @@ frmVelvetEdit::OpenResult frmVelvetEdit::OpenHDItem(int cart)
 
 bool frmVelvetEdit::Save()
 {
-    if (!m_session->save(saveSteps()))
+    m_savedAudio = {};
+    if (!m_session->save(saveSteps())) {
+        m_savedAudio = {};
         return false;
+    }
+    // The stored audio is what edits now count from (undo past it is an edit again).
+    if (!m_savedAudio.isNull())
+        editor->document()->markSaved(m_savedAudio);
+    m_savedAudio = {};
     ClearEdits();
     refreshRegions();
     updateCaption();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "editor/CartEditorSession.h"
+#include "editor/AudioBlocks.h"
+#include "editor/ChangedSpans.h"
+#include "editor/WavFileWriter.h"
 #include "editor/HardwareCues.h"
 #include "editor/MarkerDisplay.h"
 #include "editor/TimingMarkers.h"
@@ -63,6 +66,8 @@ public:
 
     void SetTextEdited();
     void SetAudioEdited();
+    // The audio is back as opened or last saved (undo): only the details may still be edited.
+    void clearAudioEdited();
     void ClearEdits();
     bool isDirty() const;
     bool isLoading() const;
@@ -216,6 +221,10 @@ private:
     bool openAudio();
     void closeAudio();
     std::optional<QString> saveAudio();
+    // Writes the audio to 'path' off this window's thread, showing the progress; false with
+    // 'error'.
+    bool writeAudioAside(const AudioVersion& audio, const WavFileWriter::Output& output, const QString& path,
+                         QString& error);
     bool audioEventFilter(QObject* watched, QEvent* event);
     // The pause button's picture: "pauseblue" while paused, "pause" otherwise.
     void showPausePicture();
@@ -252,7 +261,12 @@ private:
     // Empties every field and the audio, nothing asked.
     void clearWindow();
     void addAudioCommand(QMenu* menu, const QString& key, const QString& tip, const QString& theme);
-    void keepMarkersWithin(double oldSeconds, double newSeconds);
+    // The markers moved with an edit ('moved', frames) and kept within the new length.
+    void keepMarkersWithin(double oldSeconds, double newSeconds, const ChangedSpans& moved);
+    // A toolbar or key command, run only on the uncovered waveform and not while saving.
+    void runAudioCommand(const QString& key);
+    // The cover over the waveform shown or taken away (the commands wait while it is there).
+    void setAudioCovered(bool covered);
     void showSelectionLength();
 
     WorkspaceHost& m_host;
@@ -261,6 +275,10 @@ private:
     HardwareLineTable m_hardwareLines;
     AudioPartDisplay m_partDisplay;
     bool m_writingMarkerBoxes = false;
+    // Set while the cart's audio is written: the window takes no command meanwhile.
+    bool m_saving = false;
+    // The audio the save in progress writes: once stored, edits count from it.
+    AudioVersion m_savedAudio;
     bool m_displayDescriptions = true;
     bool m_allowEditInformation = true;
     bool m_standaloneMode = false;

@@ -17,11 +17,16 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QEventLoop>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QToolBar>
+
+#include <thread>
 
 namespace {
 
@@ -132,16 +137,21 @@ void frmVelvetEdit::recordPressed()
         actRecord->setProperty("picture", QStringLiteral("recorddark"));
         return;
     }
+    // The cart's audio still loading (or being changed): the take would have nowhere to go
+    // but in place of it. The button is off meanwhile; a key press waits the same way.
+    AudioDocument* document = editor->document();
+    if (document->state() == AudioDocument::State::Loading || document->isBusy() || m_saving)
+        return;
     if (!pnlAudioEditorCover->isHidden()) {
         if (prompter().message(QStringLiteral("The Audio file must be opened for editing before you can record\n"
                                               "Do you want to continue?"),
                                PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes)
             return;
-        pnlAudioEditorCover->hide();
+        setAudioCovered(false);
     }
     const StationAudioFormat format = m_host.components().playoutGeneral->recordingFormat();
     // A cart without audio records into new audio of the recording format.
-    if (!editor->isOpen() && !editor->newAudio(format.SampleRate, format.Channels))
+    if (document->state() != AudioDocument::State::Ready && !editor->newAudio(format.SampleRate, format.Channels))
         return;
     if (!m_commands->startRecording(*m_input, format.SampleRate, format.Channels))
         return;
@@ -158,7 +168,7 @@ bool frmVelvetEdit::openAudio()
     const QString path = !linked.isEmpty() ? linked : (!m_session->record().FileName.isEmpty() ? m_session->record().FileName : file);
     if (!m_session->record().hasAudio() && !QFile::exists(path))
         return true;  // a cart without audio opens with an empty waveform
-    pnlAudioEditorCover->show();
+    setAudioCovered(true);
     const bool opened = editor->openFile(path);
     if (opened)
         refreshRegions();
@@ -186,14 +196,42 @@ std::optional<QString> frmVelvetEdit::saveAudio()
     brGeneral::WriteDebugLine(QStringLiteral("Saving Cart..."));
     // Saved aside: the cart store puts it in place together with the record.
     const QString temp = brGeneral::GetTempFile({}, QStringLiteral("wav"));
-    if (temp.isEmpty() || !document->save(temp)) {
-        brGeneral::ErrorText(QStringLiteral("saving the audio of cart ") + m_session->cartNumberText(),
-                             document->errorText());
+    QString error = QStringLiteral("no temporary file could be made");
+    m_savedAudio = document->current();
+    if (temp.isEmpty() || !writeAudioAside(m_savedAudio, document->sourceOutput(), temp, error)) {
+        brGeneral::ErrorText(QStringLiteral("saving the audio of cart ") + m_session->cartNumberText(), error);
         if (!temp.isEmpty())
             QFile::remove(temp);
+        m_savedAudio = {};
         return std::nullopt;
     }
     return temp;
+}
+
+bool frmVelvetEdit::writeAudioAside(const AudioVersion& audio, const WavFileWriter::Output& output, const QString& path,
+                                    QString& error)
+{
+    // Written on a worker while this window shows "Saving Cart..." and keeps drawing; it
+    // takes no input meanwhile, so nothing can change what is being written.
+    m_saving = true;
+    UpdateButtons();
+    m_editView->showProgress(QStringLiteral("Saving Cart..."));
+    prgProgress->setRange(0, 0);
+    cmdCancelProgress->hide();
+    QEventLoop waiting;
+    bool written = false;
+    std::thread writer([&] {
+        written = WavFileWriter::write(audio, path, output, error);
+        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    writer.join();
+    m_editView->hideProgress();
+    prgProgress->setRange(0, 100);
+    cmdCancelProgress->show();
+    m_saving = false;
+    UpdateButtons();
+    return written;
 }
 
 bool frmVelvetEdit::stopAudioForClosing()
@@ -242,7 +280,7 @@ bool frmVelvetEdit::audioEventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if ((watched == pnlAudioEditorCover || watched == lblUncoverAudio) && event->type() == QEvent::MouseButtonRelease) {
-        pnlAudioEditorCover->hide();  // the audio is open for editing
+        setAudioCovered(false);  // the audio is open for editing
         return true;
     }
     return false;

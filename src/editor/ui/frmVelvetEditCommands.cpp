@@ -54,7 +54,7 @@ private:
 // The window as the commands see it.
 class WindowEditView final : public AudioEditView {
 public:
-    WindowEditView(frmVelvetEdit& window, std::function<void(double, double)> lengthChanged,
+    WindowEditView(frmVelvetEdit& window, std::function<void(double, double, const ChangedSpans&)> lengthChanged,
                    std::function<std::optional<int>(const QString&)> picker)
         : m_window(window), m_lengthChanged(std::move(lengthChanged)), m_picker(std::move(picker))
     {
@@ -71,7 +71,11 @@ public:
     }
     void hideProgress() override { m_window.pnlProgress->hide(); }
     void setAudioEdited() override { m_window.SetAudioEdited(); }
-    void audioLengthChanged(double oldSeconds, double newSeconds) override { m_lengthChanged(oldSeconds, newSeconds); }
+    void setAudioUnedited() override { m_window.clearAudioEdited(); }
+    void audioLengthChanged(double oldSeconds, double newSeconds, const ChangedSpans& moved) override
+    {
+        m_lengthChanged(oldSeconds, newSeconds, moved);
+    }
     void updateButtons() override { m_window.UpdateButtons(); }
     std::optional<int> pickCart(const QString& question) override { return m_picker(question); }
     const QMimeData* clipboard() const override { return QGuiApplication::clipboard()->mimeData(); }
@@ -82,7 +86,7 @@ public:
 
 private:
     frmVelvetEdit& m_window;
-    std::function<void(double, double)> m_lengthChanged;
+    std::function<void(double, double, const ChangedSpans&)> m_lengthChanged;
     std::function<std::optional<int>(const QString&)> m_picker;
 };
 
@@ -100,14 +104,14 @@ void frmVelvetEdit::addAudioCommand(QMenu* menu, const QString& key, const QStri
     action->setObjectName(key);
     action->setToolTip(tip);
     action->setProperty("picture", key);
-    connect(action, &QAction::triggered, this, [this, key] { m_commands->run(key); });
+    connect(action, &QAction::triggered, this, [this, key] { runAudioCommand(key); });
 }
 
 void frmVelvetEdit::connectAudioCommands()
 {
     m_transform = std::make_unique<WindowTransformDialog>(this);
     m_editView = std::make_unique<WindowEditView>(
-        *this, [this](double a, double b) { keepMarkersWithin(a, b); },
+        *this, [this](double a, double b, const ChangedSpans& moved) { keepMarkersWithin(a, b, moved); },
         [this](const QString& question) {
             return dlgPickCart::pick(QStringLiteral("Velvet Edit - Choose a Cart"), question,
                                      m_host.components().playoutGeneral.get(), m_host.stationDatabaseName(), this);
@@ -219,7 +223,7 @@ void frmVelvetEdit::connectAudioCommands()
         connect(shortcut, &QShortcut::activated, this, action);
     };
     for (const auto& [sequence, key] : keys)
-        onKey(sequence, [this, key = key] { m_commands->run(key); });
+        onKey(sequence, [this, key = key] { runAudioCommand(key); });
     // A second back or on; the selection's ends set where the audio plays (or the cursor is).
     onKey(QKeySequence(Qt::Key_Comma), [this] { editor->stepSeconds(-1); });
     onKey(QKeySequence(Qt::Key_Period), [this] { editor->stepSeconds(1); });
@@ -227,6 +231,20 @@ void frmVelvetEdit::connectAudioCommands()
     for (const auto enter : {Qt::Key_Return, Qt::Key_Enter})
         onKey(QKeySequence(enter), [this] { editor->setSelectionEndHere(); });
     connectCartCommands();
+    UpdateButtons();
+}
+
+void frmVelvetEdit::runAudioCommand(const QString& key)
+{
+    // The commands edit the uncovered waveform only: while it is covered they wait.
+    if (!pnlAudioEditorCover->isHidden() || m_saving)
+        return;
+    m_commands->run(key);
+}
+
+void frmVelvetEdit::setAudioCovered(bool covered)
+{
+    pnlAudioEditorCover->setVisible(covered);
     UpdateButtons();
 }
 
@@ -240,7 +258,11 @@ void frmVelvetEdit::UpdateButtons()
     if (!m_commands)
         return;
     AudioDocument* document = editor->document();
-    const bool idle = editor->state() == ctlEditor::StateIdle && document->isReady() && !document->isBusy();
+    const bool idle = editor->state() == ctlEditor::StateIdle && document->isReady() && !document->isBusy() &&
+                      pnlAudioEditorCover->isHidden() && !m_saving;
+    // Recording waits for the cart's audio: a take goes into it, never in place of it.
+    actRecord->setEnabled(!m_saving && (m_commands->isRecording() ||
+                                        (!document->isBusy() && document->state() != AudioDocument::State::Loading)));
     const bool selected = editor->selectionEnd() != editor->selectionStart();
     const auto enable = [this](const QString& key, bool on) {
         if (QAction* a = audioAction(key))
@@ -271,11 +293,10 @@ void frmVelvetEdit::showSelectionLength()
     lblSelectionLength->setText(MarkerText::fromSeconds(double(editor->samplesToMs(frames)) / 1000.0));
 }
 
-void frmVelvetEdit::keepMarkersWithin(double oldSeconds, double newSeconds)
+void frmVelvetEdit::keepMarkersWithin(double oldSeconds, double newSeconds, const ChangedSpans& moved)
 {
-    MarkersAfterEdit::fitToLength(m_session->record(), oldSeconds, newSeconds);
-    m_markers->load();
-    rewriteMarkerBoxes({AllMarkers.begin(), AllMarkers.end()});
+    MarkersAfterEdit::followEdit(m_session->record(), moved, editor->sampleRate(), oldSeconds, newSeconds);
+    rewriteMarkerBoxes(m_markers->followRecord());
     lblLength->setText(m_markers->lengthText());
     refreshRegions();
 }

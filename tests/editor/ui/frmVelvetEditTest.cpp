@@ -23,6 +23,7 @@
 #include "editor/ui/frmVelvetEdit.h"
 #include "support/ui/MainWindowFixture.h"
 #include "support/ui/ModalDriver.h"
+#include "editor/WavFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,7 +37,10 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QProgressBar>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <csignal>
 #include <unistd.h>
@@ -121,6 +125,8 @@ protected:
             click(picker, "cmdOK");
         });
     }
+    // Opens the audio for editing, as the user's click on the cover does.
+    static void uncover(frmVelvetEdit* editor) { QTest::mouseClick(editor->pnlAudioEditorCover, Qt::LeftButton); }
     static void waitForProcess(frmVelvetEdit* editor)
     {
         ASSERT_TRUE(QTest::qWaitFor([editor] { return !editor->editor->document()->isProcessing(); }, 20000));
@@ -879,6 +885,7 @@ TEST_F(frmVelvetEditTest, AudioCommandsEditTheWaveformMarkTheCartEditedAndKeepTh
     frmVelvetEdit* editor = open(w, 103);
     ASSERT_NE(editor, nullptr);
     ASSERT_NO_FATAL_FAILURE(waitForAudio(*editor));
+    uncover(editor);
     struct Key {
         const char* key;
         const char* tip;
@@ -936,6 +943,7 @@ TEST_F(frmVelvetEditTest, CopyToCartMakesTheSelectionAnotherCartsAudioInOneChang
     frmVelvetEdit* editor = open(w, 101);
     ASSERT_NE(editor, nullptr);
     waitForAudio(editor);
+    uncover(editor);
     const qint64 rate = editor->editor->sampleRate();
     EXPECT_FALSE(editor->audioAction("copytocart")->isEnabled()) << "nothing selected";
     editor->editor->setSelection(10 * rate, 20 * rate);
@@ -976,6 +984,7 @@ TEST_F(frmVelvetEditTest, CopyToCartRefusesCartsThisWorkstationMayNotWriteOrAnEd
     frmVelvetEdit* editor = open(w, 101);
     ASSERT_NE(editor, nullptr);
     waitForAudio(editor);
+    uncover(editor);
     ASSERT_NE(open(w, 102), nullptr);
     w.components().playoutGeneral->setCartNumberRange(101, 104);
     const qint64 rate = editor->editor->sampleRate();
@@ -1097,6 +1106,7 @@ TEST_F(frmVelvetEditTest, AnotherCartsWholeAudioGoesInAtTheCursor)
     frmVelvetEdit* editor = open(w, 101);
     ASSERT_NE(editor, nullptr);
     waitForAudio(editor);
+    uncover(editor);
     const qint64 rate = editor->editor->sampleRate();
     editor->editor->setPosition(30 * rate);
 
@@ -1245,3 +1255,147 @@ TEST_F(frmVelvetEditTest, RecordUncoversTheAudioOnYesAndPutsTheTakeInAtTheCursor
     qunsetenv("HAVREL_AUDIO_INPUT");
     prompts.answer(PromptAnswer::No);  // the save question for cart 101 when its window closes
 }
+
+namespace {
+
+TEST_F(frmVelvetEditTest, RecordWaitsForTheCartsAudioToLoadAndNeverReplacesIt)
+{
+    frmMain& w = stationWithCarts();
+    frmVelvetEdit* editor = open(w, 101);
+    ASSERT_NE(editor, nullptr);
+    waitForAudio(editor);
+    uncover(editor);
+    QAction* record = editor->findChild<QAction*>("cmdRecord");
+    EXPECT_TRUE(record->isEnabled());
+
+    // The cart's audio loading again (as on opening): Record waits, whatever asks it.
+    AudioDocument& document = *editor->editor->document();
+    ASSERT_TRUE(editor->editor->openFile(editor->session().store().audioFilePath(101)));
+    ASSERT_EQ(document.state(), AudioDocument::State::Loading);
+    EXPECT_FALSE(record->isEnabled());
+    record->trigger();
+    ASSERT_TRUE(document.waitForLoaded());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editor->audioCommands().isRecording());
+    EXPECT_EQ(document.frames(), 60 * 8000) << "the cart's audio, not a take in its place";
+    EXPECT_FALSE(editor->session().audioEdited);
+    EXPECT_TRUE(record->isEnabled()) << "on once the audio is in";
+}
+
+TEST_F(frmVelvetEditTest, AudioCommandsWaitWhileTheWaveformIsCovered)
+{
+    frmMain& w = stationWithCarts();
+    frmVelvetEdit* editor = open(w, 102);
+    ASSERT_NE(editor, nullptr);
+    waitForAudio(editor);
+    ASSERT_FALSE(editor->pnlAudioEditorCover->isHidden());
+    const qint64 rate = editor->editor->sampleRate();
+    editor->editor->setSelection(rate, 2 * rate);
+    EXPECT_FALSE(editor->audioAction("delete")->isEnabled());
+    editor->audioAction("delete")->trigger();
+    QTest::keyClick(editor->editor, Qt::Key_Delete);
+    EXPECT_FALSE(editor->editor->document()->isProcessing());
+    EXPECT_EQ(editor->editor->length(), 60 * rate);
+
+    uncover(editor);
+    editor->editor->setSelection(rate, 2 * rate);  // the click on the cover set the cursor
+    ASSERT_TRUE(editor->audioAction("delete")->isEnabled());
+    editor->audioAction("delete")->trigger();
+    waitForProcess(editor);
+    EXPECT_EQ(editor->editor->length(), 59 * rate);
+    prompts.answer(PromptAnswer::No);
+}
+
+TEST_F(frmVelvetEditTest, MarkersMoveWithTheAudioAnEditMovesAndAnUntickedLoopKeepsItsTexts)
+{
+    frmMain& w = stationWithCarts();
+    storeTiming(w, 104, 60, 3, 50);
+    frmVelvetEdit* editor = open(w, 104);
+    ASSERT_NE(editor, nullptr);
+    waitForAudio(editor);
+    uncover(editor);
+    // Loop texts typed, then the loop unticked: the texts wait in their boxes.
+    editor->chkLoop->setChecked(true);
+    editor->mtxtLoopStart->setText("00:00:10.00");
+    editor->mtxtLoopEnd->setText("00:00:20.00");
+    editor->chkLoop->setChecked(false);
+
+    const qint64 rate = editor->editor->sampleRate();
+    editor->editor->setSelection(0, 2 * rate);
+    editor->audioAction("cut")->trigger();
+    waitForProcess(editor);
+    EXPECT_EQ(editor->mtxtIntroEnd->text(), "00:00:01.00") << "it marks what it marked, 2 s earlier now";
+    EXPECT_EQ(editor->mtxtExtro->text(), "00:00:48.00");
+    EXPECT_EQ(editor->mtxtLoopStart->text(), "00:00:10.00");
+    EXPECT_EQ(editor->mtxtLoopEnd->text(), "00:00:20.00");
+
+    editor->audioAction("undo")->trigger();
+    EXPECT_EQ(editor->mtxtIntroEnd->text(), "00:00:03.00");
+    EXPECT_EQ(editor->mtxtExtro->text(), "00:00:50.00");
+    prompts.answer(PromptAnswer::No);  // the loop ticked and unticked is a change of the details
+}
+
+TEST_F(frmVelvetEditTest, UndoingBackToTheStoredAudioSavesTheDetailsOnly)
+{
+    frmMain& w = stationWithCarts();
+    // A 24-bit cart: saving its audio again would be a needless rewrite (and a link lost).
+    const QString s24 = writeFile(path("s24.wav"), WavFixture::wav(WavFixture::quiet24BitTone(8000, 1, 8000), 1, 8000, 24));
+    {
+        CartStore store(*w.components().reredurid, *w.components().playoutAudio);
+        ASSERT_EQ(store.importAudio(107, s24, false), 0);
+        CartRecord r;
+        ASSERT_EQ(store.readCart(107, r), 0);
+        r.Description = "Deep take";
+        ASSERT_EQ(store.writeCart(107, r), 0);
+    }
+    frmVelvetEdit* editor = open(w, 107);
+    ASSERT_NE(editor, nullptr);
+    waitForAudio(editor);
+    uncover(editor);
+    const QString file = editor->session().store().audioFilePath(107);
+    const QByteArray before = WavFixture::readAll(file);
+
+    editor->editor->setSelection(100, 2000);
+    editor->audioAction("delete")->trigger();
+    waitForProcess(editor);
+    EXPECT_TRUE(editor->isDirty());
+    editor->audioAction("undo")->trigger();
+    EXPECT_FALSE(editor->isDirty()) << "the audio is as stored";
+    EXPECT_FALSE(editor->actSave->isEnabled());
+    editor->txtDescription[0]->setText("Deep take, checked");
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(WavFixture::readAll(file), before) << "the audio is not written again";
+    EXPECT_EQ(stored(w, 107).Description, "Deep take, checked");
+}
+
+TEST_F(frmVelvetEditTest, SavingShowsItsProgressWhileTheAudioIsWrittenOffTheWindowsThread)
+{
+    frmMain& w = stationWithCarts();
+    frmVelvetEdit* editor = open(w, 105);
+    ASSERT_NE(editor, nullptr);
+    waitForAudio(editor);
+    uncover(editor);
+    editor->editor->setSelection(0, 8000);
+    editor->audioAction("reverse")->trigger();
+    waitForProcess(editor);
+    ASSERT_TRUE(editor->isDirty());
+
+    // Looked at from the window's own event loop while Save() has not returned.
+    bool saving = false, seen = false, shown = false;
+    QString text;
+    QTimer::singleShot(0, editor, [&] {
+        seen = saving;
+        shown = editor->pnlProgress->isVisible();
+        text = editor->lblProgress->text();
+    });
+    saving = true;
+    ASSERT_TRUE(editor->Save());
+    saving = false;
+    EXPECT_TRUE(seen) << "the window kept running its events while the audio was written";
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(text, "Saving Cart...");
+    EXPECT_FALSE(editor->pnlProgress->isVisible());
+    EXPECT_FALSE(editor->isDirty());
+}
+
+}  // namespace
