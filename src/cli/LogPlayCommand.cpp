@@ -4,6 +4,7 @@
 #include "components/CartRecord.h"
 #include "components/DayNumber.h"
 #include "components/PlayQueue.h"
+#include "components/PlayoutLogging.h"
 #include "core/ErrorReport.h"
 #include "players/PlayerStation.h"
 
@@ -103,8 +104,10 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
     CliStation station;
     if (const QString why = station.open(profile); !why.isEmpty())
         return failed(err, why);
-    if (!r.computerGiven)
-        r.play.ComputerNumber = PlayerStation::computerNumberOf(station.general().computers(), QSysInfo::machineHostName());
+    PlayoutLogging::setLocation(r.play, r.computerGiven ? r.play.ComputerNumber
+                                                        : PlayerStation::computerNumberOf(station.general().computers(),
+                                                                                          QSysInfo::machineHostName(),
+                                                                                          PlayerStation::locationNameOf(profile)));
 
     PlayQueue queue;
     if (!queue.open())

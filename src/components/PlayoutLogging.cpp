@@ -39,6 +39,15 @@ PlayRecord playFromQuery(const QSqlQuery& query)
 
 }  // namespace
 
+void PlayoutLogging::setLocation(PlayRecord& play, int computerNumber)
+{
+    play.ComputerNumber = computerNumber;
+    if (computerNumber == 0)
+        play.Flags |= PlayRecord::FlagComputerZero;
+    else
+        play.Flags &= ~PlayRecord::FlagComputerZero;
+}
+
 int PlayoutLogging::addPlay(const PlayRecord& play)
 {
     if (const int r = m_playout->beginCall())

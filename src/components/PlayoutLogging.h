@@ -14,6 +14,10 @@ public:
     void setDebugLevel(int level) { m_debugLevel = level; }
     PlayoutInterface& playout() const { return *m_playout; }
 
+    // Where a play was heard: the computer's number, and for computer 0 (the station's own
+    // location) the flag by which the reports count a play as computer 0's.
+    static void setLocation(PlayRecord& play, int computerNumber);
+
     // Logs a play; the cart's last plays and play count follow in the same transaction. A
     // play whose PlayId is stored already is not stored again (0 all the same).
     int addPlay(const PlayRecord& play);

@@ -2,6 +2,7 @@
 
 #include "components/DayNumber.h"
 #include "components/PlayQueue.h"
+#include "components/PlayoutLogging.h"
 #include "components/audio/AudioEngine.h"
 #include "components/audio/AudioVoice.h"
 #include "components/hardware/CartCues.h"
@@ -10,6 +11,8 @@
 #include "core/DiagnosticLog.h"
 #include "core/ErrorReport.h"
 #include "core/Prompter.h"
+#include "players/EngineDebug.h"
+#include "players/EngineDebugFile.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -124,6 +127,10 @@ bool CartPlayer::load(const QList<CartRecord>& carts)
         unload();
     m_list.open(playable);
     WriteDebugLine(name() + QStringLiteral(" loaded ") + QString::number(playable.size()) + QStringLiteral(" cart(s)"));
+    QStringList numbers;
+    for (const CartRecord& cart : playable)
+        numbers << QString::number(cart.CartNumber);
+    debug(EngineDebug::Normal, QStringLiteral("load cart(s) ") + numbers.join(u','));
     loadCurrent();
     if (!m_now)
         m_list.clear();
@@ -252,12 +259,15 @@ void CartPlayer::playAt(qint64 engineFrame)
 
 void CartPlayer::pause()
 {
-    if (m_state != PlayerEvent::Playing)
+    // Only audio that has started can be held: a player still waiting for its start frame
+    // (or for its first frames) starts on it all the same, so it goes on showing Playing.
+    if (m_state != PlayerEvent::Playing || !m_now || m_now->voice->state() != AudioVoice::State::Playing)
         return;
     for (const auto* deck : {&m_now, &m_tail})
-        if (*deck)
+        if (*deck && (*deck)->voice->state() == AudioVoice::State::Playing)
             (*deck)->voice->setPaused(true);
-    setState(PlayerEvent::Paused);
+    if (m_now->voice->isPaused())
+        setState(PlayerEvent::Paused);
 }
 
 void CartPlayer::stop()
@@ -269,9 +279,11 @@ void CartPlayer::stop()
     }
     Deck* now = m_now.get();
     const qint64 at = position();
-    if (now && now->timeline.loops() && now->timeline.loopJump && !now->loopJumped && at >= now->timeline.loopStart &&
-        at < now->timeline.loopEnd && m_state == PlayerEvent::Playing) {
-        // The loop ends here: the cart plays on from the loop's end, still the same play.
+    // A hook preview is no play of the cart: Stop ends it, wherever the hook lies.
+    if (now && !now->hookOnly && now->timeline.loops() && now->timeline.loopJump && !now->loopJumped &&
+        at >= now->timeline.loopStart && at < now->timeline.loopEnd && m_state == PlayerEvent::Playing) {
+        // The loop ends here: the cart plays on from the loop's end, still the same play; a
+        // list's next cart is cued again as it starts (onStarted), to follow this one.
         now->loopJumped = true;
         retire(m_next, this);
         now->voice->setRange(PlayRange{now->timeline.loopEnd, now->timeline.end});
@@ -326,7 +338,7 @@ void CartPlayer::stopDecks()
 
 void CartPlayer::prepareNext()
 {
-    if (m_next || !m_now || m_now->hookOnly || m_now->loopJumped)
+    if (m_next || !m_now || m_now->hookOnly)
         return;
     // A next cart whose audio cannot be opened leaves the list; the one after it follows.
     while (!(m_next = makeDeck(m_list.current() + 1)) && m_list.current() + 1 < m_list.count())
@@ -347,10 +359,13 @@ void CartPlayer::arrangeSegue()
 
 void CartPlayer::onStarted(Deck* deck, qint64 engineFrame)
 {
-    if (deck->startedAt < 0) {
+    // A cart playing on from its loop's end (LoopJump) starts its voice again: the same play.
+    const bool firstStart = deck->startedAt < 0;
+    if (firstStart) {
         deck->startedAt = engineFrame;
         deck->startedWhen = QDateTime::currentDateTime();
     }
+    debug(EngineDebug::Medium, QStringLiteral("cart %1 on engine frame %2").arg(deck->cart.CartNumber).arg(engineFrame));
     if (deck == m_next.get()) {
         // The segue: the cart before plays out its tail as this one starts.
         if (m_tail)
@@ -365,7 +380,8 @@ void CartPlayer::onStarted(Deck* deck, qint64 engineFrame)
     }
     if (!deck->hookOnly)
         m_list.markCurrentPlayed();
-    report(PlayerEvent::Started);
+    if (firstStart)
+        report(PlayerEvent::Started);
     prepareNext();
     arrangeSegue();
     Q_EMIT displayChanged();
@@ -379,8 +395,11 @@ void CartPlayer::onPosition(Deck* deck, qint64 frame)
             report(PlayerEvent::LoopRepeated);
     }
     deck->lastFrame = frame;
-    if (deck == m_now.get())
+    if (deck == m_now.get()) {
+        if (m_debug && m_debug->wants(EngineDebug::Full))  // about fifty times a second: only when written
+            debug(EngineDebug::Full, QStringLiteral("position") + whereNow());
         Q_EMIT displayChanged();
+    }
 }
 
 void CartPlayer::onMark(Deck* deck, qint64 frame, qint64 engineFrame)
@@ -442,6 +461,7 @@ void CartPlayer::onFinished(Deck* deck)
 void CartPlayer::onError(Deck* deck, const QString& text)
 {
     const QStringList values{QString::number(PlayerEngineError), text, QString::number(deck->lastFrame)};
+    debug(EngineDebug::Normal, QStringLiteral("error on cart %1: %2").arg(deck->cart.CartNumber).arg(values.join(u',')));
     setCurrentError(PlayerEngineError, text);
     ErrorTextFromErr(QStringLiteral("playing cart ") + QString::number(deck->cart.CartNumber) + QStringLiteral(" on ") +
                          name() + QStringLiteral(" (device \"") + m_configuration.device + QStringLiteral("\", volume ") +
@@ -485,11 +505,15 @@ void CartPlayer::logPlay(Deck& deck)
     play.DayNumber = DayNumber::fromDate(deck.startedWhen.date());
     play.TimeOfDay = DayNumber::secondsOfDay(deck.startedWhen.time());
     play.PlayedDuration = deck.voice->deviceRate() > 0 ? double(played) / deck.voice->deviceRate() : 0.0;
-    play.ComputerNumber = m_services.computerNumber;
+    PlayoutLogging::setLocation(play, m_services.computerNumber);
     play.User = m_services.user ? m_services.user() : QString();
     play.Player = name();
     play.Hardware = deck.voice->deviceName();
     deck.startedAt = -1;
+    debug(EngineDebug::Medium, QStringLiteral("play of cart %1 logged: %2 s at computer %3")
+                                   .arg(play.CartNumber)
+                                   .arg(play.PlayedDuration, 0, 'f', 3)
+                                   .arg(play.ComputerNumber));
     if (!m_services.logging)
         return;
     if (const int code = m_services.logging->addPlay(play); code != 0)
@@ -504,6 +528,7 @@ void CartPlayer::setState(int state)
         return;
     const int before = m_state;
     m_state = state;
+    debug(EngineDebug::Normal, PlayerEvent::name(state) + whereNow());
     if (m_services.lines)
         Hardware3_FN::playerStateChanged(*m_services.lines, number(), PlayerEvent::lineState(before),
                                          PlayerEvent::lineState(state));
@@ -517,7 +542,20 @@ void CartPlayer::report(int code)
     if (m_services.lines)
         m_services.lines->setTriggeredLines(Hardware3_FN::PlayerEventType, Hardware3_FN::LineAction::Pulse,
                                             {number(), code, 0, 0});
+    debug(code == PlayerEvent::Error ? EngineDebug::Normal : EngineDebug::Medium, PlayerEvent::name(code) + whereNow());
     Q_EMIT playerEvent(number(), code);
+}
+
+void CartPlayer::debug(int detail, const QString& line) const
+{
+    if (m_debug)
+        m_debug->note(detail, line);
+}
+
+QString CartPlayer::whereNow() const
+{
+    const CartRecord* cart = currentCart();
+    return cart ? QStringLiteral(" (cart %1 at frame %2)").arg(cart->CartNumber).arg(position()) : QString();
 }
 
 qint64 CartPlayer::engineClock() const { return AudioEngine::instance().clock(m_configuration.device); }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class AudioVoice;
+class EngineDebugFile;
 class PlayQueue;
 namespace Hardware3_FN {
 class LineTable;
@@ -43,12 +44,18 @@ constexpr int PlayerEngineError = 1260;
 //
 // Stop on a playing player stops it (the cart stays, cued from its start); Stop on a
 // player that is not playing takes its cart out. A Stop inside a loop of a cart that asks
-// for it (LoopJump) ends the loop and plays on from the loop's end.
+// for it (LoopJump) ends the loop and plays on from the loop's end, a list going on to its
+// next cart from there; a Stop while only the hook plays always stops. The state shown is
+// the audio's: Pause holds audio that has started, and a player still waiting for its start
+// frame goes on showing Playing, since its audio starts on that frame.
 class CartPlayer : public QObject {
     Q_OBJECT
 public:
     CartPlayer(const PlayerConfiguration& configuration, PlayerServices services, QObject* parent = nullptr);
     ~CartPlayer() override;
+
+    // The player's engine debug file, written as its level asks (none: nothing written).
+    void setDebugFile(std::shared_ptr<EngineDebugFile> file) { m_debug = std::move(file); }
 
     int number() const { return m_configuration.number; }
     // "Player n", as plays are logged.
@@ -131,6 +138,10 @@ private:
     void logPlay(Deck& deck);
     void setState(int state);
     void report(int code);
+    // A line of the debug file, of this detail (EngineDebug levels).
+    void debug(int detail, const QString& line) const;
+    // " (cart N at frame F)" of the current cart, for the debug file.
+    QString whereNow() const;
     static bool hasUsableAudio(const CartRecord& cart);
 
     PlayerConfiguration m_configuration;
@@ -142,4 +153,5 @@ private:
     std::unique_ptr<Deck> m_now;
     std::unique_ptr<Deck> m_next;
     std::unique_ptr<Deck> m_tail;
+    std::shared_ptr<EngineDebugFile> m_debug;
 };

@@ -1,6 +1,8 @@
 #include "players/CartPlayers.h"
 
 #include "components/audio/AudioEngine.h"
+#include "players/EngineDebug.h"
+#include "players/EngineDebugFile.h"
 #include "players/Havrel3_AudioPlayer_FN.h"
 
 #include <QTimer>
@@ -16,8 +18,16 @@ CartPlayers::CartPlayers(const AudioPlayers& configuration, const PlayerServices
 {
     for (const PlayerConfiguration& player : configuration.players()) {
         auto* cartPlayer = new CartPlayer(player, services, this);
+        cartPlayer->setDebugFile(configuration.debugFile(player.number));
         connect(cartPlayer, &CartPlayer::playerEvent, this, &CartPlayers::playerEvent);
         m_players << cartPlayer;
+    }
+    // The recorder's events, as it reports them through the players, go to its debug file.
+    if (std::shared_ptr<EngineDebugFile> recorderDebug = configuration.debugFile(0)) {
+        connect(this, &CartPlayers::recorderEvent, this, [recorderDebug](int code) {
+            recorderDebug->note(RecorderEvent::isState(code) ? EngineDebug::Normal : EngineDebug::Medium,
+                                RecorderEvent::name(code));
+        });
     }
     setKeyMap(PlayerKeyMap{});
 }

@@ -6,10 +6,12 @@
 // Settings, and told to the user, since it slows the engine down.
 namespace EngineDebug {
 
+// What each level writes to the players' and the recorder's debug files, each level
+// writing what the ones below it write as well:
 constexpr int Off = 0;
-constexpr int Normal = 1;
-constexpr int Medium = 16;
-constexpr int Full = 255;
+constexpr int Normal = 1;   // the states, the carts loaded, the errors with their values
+constexpr int Medium = 16;  // the moments (start with its engine frame, segue, cue, loop, stop, end) and each play logged
+constexpr int Full = 255;   // the position as it moves (about every 20 ms)
 
 // Full for "/VELVETDEBUGFULL" or setting 3, else Medium for "/VELVETDEBUGMEDIUM" or
 // setting 2, else Normal for "/VELVETDEBUG" or setting 1, else Off. The longer switches are

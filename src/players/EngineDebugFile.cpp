@@ -19,6 +19,12 @@ void EngineDebugFile::write(const QString& line)
     m_file.flush();
 }
 
+void EngineDebugFile::note(int detail, const QString& line)
+{
+    if (wants(detail))
+        write(m_who + QStringLiteral(": ") + line);
+}
+
 void EngineDebugFile::end()
 {
     if (!m_file.isOpen())

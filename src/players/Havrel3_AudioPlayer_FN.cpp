@@ -31,15 +31,17 @@ EngineDebugFile& AudioPlayers::startDebugFile(int player, const QString& folder)
     return *m_debugFiles[player];
 }
 
-EngineDebugFile* AudioPlayers::debugFile(int player) const
+std::shared_ptr<EngineDebugFile> AudioPlayers::debugFile(int player) const
 {
-    return player >= 0 && player < m_debugFiles.size() ? m_debugFiles[player].get() : nullptr;
+    return player >= 0 && player < m_debugFiles.size() ? m_debugFiles[player] : nullptr;
 }
 
 void AudioPlayers::endDebugFile(int player)
 {
-    if (player >= 0 && player < m_debugFiles.size())
-        m_debugFiles[player].reset();
+    if (player < 0 || player >= m_debugFiles.size() || !m_debugFiles[player])
+        return;
+    m_debugFiles[player]->end();  // ended now, whoever still holds it
+    m_debugFiles[player].reset();
 }
 
 namespace Havrel3_AudioPlayer_FN {

@@ -42,8 +42,9 @@ public:
     void setDebugLevel(int level) { m_debugLevel = level; }
     // Opens player n's (0: the recorder's) engine debug file in 'folder'.
     EngineDebugFile& startDebugFile(int player, const QString& folder);
-    // Player n's (0: the recorder's) debug file; null when none is open.
-    EngineDebugFile* debugFile(int player) const;
+    // Player n's (0: the recorder's) debug file; null when none is open. Shared, so the
+    // player writing to it keeps it while the file is ended here.
+    std::shared_ptr<EngineDebugFile> debugFile(int player) const;
     void endDebugFile(int player);
 
 private:

@@ -2,6 +2,8 @@
 
 #include "components/hardware/PlayerLines.h"
 
+#include <QString>
+
 // The events a cart player reports, by code. Every event reaches the players window's
 // clsEvPlayers_PlayerEvent with the player's number; the hardware lines follow the state
 // events, and the codes are the second value of the line triggers of player events
@@ -26,6 +28,10 @@ constexpr int CueReached = 14;    // playback passed a marker with a hardware cu
 constexpr int LoopRepeated = 15;  // the loop jumped back to its start
 constexpr int Error = 16;         // the engine reported an error (reported to the user too)
 constexpr int Unloaded = 17;      // the cart (or list) was taken out of the player
+
+// The event's name, as the debug files write it ("Playing", "Started"); the number for a
+// code that names none.
+QString name(int code);
 
 // The state line a state code drives.
 inline Hardware3_FN::PlayerLineState lineState(int stateCode)
@@ -60,6 +66,9 @@ constexpr int Ended = PlayerEvent::Ended;       // a take ended and its cart too
 constexpr int Abandoned = 18;                   // a take ended and its cart stayed as it was
 
 inline bool isState(int code) { return code == Idle || code == Waiting || code == Recording; }
+
+// The event's name, as the recorder's debug file writes it.
+QString name(int code);
 
 // The state line a recorder state code drives.
 inline Hardware3_FN::PlayerLineState lineState(int stateCode)

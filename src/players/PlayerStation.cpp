@@ -9,13 +9,18 @@
 #include "components/hardware/HardwareSetup.h"
 #include "components/hardware/HardwareTicker.h"
 #include "core/DiagnosticLog.h"
+#include "core/ProgramIdentity.h"
+#include "core/Registry.h"
 
 #include <QSysInfo>
 
 PlayerStation::PlayerStation(HavrelComponents& components) : m_components(components)
 {
     if (PlayoutGeneral* general = components.playoutGeneral.get()) {
-        m_computerNumber = computerNumberOf(general->computers(), QSysInfo::machineHostName());
+        m_computerNumber = computerNumberOf(general->computers(), QSysInfo::machineHostName(),
+                                            locationNameOf(components.profileName));
+        brGeneral::WriteDebugLine(QStringLiteral("The players log their plays at computer ") +
+                                  QString::number(m_computerNumber));
         const HardwareLineStore store(general->playout());
         if (const std::optional<Hardware3_FN::StationLines> lines = store.load(); lines && components.audioSettings)
             HardwareSetup::configure(m_lines, *lines, components.audioSettings->hardwareCards());
@@ -25,7 +30,12 @@ PlayerStation::PlayerStation(HavrelComponents& components) : m_components(compon
     m_ticker = std::make_unique<HardwareTicker>(m_lines);
 }
 
-PlayerStation::~PlayerStation() = default;
+PlayerStation::~PlayerStation()
+{
+    m_ticker.reset();
+    // The program ends: no line the players, their carts' cues or the recorder set stays on.
+    m_lines.closeCards();
+}
 
 PlayerServices PlayerStation::services()
 {
@@ -41,10 +51,25 @@ PlayerServices PlayerStation::services()
     return services;
 }
 
-int PlayerStation::computerNumberOf(const QList<StationComputer>& computers, const QString& hostName)
+int PlayerStation::computerNumberOf(const QList<StationComputer>& computers, const QString& hostName,
+                                    const QString& locationName)
 {
-    for (const StationComputer& computer : computers)
-        if (!hostName.isEmpty() && computer.Name.trimmed().compare(hostName, Qt::CaseInsensitive) == 0)
-            return computer.Number;
+    for (const QString& name : {locationName.trimmed(), hostName.trimmed()}) {
+        if (name.isEmpty())
+            continue;
+        for (const StationComputer& computer : computers)
+            if (computer.Name.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                return computer.Number;
+    }
     return 0;
+}
+
+QString PlayerStation::locationNameOf(const QString& profile)
+{
+    if (profile.isEmpty())
+        return {};
+    // Where the setup keeps its answers for the profile.
+    return Registry::readText(Hive::LocalMachine, ProgramIdentity::kProgramKey + QStringLiteral("\\Profiles\\") + profile,
+                              QStringLiteral("ComputerName"))
+        .trimmed();
 }

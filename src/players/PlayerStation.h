@@ -25,9 +25,14 @@ public:
     PlayerServices services();
     Hardware3_FN::LineTable& lines() { return m_lines; }
 
-    // The number of the station's computer named as this machine (case aside); 0, the
-    // station's own location, when none is.
-    static int computerNumberOf(const QList<StationComputer>& computers, const QString& hostName);
+    // The number of the station's computer this workstation is: the one named as the
+    // location the workstation was set up as ('locationName'), else the one named as this
+    // machine (case and spaces aside); 0, the station's own location, when none is.
+    static int computerNumberOf(const QList<StationComputer>& computers, const QString& hostName,
+                                const QString& locationName = {});
+    // The location a profile's workstation was set up as (the setup's computer name); empty
+    // when it was not set up.
+    static QString locationNameOf(const QString& profile);
 
 private:
     HavrelComponents& m_components;

@@ -6,6 +6,8 @@
 #include "components/audio/AudioEngine.h"
 #include "components/hardware/Hardware3_FN.h"
 #include "players/CartPlayers.h"
+#include "players/EngineDebug.h"
+#include "players/EngineDebugFile.h"
 #include "support/TestEnvironment.h"
 
 #include "../components/CartStoreTestFiles.h"
@@ -70,6 +72,28 @@ protected:
         record.End = float(seconds);
         record.Extro = extro;
         return record;
+    }
+
+    // A cart of tone that loops for ever between two markers and jumps to its loop's end when
+    // stopped inside the loop.
+    CartRecord loopingCart(int number, double seconds, float loopStart, float loopEnd)
+    {
+        CartRecord record = cart(number, seconds);
+        record.LoopStart = loopStart;
+        record.LoopEnd = loopEnd;
+        record.MaxLoop = 0;
+        record.LoopJump = 1;
+        return record;
+    }
+
+    // The codes player 'player' reported, in order.
+    QList<int> codesOf(int player) const
+    {
+        QList<int> codes;
+        for (const auto& [p, code] : events)
+            if (p == player)
+                codes << code;
+        return codes;
     }
 
     // A cart of mono 16-bit samples at the device's rate: 'levels' holds (frames, value) steps,
@@ -312,6 +336,163 @@ TEST_F(CartPlayerTest, ACartWithoutAudioIsLeftOutWithAMessageAndTheRestLoad)
     EXPECT_FALSE(players->player(2)->holdsCart());
     EXPECT_EQ(players->holdingCarts(), 1);
     EXPECT_EQ(players->freePlayer(), players->player(2));
+}
+
+// A LoopJump stop ends the loop, not the list: the cart plays on from its loop's end and the
+// next cart follows it as it would have without the loop.
+TEST_F(CartPlayerTest, AListPlayerGoesOnToItsNextCartAfterALoopJump)
+{
+    CartPlayer& player = *players->player(1);
+    CartRecord looping = loopingCart(21, 1.0, 0.2f, 0.5f);
+    looping.Extro = 0.8f;
+    ASSERT_TRUE(player.load({looping, cart(22, 0.5)}));
+    player.play();
+    ASSERT_TRUE(waitForEvent(1, PlayerEvent::LoopRepeated));
+    ASSERT_GE(player.position(), kRate / 5);
+    ASSERT_LT(player.position(), kRate / 2);
+    player.stop();
+    EXPECT_EQ(player.state(), PlayerEvent::Playing) << "the cart plays on from its loop's end";
+
+    ASSERT_TRUE(waitForEvent(1, PlayerEvent::NextItem)) << "the next cart follows the jumped one";
+    ASSERT_NE(player.currentCart(), nullptr);
+    EXPECT_EQ(player.currentCart()->CartNumber, 22);
+    EXPECT_TRUE(player.list().items()[1].played);
+    ASSERT_TRUE(waitForEvent(1, PlayerEvent::Ended));
+    const QList<int> codes = codesOf(1);
+    EXPECT_EQ(codes.count(PlayerEvent::Started), 2) << "one start a cart, the jump none of its own";
+    EXPECT_FALSE(codes.contains(PlayerEvent::Stopped));
+    EXPECT_LT(codes.indexOf(PlayerEvent::NextItem), codes.indexOf(PlayerEvent::Ended))
+        << "the list ends once, after its last cart";
+}
+
+// The hook inside a LoopJump loop: Stop ends the preview at once, and nothing of the cart goes
+// on playing (unlogged) after it.
+TEST_F(CartPlayerTest, StopWhileOnlyTheHookPlaysStopsEvenInsideALoop)
+{
+    CartPlayer& player = *players->player(1);
+    CartRecord looping = loopingCart(23, 2.0, 0.2f, 0.8f);
+    looping.HookStart = 0.3f;
+    looping.HookEnd = 0.7f;
+    ASSERT_TRUE(player.load({looping}));
+    ASSERT_TRUE(waitFor([&] { return player.isCued(); }));
+    player.hook();
+    ASSERT_TRUE(waitFor([&] { return player.position() > kRate * 35 / 100; }));
+    player.stop();
+    EXPECT_EQ(player.state(), PlayerEvent::Loaded);
+    EXPECT_TRUE(events.contains(std::pair{1, int(PlayerEvent::Stopped)}));
+
+    AudioEngine& engine = AudioEngine::instance();
+    const qint64 quietFrom = player.engineClock() + 2 * engine.period("null");
+    const std::vector<float> after = heard(quietFrom, kRate);
+    ASSERT_EQ(after.size(), size_t(kRate));
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](float sample) { return sample == 0.0f; }))
+        << "nothing plays after the stop";
+    EXPECT_EQ(player.state(), PlayerEvent::Loaded);
+    EXPECT_FALSE(events.contains(std::pair{1, int(PlayerEvent::Ended)}));
+}
+
+// A player told to start on a frame still to come plays on that frame: a pause meanwhile
+// cannot hold it, so the player goes on showing Playing.
+TEST_F(CartPlayerTest, PausingWhileWaitingForTheStartFrameShowsWhatTheAudioDoes)
+{
+    CartPlayer& player = *players->player(1);
+    ASSERT_TRUE(player.load({cart(24, 1.0)}));
+    ASSERT_TRUE(waitFor([&] { return player.isCued(); }));
+    const qint64 startFrame = player.engineClock() + kRate / 2;
+    player.playAt(startFrame);
+    player.pause();
+    EXPECT_EQ(player.state(), PlayerEvent::Playing) << "the audio will start on its frame";
+    ASSERT_TRUE(waitForEvent(1, PlayerEvent::Started));
+    EXPECT_EQ(player.startedOn(), startFrame);
+    EXPECT_EQ(player.state(), PlayerEvent::Playing);
+    EXPECT_FALSE(codesOf(1).contains(PlayerEvent::Paused));
+
+    // Once the audio plays, Pause holds it.
+    player.pause();
+    EXPECT_EQ(player.state(), PlayerEvent::Paused);
+    player.play();
+    EXPECT_EQ(player.state(), PlayerEvent::Playing);
+}
+
+// A play's location is the workstation's computer; computer 0's plays carry the flag the
+// reports count computer 0's plays by.
+TEST_F(CartPlayerTest, APlayIsLoggedAtTheWorkstationsComputerAndComputerZeroFlagsIt)
+{
+    struct Case {
+        int computer;
+        int cart;
+        int flags;
+    };
+    const Case cases[] = {{0, 25, PlayRecord::FlagComputerZero}, {6, 26, 0}};
+    for (const Case& c : cases) {
+        AudioPlayers one;
+        one.setNumberPlayers(1);
+        one.player(1).device = "null";
+        PlayerServices services;
+        services.logging = queue.get();
+        services.computerNumber = c.computer;
+        CartPlayers workstation(one, services);
+        CartPlayer& player = *workstation.player(1);
+        ASSERT_TRUE(player.load({cart(c.cart, 0.2)}));
+        player.play();
+        ASSERT_TRUE(waitFor([&] { return player.state() == PlayerEvent::Loaded; }));
+    }
+    ASSERT_TRUE(queue->waitUntilStored(10000));
+    const QList<PlayRecord> plays = logging->playsOfDay(DayNumber::fromDate(QDate::currentDate()));
+    ASSERT_EQ(plays.size(), 2);
+    for (const Case& c : cases) {
+        const auto play = std::find_if(plays.begin(), plays.end(), [&](const PlayRecord& p) { return p.CartNumber == c.cart; });
+        ASSERT_NE(play, plays.end());
+        EXPECT_EQ(play->ComputerNumber, c.computer);
+        EXPECT_EQ(play->Flags, c.flags) << "computer " << c.computer;
+    }
+}
+
+// Each level writes what it is for into the player's debug file, and what the levels below
+// it write.
+TEST_F(CartPlayerTest, TheDebugLevelWritesThePlayersStatesMomentsAndPositions)
+{
+    struct Case {
+        int level;
+        bool moments;
+        bool positions;
+    };
+    const Case cases[] = {{EngineDebug::Normal, false, false},
+                          {EngineDebug::Medium, true, false},
+                          {EngineDebug::Full, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const QString folder = path("debug" + QString::number(c.level));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        AudioPlayers one;
+        one.setNumberPlayers(1);
+        one.player(1).device = "null";
+        one.setDebugLevel(c.level);
+        const QString file = one.startDebugFile(1, folder).path();
+        one.startDebugFile(0, folder);
+        {
+            PlayerServices services;
+            CartPlayers workstation(one, services);
+            CartPlayer& player = *workstation.player(1);
+            ASSERT_TRUE(player.load({cart(27, 0.3)}));
+            player.play();
+            ASSERT_TRUE(waitFor([&] { return player.state() == PlayerEvent::Loaded; }));
+            Q_EMIT workstation.recorderEvent(RecorderEvent::Recording);
+        }
+        const QString recorderFile = one.debugFile(0)->path();
+        one.endDebugFile(1);
+        one.endDebugFile(0);
+        const QString written = QString::fromUtf8(readFile(file));
+        EXPECT_TRUE(written.contains("Player 1: load cart(s) 27")) << written.toStdString();
+        EXPECT_TRUE(written.contains("Player 1: Playing (cart 27 at frame "));
+        EXPECT_TRUE(written.contains("Player 1: Loaded (cart 27 at frame "));
+        EXPECT_EQ(written.contains("Player 1: Started (cart 27"), c.moments);
+        EXPECT_EQ(written.contains("Player 1: Ended (cart 27"), c.moments);
+        EXPECT_EQ(written.contains("Player 1: play of cart 27 logged: "), c.moments);
+        EXPECT_EQ(written.contains("Player 1: position (cart 27 at frame "), c.positions);
+        EXPECT_TRUE(written.endsWith("Player 1: engine debug ended\n"));
+        EXPECT_TRUE(QString::fromUtf8(readFile(recorderFile)).contains("Recorder: Recording\n"));
+    }
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ void LineTable::setCard(int card, int lineCount, std::unique_ptr<HardwareDriver>
 {
     if (card < 1 || card > CardCount)
         return;
+    removeCard(card);
     auto made = std::make_unique<Card>();
     made->lineCount = std::clamp(lineCount, 0, LinesPerCard);
     made->driver = std::move(driver);
@@ -42,10 +43,23 @@ void LineTable::setCard(int card, int lineCount, std::unique_ptr<HardwareDriver>
     drive(card, {});
 }
 
+void LineTable::closeCards()
+{
+    for (int card = 1; card <= CardCount; ++card)
+        removeCard(card);
+}
+
 void LineTable::removeCard(int card)
 {
-    if (card >= 1 && card <= CardCount)
-        m_cards[card - 1].reset();
+    if (!isPresent(card))
+        return;
+    // What this workstation turned on goes off before the card is let go: a line left on
+    // (an on-air light) would otherwise stay as it stands with nobody to turn it off.
+    const QDateTime at = now();
+    for (LineState& line : m_cards[card - 1]->lines)
+        apply(line, LineAction::Clear, at);
+    drive(card, {});
+    m_cards[card - 1].reset();
 }
 
 bool LineTable::isPresent(int card) const { return card >= 1 && card <= CardCount && m_cards[card - 1]; }
@@ -82,6 +96,9 @@ bool LineTable::setLine(int line, LineAction action)
     Card* card = presentCard(line, address);
     if (!card)
         return false;
+    // Held events win: a pulse never ends a line that one of them keeps on.
+    if (action == LineAction::Pulse && isHeld(line))
+        action = LineAction::Set;
     const QDateTime at = now();
     if (action == LineAction::Flash && !anyFlashing())
         m_flashStart = at;
@@ -128,17 +145,20 @@ int LineTable::releaseEvent(int eventType, const std::array<int, 4>& eventValues
             continue;
         for (int position = 1; position <= LinesPerCard; ++position) {
             const int line = lineAt(card, position);
-            const LineTrigger& trigger = m_definitions[std::size_t(line - 1)].trigger;
-            if (!trigger.matches(eventType, eventValues))
+            if (!m_definitions[std::size_t(line - 1)].trigger.matches(eventType, eventValues))
                 continue;
-            const bool stillHeld = std::any_of(m_heldEvents.cbegin(), m_heldEvents.cend(), [&](const HeldEvent& other) {
-                return trigger.matches(other.type, other.values);
-            });
-            if (!stillHeld && setLine(line, LineAction::Clear))
+            if (!isHeld(line) && setLine(line, LineAction::Clear))
                 ++cleared;
         }
     }
     return cleared;
+}
+
+bool LineTable::isHeld(int line) const
+{
+    const LineTrigger& trigger = m_definitions[std::size_t(line - 1)].trigger;
+    return std::any_of(m_heldEvents.cbegin(), m_heldEvents.cend(),
+                       [&](const HeldEvent& held) { return trigger.matches(held.type, held.values); });
 }
 
 bool LineTable::fireCue(std::uint16_t cue)

@@ -49,9 +49,15 @@ public:
     LineTable& operator=(const LineTable&) = delete;
 
     // Makes a card present, with the number of lines the station wired on it and the
-    // driver that drives it (none: the table alone keeps its states). Its lines start off.
+    // driver that drives it (none: the table alone keeps its states). Its lines start off;
+    // a card that was present is removed first.
     void setCard(int card, int lineCount, std::unique_ptr<HardwareDriver> driver);
+    // Closes the card: every line of it goes off, handed to its driver, and then the card
+    // and its driver go. Nothing for a card that is not present.
     void removeCard(int card);
+    // Removes every card, as the program does when it ends: no line it set stays on. (The
+    // table's destructor leaves the cards as they stand, for a command that sets a line.)
+    void closeCards();
     bool isPresent(int card) const;
     int lineCount(int card) const;
     HardwareDriver* driver(int card) const;
@@ -64,8 +70,9 @@ public:
     QString lineName(int line) const;
 
     // Applies an action to one line: Clear turns it off; Set turns it on; Flash turns it on
-    // flashing; Pulse turns it on until PulseMs from now. False, changing nothing, for a line
-    // outside 1 to 300 or on a card that is not present.
+    // flashing; Pulse turns it on until PulseMs from now, except on a line a held event
+    // triggers (holdEvent), which stays on as Set leaves it. False, changing nothing, for a
+    // line outside 1 to 300 or on a card that is not present.
     bool setLine(int line, LineAction action);
     // Applies the action to every line of the present cards whose trigger matches the event
     // (leaving out the lines of LineDefinition::LeaveOutMode when asked); answers how many.
@@ -100,6 +107,8 @@ public:
 private:
     struct Card;
     Card* presentCard(int line, LineAddress& address) const;
+    // Whether an event held now triggers the line.
+    bool isHeld(int line) const;
     QDateTime now() const;
     bool anyFlashing() const;
     bool flashPhaseOn(const QDateTime& at) const;

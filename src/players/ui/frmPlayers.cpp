@@ -1,5 +1,6 @@
 #include "players/ui/frmPlayers.h"
 
+#include "components/DirectoryInterface.h"
 #include "components/FeatureRequests.h"
 #include "components/HavrelComponents.h"
 #include "components/PlayoutAudio.h"
@@ -54,6 +55,15 @@ frmPlayers::frmPlayers(WorkspaceHost& host, const AudioPlayers& players, QWidget
         connect(control, &ctlPlayer::detailsRequested, this, &frmPlayers::showDetails);
         m_controls << control;
     }
+    // A user logging on sees the players as they are.
+    if (DirectoryInterface* directory = host.components().directory.get())
+        connect(directory, &DirectoryInterface::contactLoggedIn, this, &frmPlayers::refreshPlayers);
+}
+
+void frmPlayers::refreshPlayers()
+{
+    for (ctlPlayer* c : std::as_const(m_controls))
+        c->refresh();
 }
 
 frmPlayers::~frmPlayers()
@@ -118,8 +128,7 @@ void frmPlayers::clsEvPlayers_RecorderEvent(int code)
     brGeneral::WriteDebugLine(QStringLiteral("Recorder event ") + QString::number(code), brGeneral::dbmNormal);
     if (!RecorderEvent::isState(code)) {
         // A take began or ended: the players show their state afresh.
-        for (ctlPlayer* c : std::as_const(m_controls))
-            c->refresh();
+        refreshPlayers();
         return;
     }
     // The recorder's lines follow its state, as a player's follow its own.

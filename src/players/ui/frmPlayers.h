@@ -49,6 +49,8 @@ public:
     void clsEvPlayers_CheckPlayerCommand(int player, PlayerCommand command, bool* allowed);
     void clsEvPlayers_PlayerEvent(int player, int code);
     void clsEvPlayers_RecorderEvent(int code);
+    // Every player control shows its player afresh (a user logged on, a take began or ended).
+    void refreshPlayers();
 
     // Loads carts into a free player (several make it a list player) and plays them when
     // asked; false (the user was told why) when none could be loaded.

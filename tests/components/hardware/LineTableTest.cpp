@@ -12,6 +12,9 @@
 #include <QList>
 #include <QPair>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 using namespace Hardware3_FN;
@@ -203,6 +206,62 @@ TEST_F(LineTableTest, ALineForAnyPlayerStaysOnWhileOneOfThemIsStillInItsState)
     EXPECT_FALSE(table.state(21).on);
     playerStateChanged(table, 2, PlayerLineState::Playing, PlayerLineState::Paused);
     EXPECT_FALSE(table.state(20).on);
+}
+
+// A moment of a player pulses the lines wired to it, and a line for any of the player's codes
+// (255) matches the moment too: the state the player is in keeps that line on.
+TEST_F(LineTableTest, APulseNeverEndsALineAHeldStateKeepsOn)
+{
+    constexpr int kMoment = 10;  // a player's moment (started), not a state
+    table.defineLine(30, {"Player 1 has a cart", 0, {PlayerEventType, {1, 255, 0, 0}}});
+    table.defineLine(31, {"Player 1 started", 0, {PlayerEventType, {1, kMoment, 0, 0}}});
+    playerStateChanged(table, 1, PlayerLineState::Loaded, PlayerLineState::Playing);
+    EXPECT_EQ(table.setTriggeredLines(PlayerEventType, LineAction::Pulse, {1, kMoment, 0, 0}), 2);
+    EXPECT_EQ(table.state(30), (LineState{true, false, {}})) << "held: no pulse to end";
+    EXPECT_EQ(table.state(31).pulseEnd, kStart.addSecs(1));
+    EXPECT_TRUE(table.fireCue(CartRecord::packCue(30, CartRecord::CuePulse)));  // a cart's cue alike
+    at(1000);
+    EXPECT_TRUE(table.state(30).on) << "the player still plays";
+    EXPECT_TRUE(cards[0]->level(30));
+    EXPECT_FALSE(table.state(31).on) << "a line no state keeps on ends with its pulse";
+
+    playerStateChanged(table, 1, PlayerLineState::Playing, PlayerLineState::None);
+    EXPECT_FALSE(table.state(30).on);
+    // Nothing held any more: a pulse is a pulse again.
+    ASSERT_TRUE(table.setLine(30, LineAction::Pulse));
+    at(2000);
+    EXPECT_FALSE(table.state(30).on);
+}
+
+// On exit or when a card is closed no line this workstation set stays on: the card's driver
+// is handed every line off before it goes.
+TEST_F(LineTableTest, ClosingACardTurnsEveryLineItSetOffBeforeTheCardGoes)
+{
+    struct Case {
+        const char* closing;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"remove", [&] { table.removeCard(1); }},
+        {"replace", [&] { table.setCard(1, 100, nullptr); }},
+        {"close all", [&] { table.closeCards(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closing);
+        auto driver = std::make_unique<SoftwareHardwareDriver>(1);
+        auto shown = std::make_shared<HardwareDriver::Levels>();
+        QObject::connect(driver.get(), &SoftwareHardwareDriver::levelsChanged,
+                         [card = driver.get(), shown] { *shown = card->levels(); });
+        table.setCard(1, 100, std::move(driver));
+        ASSERT_TRUE(table.setLine(5, LineAction::Set));
+        ASSERT_TRUE(table.setLine(6, LineAction::Pulse));
+        ASSERT_TRUE(table.setLine(7, LineAction::Flash));
+        ASSERT_EQ(shown->count(), 3u);
+        c.close();
+        EXPECT_TRUE(shown->none()) << "the card was left showing " << shown->to_string();
+        EXPECT_FALSE(table.state(5).on);
+    }
+    EXPECT_FALSE(table.isPresent(2)) << "closing them all closes every card";
 }
 
 TEST_F(LineTableTest, CartCuesFireOnTheirMarkersFrames)

@@ -1,11 +1,13 @@
 #include "app/ui/LogoMdiArea.h"
 #include "components/CartRecord.h"
 #include "components/CartStore.h"
+#include "components/DirectoryInterface.h"
 #include "components/HavrelComponents.h"
 #include "components/PlayoutAudio.h"
 #include "components/RereduridInterface.h"
 #include "components/hardware/Hardware3_FN.h"
 #include "components/hardware/PlayerLines.h"
+#include "components/hardware/SoftwareHardwareDriver.h"
 #include "components/hardware/ui/frmHardwareMonitor.h"
 #include "players/CartPlayers.h"
 #include "players/ItemDetails.h"
@@ -58,6 +60,17 @@ protected:
     }
 
     static frmPlayers& players(frmMain& w) { return *w.findChild<frmPlayers*>(); }
+
+    // The station's software card with line 2 on while player 1 plays, and cart 1001 (3 s).
+    frmMain& onAirStationWindow()
+    {
+        using namespace Hardware3_FN;
+        EXPECT_TRUE(prepareStation(station, path("station")));
+        EXPECT_TRUE(wireSoftwareCard(station, 8, {{2, {"Player 1 on air", 0, {PlayerEventType, {1, PlayerEvent::Playing, 0, 0}}}}}));
+        frmMain& w = stationWindow();
+        addCart(w, 1001, "Morning Show", 3.0);
+        return w;
+    }
 
     // Stores a cart of 'seconds' of tone with these markers.
     void addCart(frmMain& w, int number, const QString& title, double seconds, const Markers& markers = {})
@@ -313,10 +326,7 @@ TEST_F(frmPlayersTest, TheDetailsWindowShowsTheCartItsConditionNamesAndNoOther)
 TEST_F(frmPlayersTest, TheMonitorShowsAndFiresTheLinesThePlayersDrive)
 {
     using namespace Hardware3_FN;
-    ASSERT_TRUE(prepareStation(station, path("station")));
-    ASSERT_TRUE(wireSoftwareCard(station, 8, {{2, {"Player 1 on air", 0, {PlayerEventType, {1, PlayerEvent::Playing, 0, 0}}}}}));
-    frmMain& w = stationWindow();
-    addCart(w, 1001, "Morning Show", 3.0);
+    frmMain& w = onAirStationWindow();
     const LineTable& lines = players(w).lines();
     w.mnuHardwareMonitor->trigger();
     auto* monitor = child<frmHardwareMonitor>(w);
@@ -344,6 +354,38 @@ TEST_F(frmPlayersTest, TheMonitorShowsAndFiresTheLinesThePlayersDrive)
     EXPECT_EQ(prompts.records().last().text,
               "Line 150 is on card 2, which this workstation does not drive (see its Audio Settings)");
     EXPECT_FALSE(lines.state(150).on);
+}
+
+TEST_F(frmPlayersTest, ThePlayersShowThemselvesAfreshWhenAUserLogsOn)
+{
+    frmMain& w = stationWindow();
+    ctlPlayer& c = *players(w).control(1);
+    c.lblTitle->setText("(shown before)");
+    dialogs.answerLogon(Credentials{station.adminLogin, station.adminPassword});
+    w.Logon(false);
+    ASSERT_TRUE(w.components().directory->currentUser().has_value());
+    EXPECT_EQ(c.lblTitle->text(), "(empty)");
+}
+
+// The program's end unloads the players: every line they, their carts' cues and the hand of
+// the monitor set goes off on the card, not only the lines of the players' states.
+TEST_F(frmPlayersTest, TheLinesThePlayersSetGoOffWhenTheyAreUnloaded)
+{
+    using namespace Hardware3_FN;
+    frmMain& w = onAirStationWindow();
+    LineTable& lines = players(w).lines();
+    auto* card = dynamic_cast<SoftwareHardwareDriver*>(lines.driver(1));
+    ASSERT_NE(card, nullptr);
+    auto shown = std::make_shared<HardwareDriver::Levels>();
+    QObject::connect(card, &SoftwareHardwareDriver::levelsChanged, [card, shown] { *shown = card->levels(); });
+    ASSERT_TRUE(players(w).loadFreePlayer({1001}, true));
+    ASSERT_TRUE(lines.setLine(5, LineAction::Set));
+    ASSERT_TRUE(lines.setLine(6, LineAction::Flash));
+    ASSERT_TRUE(lines.setLine(7, LineAction::Pulse));
+    EXPECT_TRUE(card->level(2) && card->level(5) && card->level(7));
+
+    delete &players(w);
+    EXPECT_TRUE(shown->none()) << "the card was left showing " << shown->to_string();
 }
 
 }  // namespace
