@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <functional>
@@ -26,3 +27,10 @@ const QList<CliCommand>& cliCommands();
 // reason, a blank line and the command's usage, exit code 2; a failure gives the reason, 1.
 int cliWrongUsage(QTextStream& err, const QString& command, const QString& why, const QString& usage);
 int cliFailed(QTextStream& err, const QString& command, const QString& why);
+
+// The standard output, checked: what a command writes there is its result, so a write that
+// fails (a full disk, a closed pipe) is a failure of the command, not a success with nothing.
+// cliFlushed makes sure what 'out' holds has been written; cliWriteStandardOutput writes
+// 'bytes' after it, as they are. Both answer false when the bytes did not all get there.
+bool cliFlushed(QTextStream& out);
+bool cliWriteStandardOutput(QTextStream& out, const QByteArray& bytes);

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdio>
 
 namespace {
 
@@ -74,6 +73,8 @@ QString parse(const QStringList& args, Request& r)
             const std::optional<QDate> date = commandLineDate(value);
             if (!date)
                 return option + " needs a date as yyyy-MM-dd, not '" + value + "'";
+            if (const QString early = earlyDayRefusal(option, *date); !early.isEmpty())
+                return early;
             (option == "--from" ? r.from : r.to) = date;
         } else if (option == "--recent") {
             bool ok = false;
@@ -134,13 +135,6 @@ QString settingsOf(const Request& r, QString settings, QString& why)
     return settings;
 }
 
-bool writeToStandardOutput(const QByteArray& bytes)
-{
-    QFile standardOutput;
-    return standardOutput.open(stdout, QIODevice::WriteOnly) && standardOutput.write(bytes) == bytes.size() &&
-           standardOutput.flush();
-}
-
 int writeReport(const PlayLogsModel& model, const QString& output, QTextStream& out, QTextStream& err)
 {
     QString error;
@@ -148,7 +142,7 @@ int writeReport(const PlayLogsModel& model, const QString& output, QTextStream& 
         if (!PlayLogsCsv::write(model, {}, output, &error))
             return failed(err, "writing " + output + ": " + error);
         out << model.rowCount() << " lines written to " << output << '\n';
-        return 0;
+        return cliFlushed(out) ? 0 : failed(err, QStringLiteral("writing to standard output"));
     }
     // The same bytes as a file: made by the same writer, then copied out.
     QTemporaryDir folder;
@@ -158,8 +152,7 @@ int writeReport(const PlayLogsModel& model, const QString& output, QTextStream& 
     QFile made(file);
     if (!made.open(QIODevice::ReadOnly))
         return failed(err, "making the report: " + made.errorString());
-    out.flush();
-    return writeToStandardOutput(made.readAll()) ? 0 : failed(err, QStringLiteral("writing to standard output"));
+    return cliWriteStandardOutput(out, made.readAll()) ? 0 : failed(err, QStringLiteral("writing to standard output"));
 }
 
 int runReport(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -250,6 +243,14 @@ std::optional<QDate> commandLineDate(const QString& text)
     if (!date.isValid())
         return std::nullopt;
     return date;
+}
+
+QString earlyDayRefusal(const QString& option, const QDate& day)
+{
+    if (day >= DayNumber::firstDate())
+        return {};
+    return option + ' ' + day.toString(Qt::ISODate) + " is before " + DayNumber::firstDate().toString(Qt::ISODate) +
+           ", the first day the play logs can hold";
 }
 
 QString withWholeDays(QString settings, const QDate& first, const QDate& last)

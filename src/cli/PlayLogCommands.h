@@ -47,5 +47,8 @@ private:
 
 // A day given as yyyy-MM-dd; nothing when it is not one.
 std::optional<QDate> commandLineDate(const QString& text);
+// Why a day given with 'option' cannot be reported on: it comes before the first day the play
+// logs can hold (DayNumber::firstDate()). Empty when it can.
+QString earlyDayRefusal(const QString& option, const QDate& day);
 // The settings with the period set to whole days from 'first' to 'last'.
 QString withWholeDays(QString settings, const QDate& first, const QDate& last);

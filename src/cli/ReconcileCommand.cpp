@@ -56,6 +56,8 @@ QString parse(const QStringList& args, Request& r)
         const std::optional<QDate> date = commandLineDate(value);
         if (!date)
             return option + " needs a date as yyyy-MM-dd, not '" + value + "'";
+        if (const QString early = earlyDayRefusal(option, *date); !early.isEmpty())
+            return early;
         if (option == "--day") {
             oneDay = true;
             r.from = r.to = date;
@@ -122,15 +124,13 @@ int runReconcile(const QStringList& args, QTextStream& out, QTextStream& err)
     const ReconciliationOutcome outcome = ReconciliationFiles::write(*settings, lines);
     for (const QString& file : outcome.files)
         out << QDir::toNativeSeparators(file) << '\n';
-    switch (outcome.kind) {
-    case ReconciliationOutcome::Generated:
-        return 0;
-    case ReconciliationOutcome::NothingListed:
+    if (outcome.kind == ReconciliationOutcome::NothingListed)
         out << outcome.message << '\n';
-        return 0;
-    default:
+    const bool told = cliFlushed(out);
+    if (outcome.kind != ReconciliationOutcome::Generated && outcome.kind != ReconciliationOutcome::NothingListed)
         return failed(err, outcome.message);
-    }
+    // The files are written; a script reading which ones from the standard output learns nothing.
+    return told ? 0 : failed(err, QStringLiteral("the files written could not be listed on the standard output"));
 }
 
 const CliRegistration registration{

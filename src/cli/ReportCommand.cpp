@@ -15,7 +15,6 @@
 #include "reports/Report_FN.h"
 
 #include <QEventLoop>
-#include <QFile>
 #include <QTextStream>
 
 #include <memory>
@@ -89,11 +88,15 @@ QString parse(const QStringList& args, Request& r)
             const QDate day = QDate::fromString(value, Qt::ISODate);
             if (!day.isValid())
                 return option + " needs a date YYYY-MM-DD, not '" + value + "'";
+            if (const QString early = earlyDayRefusal(option, day); !early.isEmpty())
+                return early;
             (option == QLatin1String("--from") ? r.from : r.to) = day;
         } else if (option == QLatin1String("--month")) {
             const QDate first = QDate::fromString(value + QStringLiteral("-01"), Qt::ISODate);
             if (!first.isValid())
                 return "--month needs a month YYYY-MM, not '" + value + "'";
+            if (const QString early = earlyDayRefusal(option, first); !early.isEmpty())
+                return early;
             r.from = first;
             r.to = first.addMonths(1).addDays(-1);
         } else if (option == QLatin1String("--carts")) {
@@ -198,19 +201,22 @@ int runCopyright(const QStringList& args, QTextStream& out, QTextStream& err)
         if (!running)
             loop.quit();
     });
+    bool searchFailed = false;
+    QObject::connect(&report, &CopyrightReport::failed, &loop, [&searchFailed] { searchFailed = true; });
     if (!report.run(*settings))
         return 1;  // the refusal was written to the error stream
     if (report.isRunning())
         loop.exec();
+    // The search's error is on the error stream already; a return of the plays found before
+    // it would pass for the period's, so none is written and the one there stays.
+    if (searchFailed)
+        return failed(err, QStringLiteral("the play logs could not be searched, so no return was written"));
 
     const QList<CopyrightRow> rows = report.model().copyrightRows();
     const CopyrightReturn::Layout layout = *layoutOf(request.format);
     if (request.output.isEmpty()) {
-        QFile standardOutput;
-        out.flush();
-        if (!standardOutput.open(stdout, QIODevice::WriteOnly) ||
-            standardOutput.write(CopyrightReturn::fileBytes(layout, rows)) < 0)
-            return failed(err, QStringLiteral("the return could not be written"));
+        if (!cliWriteStandardOutput(out, CopyrightReturn::fileBytes(layout, rows)))
+            return failed(err, QStringLiteral("the return could not be written to the standard output"));
         return 0;
     }
     CopyrightReturn writer;

@@ -13,6 +13,18 @@ namespace DayNumber {
 
 inline QDate epoch() { return QDate(1899, 12, 30); }
 
+// A day runs from its midnight up to the next, that next midnight not included: every time of
+// day is below this, and a period that runs to a day's end runs to this.
+constexpr double SecondsPerDay = 86400.0;
+// The end time a period that runs to its last day's end is stored with (the report settings
+// keep it): a time in the day's last second, a second the play search takes in whole.
+constexpr double StoredEndOfDay = 86399.99;
+
+// The first day a day number can give: day 0 stands for "no date", and the days before it
+// have no day number the Station Database keeps.
+constexpr int FirstDay = 1;
+inline QDate firstDate() { return epoch().addDays(FirstDay); }
+
 // The day number of a date; 0 for a null date (the "no date" of the stored records).
 inline int fromDate(const QDate& date) { return date.isValid() ? static_cast<int>(epoch().daysTo(date)) : 0; }
 

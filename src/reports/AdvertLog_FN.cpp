@@ -2,6 +2,7 @@
 
 #include "components/DayNumber.h"
 #include "core/CodePage.h"
+#include "core/NearestLetters.h"
 
 #include <QStringList>
 
@@ -173,13 +174,13 @@ private:
 // character that would not fit is left out whole.
 QByteArray fittedText(const QString& text, int width)
 {
-    const QByteArray all = CodePage::encode(text);
+    const QByteArray all = NearestLetters::encode(text);
     if (all.size() <= width)
         return all;
     QByteArray fitted;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QByteArray character = CodePage::encode(QStringView(text).mid(i, length));
+        const QByteArray character = NearestLetters::encode(QStringView(text).mid(i, length));
         if (fitted.size() + character.size() > width)
             break;
         fitted += character;
@@ -233,7 +234,7 @@ QByteArray lineBytes(const ReconciliationSettings& settings, const Reconciliatio
     bytes += rightAligned(line.cart, CartWidth) + kSeparator;
     bytes += leftAligned(line.description, DescriptionWidth) + kSeparator;
     bytes += rightAligned(std::llround(line.playedSeconds), PlayedWidth) + kSeparator;
-    bytes += CodePage::encode(fieldText(line.reference));
+    bytes += NearestLetters::encode(fieldText(line.reference));
     bytes += "\r\n";
     return bytes;
 }
@@ -256,7 +257,7 @@ QByteArray fileBytes(const ReconciliationSettings& settings, const QList<Reconci
             continue;
         text.clear();
         appendLineText(text, settings, line);
-        const QByteArray converted = CodePage::encode(text);
+        const QByteArray converted = NearestLetters::encode(text);
         bytes += converted.size() == text.size() ? converted : lineBytes(settings, line);
     }
     return bytes;

@@ -39,7 +39,8 @@ QString nameRefusal(const ReconciliationSettings& settings, int day);
 
 // One line with its CR LF: time, station code, cart number and description padded to their
 // widths, the played length rounded to whole seconds, then the reference as it is; fields
-// joined by "|". Numbers are right-aligned and written whole even when wider than their
+// joined by "|", in the program's code page (a letter it cannot hold as its nearest letters,
+// NearestLetters). Numbers are right-aligned and written whole even when wider than their
 // field; a longer text is cut at a character; a "|" or line break in a text is written as a
 // space, so no text adds a field.
 QByteArray lineBytes(const ReconciliationSettings& settings, const ReconciliationLine& line);

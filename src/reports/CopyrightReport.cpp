@@ -12,7 +12,7 @@ CopyrightReport::CopyrightReport(QObject* parent) : QObject(parent)
     connect(&m_search, &PlaySearch::playsFound, this, &CopyrightReport::takeBatch);
     connect(&m_search, &PlaySearch::finished, this, &CopyrightReport::listRows);
     connect(&m_search, &PlaySearch::stopped, this, &CopyrightReport::listRows);
-    connect(&m_search, &PlaySearch::failed, this, &CopyrightReport::listRows);
+    connect(&m_search, &PlaySearch::failed, this, &CopyrightReport::failRun);
 }
 
 CopyrightReport::~CopyrightReport() = default;
@@ -87,8 +87,7 @@ void CopyrightReport::takeBatch(const PlayBatch& batch)
     m_model.addCarts(batch.carts);
     const int firstRecord = m_plays.count() + 1;
     if (!m_plays.append(batch.plays)) {
-        brGeneral::ErrorText(QStringLiteral("writing a temp file"), m_plays.lastError());
-        m_search.stop();
+        failRun(brGeneral::ErrorText(QStringLiteral("writing a temp file"), m_plays.lastError()));
         return;
     }
     if (m_collate) {
@@ -128,6 +127,20 @@ void CopyrightReport::listRows()
     m_model.setRows(std::move(rows), m_collate);
     endRun();
     Q_EMIT listed(m_model.rowCount());
+}
+
+void CopyrightReport::failRun(const QString& message)
+{
+    if (!m_running)
+        return;
+    m_found.clear();
+    m_counts.clear();
+    m_model.clear();
+    endRun();
+    // A search still going (the plays file failed) ends; being idle, nothing more is listed.
+    m_search.stop();
+    Q_EMIT statusChanged(QStringLiteral("Search failed"));
+    Q_EMIT failed(message);
 }
 
 void CopyrightReport::endRun()

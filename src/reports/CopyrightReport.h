@@ -21,7 +21,8 @@ class PlayoutInterface;
 // row per cart, in ascending cart order) when the search ends, finished or stopped.
 //
 // A second run while one is running is ignored. Every way a run ends, refused or not,
-// leaves the report idle (runningChanged(false)).
+// leaves the report idle (runningChanged(false)). A search that fails lists nothing: what it
+// found before failing is not the period's plays.
 class CopyrightReport : public QObject {
     Q_OBJECT
 public:
@@ -55,10 +56,13 @@ Q_SIGNALS:
     void progressChanged(double percent);
     // A search has ended and its rows are listed.
     void listed(int rows);
+    // A search has failed (the message was reported through ErrorText): the list is empty.
+    void failed(const QString& message);
 
 private:
     void takeBatch(const PlayBatch& batch);
     void listRows();
+    void failRun(const QString& message);
     void endRun();
 
     PlaySearch m_search;

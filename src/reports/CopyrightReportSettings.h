@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/DayNumber.h"
+
 #include <QDate>
 #include <QString>
 
@@ -15,7 +17,7 @@
 struct CopyrightReportSettings {
     static constexpr int ColumnCount = 15;
     static constexpr int AnyLocation = -1;
-    static constexpr double EndOfDay = 86399.99;
+    static constexpr double EndOfDay = DayNumber::StoredEndOfDay;
     // The list's heading row, in twips.
     static constexpr int HeadingRowHeight = 480;
 

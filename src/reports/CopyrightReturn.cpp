@@ -1,7 +1,7 @@
 #include "reports/CopyrightReturn.h"
 
 #include "components/DayNumber.h"
-#include "core/CodePage.h"
+#include "core/NearestLetters.h"
 #include "core/ErrorReport.h"
 
 #include <QDir>
@@ -152,7 +152,7 @@ const QStringList& CopyrightReturn::columnHeadings()
 
 QByteArray CopyrightReturn::fileBytes(Layout layout, const QList<CopyrightRow>& rows)
 {
-    return CodePage::encode(layout == Layout::GridCopy ? gridText(rows) : returnText(layout, rows));
+    return NearestLetters::encode(layout == Layout::GridCopy ? gridText(rows) : returnText(layout, rows));
 }
 
 bool CopyrightReturn::save(Layout layout, const QList<CopyrightRow>& rows, const QString& path)

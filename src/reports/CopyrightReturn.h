@@ -43,11 +43,13 @@ struct CopyrightRow {
 //
 // Layouts 1 to 3 are the societies' files: a header line of field names, then one line per
 // row in the list's order, fields joined by "," and never quoted, lines ending CR LF, the
-// text in the program's code page. As no field is quoted, every comma and line break in a
+// text in the program's code page, a letter it cannot hold written as its nearest letters
+// (NearestLetters). As no field is quoted, every comma and line break in a
 // text becomes a space, so no text can shift the fields after it. The date of a play is
 // written "dd/mm/yyyy" from its day; a collated row has none and leaves the field empty.
 //
-// Layout 4 is every cell of the list, the headings first, in the program's code page with
+// Layout 4 is every cell of the list, the headings first, in the program's code page (the same
+// way) with
 // CR LF: a cell holding a comma, a double quote or a line break is written between double
 // quotes, a quote inside doubled.
 //

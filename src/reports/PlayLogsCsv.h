@@ -6,7 +6,8 @@
 class PlayLogsModel;
 
 // The play logs report's "exportcsv": the headings, then the lines, values joined by ","
-// with cCSVFile's quoting, lines ending CR LF, in the program's code page. The file is built
+// with cCSVFile's quoting, lines ending CR LF, in the program's code page (a letter it cannot
+// hold as its nearest, NearestLetters). The file is built
 // beside its place and renamed into it, so a failed write leaves no half file.
 namespace PlayLogsCsv {
 

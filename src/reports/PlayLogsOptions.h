@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/DayNumber.h"
 #include "core/Prompter.h"
 
 #include <QDate>
@@ -24,7 +25,7 @@ struct PlayLogsOptions {
         PromptIcon icon = PromptIcon::Exclamation;
     };
 
-    static constexpr double EndOfDay = 86399.99;
+    static constexpr double EndOfDay = DayNumber::StoredEndOfDay;
 
     // The played-recently periods in the order the dialog lists them.
     static const QList<Period>& periods();

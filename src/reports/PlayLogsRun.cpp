@@ -33,7 +33,11 @@ void setPeriod(PlaySearchCriteria& criteria, const QString& settings, const QDat
     const int hours = ReadSettingInt(settings, QStringLiteral("PlayedRec"));
     const int startDay = ReadSettingInt(settings, QStringLiteral("PlayedStartD"));
     if (hours >= 1) {
-        setStart(criteria, QDateTime(now.date(), QTime(0, 0)).addSecs(-qint64(hours) * kSecondsPerHour));
+        // Real hours back from the midnight that began today where 'now' is: across a change
+        // of the clocks the day before is 23 or 25 hours long, and the hours stay hours.
+        QDateTime midnight = now;
+        midnight.setTime(QTime(0, 0));
+        setStart(criteria, midnight.addSecs(-qint64(hours) * kSecondsPerHour));
         setEnd(criteria, now);
     } else if (startDay >= 1) {
         criteria.startDay = startDay;

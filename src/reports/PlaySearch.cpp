@@ -50,8 +50,9 @@ struct Outcome {
     bool stopped = false;
 };
 
+// A day's part of the period is half open: from its start up to, not including, its end.
 const QString kDayWindow = QStringLiteral(" WHERE ") + q("PlayDay") + " = ? AND " + q("PlayTime") + " >= ? AND " +
-                          q("PlayTime") + " <= ? AND " + q("CartNumber") + " >= ? AND " + q("CartNumber") + " <= ?";
+                          q("PlayTime") + " < ? AND " + q("CartNumber") + " >= ? AND " + q("CartNumber") + " <= ?";
 
 // The plays of one day in a time window and the cart range, by the PlaysByDay index.
 const QString& dayPlaysSql()
@@ -251,7 +252,7 @@ private:
     void bindDayWindow(QSqlQuery& query, int day) const
     {
         const double from = day == m_criteria.startDay ? m_criteria.startTime : 0.0;
-        const double to = day == m_criteria.endDay ? m_criteria.endTime : PlaySearchCriteria::EndOfDay;
+        const double to = m_criteria.endBefore(day);
         for (const QVariant& value : {QVariant(day), QVariant(from), QVariant(to), QVariant(m_criteria.firstCart),
                                       QVariant(m_criteria.lastCart)})
             query.addBindValue(value);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/CartRecord.h"
+#include "components/DayNumber.h"
 
 #include <QHash>
 #include <QList>
@@ -8,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 class SearchWorkers;
@@ -18,13 +21,15 @@ class PlayoutInterface;
 // What the reports look for in the play logs: a period, a cart range and a location.
 //
 // The period is walked day by day: the first day from startTime, the last day up to endTime,
-// the days between whole. Both ends are inclusive. A location of AnyLocation takes every
-// computer's plays; computer 0 takes only the plays whose flag word has bit 0 set
-// (PlayRecord::FlagComputerZero).
+// the days between whole. A day runs from its midnight up to the next (DayNumber::
+// SecondsPerDay), so a whole day takes in every play logged on it, to the millisecond. The end
+// time is kept to the second, as the period's boxes show it: its whole second is in the period
+// (to 11:00:00 takes in 11:00:00.999), and an end in the day's last second runs to the day's
+// end. A location of AnyLocation takes every computer's plays; computer 0 takes only the plays
+// whose flag word has bit 0 set (PlayRecord::FlagComputerZero).
 struct PlaySearchCriteria {
     static constexpr int AnyLocation = -1;
-    // The last moment of a day, as the play logs' times are compared.
-    static constexpr double EndOfDay = 86399.99;
+    static constexpr double EndOfDay = DayNumber::StoredEndOfDay;
 
     int firstCart = CartRecord::MinCartNumber;
     int lastCart = CartRecord::MaxCartNumber;
@@ -35,6 +40,15 @@ struct PlaySearchCriteria {
     int computer = AnyLocation;
 
     int dayCount() const { return endDay - startDay + 1; }
+    // Where a day's part of the period ends, in seconds after its midnight, that moment not
+    // included: the next midnight, but on the period's last day the end of the end time's
+    // second.
+    double endBefore(int day) const
+    {
+        if (day != endDay)
+            return DayNumber::SecondsPerDay;
+        return std::min(DayNumber::SecondsPerDay, std::floor(endTime) + 1.0);
+    }
     bool operator==(const PlaySearchCriteria&) const = default;
 };
 

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 
 #include <memory>
@@ -172,4 +173,52 @@ TEST_F(PlayLogCommandsTest, ReconcileWritesTheSameFilesEveryTime)
     const HavrelRun refused = runHavrel({"reconcile", "--day", "2026-03-02"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains("'/'")) << refused.err.toStdString();
+}
+
+TEST_F(PlayLogCommandsTest, ADayBeforeThePlayLogsCanHoldIsRefusedAndWritesNothing)
+{
+    setReconciliation({path("rec"), "HDR", "yyyyMMdd", "HVR1"});
+    // Yesterday has a play: a refused day must not stand for it.
+    play(20, DayNumber::fromDate(QDate::currentDate()) - 1, 3600, 60.0, 3, "Y");
+    const QList<QStringList> early{
+        {"reconcile", "--day", "1026-12-01"},
+        {"reconcile", "--from", "1899-12-30", "--to", "2026-03-02"},
+        {"report", "playlog", "--from", "1026-12-01", "--to", "1026-12-31"},
+        {"report", "copyright", "--from", "0026-12-01", "--to", "2026-03-02", "--format", "prs"},
+        {"report", "copyright", "--month", "1899-12", "--format", "prs"},
+    };
+    for (const QStringList& args : early) {
+        const HavrelRun r = runHavrel(args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("is before 1899-12-31, the first day the play logs can hold"))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("rec"))) << "no file, yesterday's least of all";
+
+    // The first day itself can be asked for.
+    const HavrelRun first = runHavrel({"reconcile", "--day", "1899-12-31"});
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(first.out, "No reconciliation files were generated: the list holds no plays\n");
+}
+
+TEST_F(PlayLogCommandsTest, AStandardOutputThatCannotBeWrittenIsAFailure)
+{
+    setReconciliation({path("rec"), "HDR", "yyyyMMdd", "HVR1"});
+    const QList<QStringList> commands{
+        {"report", "playlog", "--from", "2026-03-02", "--to", "2026-03-04"},
+        {"report", "playlog", "--from", "2026-03-02", "--to", "2026-03-04", "--output", path("out.csv")},
+        {"report", "copyright", "--from", "2026-03-02", "--to", "2026-03-04", "--format", "prs"},
+        {"reconcile", "--day", "2026-03-02"},
+    };
+    for (const QStringList& args : commands) {
+        QProcess havrel;
+        havrel.setStandardOutputFile(QStringLiteral("/dev/full"));
+        havrel.start(havrelProgram(), args);
+        ASSERT_TRUE(havrel.waitForFinished(60000)) << args.join(' ').toStdString();
+        EXPECT_EQ(havrel.exitStatus(), QProcess::NormalExit) << args.join(' ').toStdString();
+        EXPECT_EQ(havrel.exitCode(), 1) << args.join(' ').toStdString();
+        const QString err = QString::fromUtf8(havrel.readAllStandardError());
+        EXPECT_TRUE(err.contains("standard output")) << args.join(' ').toStdString() << ": " << err.toStdString();
+    }
 }

@@ -9,6 +9,8 @@
 #include "support/TestEnvironment.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <memory>
 
@@ -106,4 +108,36 @@ TEST_F(ReportCommandTest, WrongUsageIsExplainedAndWritesNothing)
         EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists("unused.csv"));
+}
+
+TEST_F(ReportCommandTest, AFailedSearchWritesNoReturnKeepsTheOldOneAndFails)
+{
+    const QString file = path("march.csv");
+    HavrelRun r = havrel({"--month", "2026-03", "--format", "prs", "--output", file});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray good = readFile(file);
+    ASSERT_TRUE(good.contains("Song  One"));
+
+    // The play logs can no longer be read: their table has another name.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "report-command-test");
+        db.setDatabaseName(PlayoutInterface::stationDatabaseFile(station.dataLocation));
+        ASSERT_TRUE(db.open());
+        QSqlQuery rename(db);
+        ASSERT_TRUE(rename.exec("ALTER TABLE \"Plays\" RENAME TO \"PlaysElsewhere\""));
+    }
+    QSqlDatabase::removeDatabase("report-command-test");
+
+    for (const QStringList& collate : {QStringList{}, QStringList{"--collate"}}) {
+        for (const QStringList& output : {QStringList{"--output", file}, QStringList{}}) {
+            const QStringList args = QStringList{"--month", "2026-03", "--format", "prs"} + collate + output;
+            r = havrel(args);
+            EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
+            EXPECT_TRUE(r.err.contains("There was a problem searching the play logs")) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains("no such table")) << "the search's own error: " << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains("no return was written")) << r.err.toStdString();
+            EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        }
+        EXPECT_EQ(readFile(file), good) << "the good return stays";
+    }
 }

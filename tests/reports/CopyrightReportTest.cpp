@@ -298,6 +298,40 @@ TEST_F(CopyrightReportTest, StopKeepsTheRowsFoundSoFar)
     EXPECT_EQ(report.model().rowCount(), report.playFile().count());
 }
 
+TEST_F(CopyrightReportTest, AFailedSearchListsNothingAndSaysSo)
+{
+    cart(10);
+    play(10, kDay, at(10));
+    for (const bool collate : {false, true}) {
+        report.setStationFile(path("Havrel3.mdb"));
+        CopyrightReportSettings settings = period(kDay, 0, kDay, CopyrightReportSettings::EndOfDay);
+        settings.collate = collate;
+        ASSERT_EQ(rows(settings).size(), 1) << "the list of an earlier search";
+
+        // The next search's database has gone.
+        report.setStationFile(path("gone/Havrel3.mdb"));
+        QString failure;
+        bool listed = false;
+        QString status;
+        const QList<QMetaObject::Connection> connections{
+            QObject::connect(&report, &CopyrightReport::failed, [&](const QString& message) { failure = message; }),
+            QObject::connect(&report, &CopyrightReport::listed, [&] { listed = true; }),
+            QObject::connect(&report, &CopyrightReport::statusChanged, [&](const QString& text) { status = text; })};
+        prompts.clear();
+        prompts.answer(PromptAnswer::Ok);
+        ASSERT_TRUE(report.run(settings));
+        ASSERT_TRUE(waitFor([&] { return !failure.isEmpty(); })) << "collated: " << collate;
+        for (const QMetaObject::Connection& connection : connections)
+            QObject::disconnect(connection);
+        EXPECT_TRUE(failure.startsWith("There was a problem searching the play logs")) << failure.toStdString();
+        EXPECT_EQ(prompts.texts(), QStringList{failure}) << "the failure is told";
+        EXPECT_FALSE(listed) << "collated: " << collate;
+        EXPECT_FALSE(report.isRunning());
+        EXPECT_EQ(report.model().rowCount(), 0) << "collated: " << collate;
+        EXPECT_EQ(status, "Search failed");
+    }
+}
+
 TEST(CopyrightReportSettingsTest, WritesOnlyWhatDiffersAndReadsBackWhatItWrote)
 {
     const QDate today(2026, 3, 3);

@@ -84,6 +84,16 @@ QList<ReturnCase> returnCases()
         {"IMRO music, collated", Layout::ImroMusic, {collatedRow("5", "3", "One", "C")},
          kImroMusicHeader + ",n/a,C,One,Band,Writer,Pub,,Label,CAT 9,2:00.0,6:00.0\r\n"},
         {"a return of no rows", Layout::UkPrs, {}, kPrsHeader},
+        {"letters beyond the code page as their nearest", Layout::UkPrs,
+         {playRow("8", kDay, "09:00:00", "Album", QString::fromUtf8("Świt, Ørsted"), "D",
+                  QString::fromUtf8("Zoë Łukasz 日"))},
+         kPrsHeader + ",02/03/2026,Programme,09:00:00,S,Swit  \xD8rsted,Zo\xEB Lukasz ?,A Writer,Pub Co,,Label,LB 1,"
+                      "3:05.2,1,\r\n"},
+        {"the grid copy's letters beyond the code page", Layout::GridCopy,
+         {playRow("8", kDay, "09:00:00", QString::fromUtf8("Łąka"), "Song", "D", "Band")},
+         "Cart Number,Air Date,Air Time,Air Location,Product Title,Play Count,Music Title,Code,Performer,"
+         "Composer / Arranger,Publisher,Record Label,Record(ing) Number,Music Dur,Played Duration\r\n"
+         "8,2.3.26,09:00:00,Studio 1,Laka,1,Song,D,Band,A Writer,Pub Co,Label,LB 1,3:10.0,3:05.2\r\n"},
         {"the grid copy", Layout::GridCopy, {perPlayRows()[0], perPlayRows()[1], collatedRow("5", "3", "Say \"Hi\"", "D")},
          "Cart Number,Air Date,Air Time,Air Location,Product Title,Play Count,Music Title,Code,Performer,"
          "Composer / Arranger,Publisher,Record Label,Record(ing) Number,Music Dur,Played Duration\r\n"

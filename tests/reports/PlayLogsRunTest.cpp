@@ -2,6 +2,8 @@
 
 #include "PlayLogsStation.h"
 
+#include <QTimeZone>
+
 namespace {
 
 using namespace PlayLogsColumn;
@@ -40,6 +42,38 @@ TEST_F(PlayLogsRunTest, ThePeriodComesFromHoursBackTheStoredRangeOrYesterday)
         EXPECT_DOUBLE_EQ(request.search.startTime, c.startTime) << c.settings;
         EXPECT_EQ(request.search.endDay, c.endDay) << c.settings;
         EXPECT_DOUBLE_EQ(request.search.endTime, c.endTime) << c.settings;
+    }
+}
+
+TEST_F(PlayLogsRunTest, HoursBackAreRealHoursAcrossAChangeOfTheClocks)
+{
+    const QTimeZone london("Europe/London");
+    ASSERT_TRUE(london.isValid());
+    struct Case {
+        const char* what;
+        QDateTime now;
+        int hours;
+        QDate startDate;
+        double startTime;
+    };
+    // The clocks went forward an hour on 29 March 2026 (a day of 23 hours) and back on
+    // 25 October 2026 (25 hours).
+    const QList<Case> cases{
+        {"a day back over the spring change", QDateTime(QDate(2026, 3, 30), QTime(12, 0), london), 24,
+         QDate(2026, 3, 28), 23 * 3600.0},
+        {"two days back over it", QDateTime(QDate(2026, 3, 30), QTime(12, 0), london), 48, QDate(2026, 3, 27),
+         23 * 3600.0},
+        {"a day back over the autumn change", QDateTime(QDate(2026, 10, 26), QTime(12, 0), london), 24,
+         QDate(2026, 10, 25), 3600.0},
+        {"a week without a change", QDateTime(QDate(2026, 6, 8), QTime(12, 0), london), 168, QDate(2026, 6, 1), 0.0},
+    };
+    for (const Case& c : cases) {
+        const PlayLogsRequest request =
+            PlayLogsRequest::fromSettings(QStringLiteral("PlayedRec=\"%1\"").arg(c.hours), c.now);
+        EXPECT_EQ(request.search.startDay, DayNumber::fromDate(c.startDate)) << c.what;
+        EXPECT_DOUBLE_EQ(request.search.startTime, c.startTime) << c.what;
+        EXPECT_EQ(request.search.endDay, DayNumber::fromDate(c.now.date())) << c.what;
+        EXPECT_DOUBLE_EQ(request.search.endTime, 12 * 3600.0) << c.what;
     }
 }
 

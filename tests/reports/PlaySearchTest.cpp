@@ -204,6 +204,43 @@ TEST_F(PlaySearchTest, APeriodStartsAtItsStartTimeOnTheFirstDayAndEndsAtItsEndTi
         EXPECT_EQ(found(c.criteria), c.expected) << c.what;
 }
 
+TEST_F(PlaySearchTest, ADayRunsToTheNextMidnightAndAnEndTimeTakesInItsWholeSecond)
+{
+    cart(10);
+    // Plays are logged to the millisecond: the last ones of each day, and those of 11:00's
+    // second and the next.
+    const QList<double> times{at(11) + 0.999, at(11, 0, 1), at(23, 59, 59) + 0.99, at(23, 59, 59) + 0.995,
+                              at(23, 59, 59) + 0.999};
+    for (int day = kDay; day <= kDay + 3; ++day)
+        for (double time : times)
+            play(10, day, time);
+    const auto plays = [&](int day, const QList<double>& of) {
+        QList<std::tuple<int, int, double>> list;
+        for (double time : of)
+            list << std::tuple{10, day, time};
+        return list;
+    };
+    const QList<double> lastSecond = times.mid(2);
+
+    struct Case {
+        const char* what;
+        PlaySearchCriteria criteria;
+        QList<std::tuple<int, int, double>> expected;
+    };
+    const QList<Case> cases{
+        {"one whole day", period(kDay, 0.0, kDay, PlaySearchCriteria::EndOfDay), plays(kDay, times)},
+        {"four whole days, the two between counted together",
+         period(kDay, 0.0, kDay + 3, PlaySearchCriteria::EndOfDay),
+         plays(kDay, times) + plays(kDay + 1, times) + plays(kDay + 2, times) + plays(kDay + 3, times)},
+        {"a day ending at the start of its last second", period(kDay, 0.0, kDay, at(23, 59, 59)), plays(kDay, times)},
+        {"to 11:00:00 takes in 11:00:00.999", period(kDay, at(10), kDay, at(11)), plays(kDay, {at(11) + 0.999})},
+        {"from a day's last second to the next morning", period(kDay, at(23, 59, 59), kDay + 1, at(11)),
+         plays(kDay, lastSecond) + plays(kDay + 1, {at(11) + 0.999})},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(found(c.criteria), c.expected) << c.what;
+}
+
 TEST_F(PlaySearchTest, TheCartRangeAndTheLocationChooseThePlays)
 {
     for (int number : {10, 11, 12})
@@ -447,6 +484,22 @@ TEST_F(PlaySearchServerTest, APeriodRangeAndLocationFindTheSamePlaysAsOnAFile)
                 counts[c.key()] += c.value();
         });
         ASSERT_TRUE(search.startCounting(criteria));
+        ASSERT_TRUE(waitFor([&] { return finished; }));
+        EXPECT_EQ(counts, (QHash<int, int>{{10, 1}, {12, 1}}));
+
+        // A whole day takes in the plays of its last milliseconds, listed and counted alike.
+        play(12, kDay + 3, at(23, 59, 59) + 0.995, 1, 0);
+        play(10, kDay + 4, at(23, 59, 59) + 0.999, 1, 0);
+        plays.clear();
+        counts.clear();
+        finished = false;
+        const PlaySearchCriteria wholeDays = period(kDay + 2, 0.0, kDay + 5, PlaySearchCriteria::EndOfDay);
+        ASSERT_TRUE(search.start(wholeDays));
+        ASSERT_TRUE(waitFor([&] { return finished; }));
+        EXPECT_EQ(plays, (QList<FoundPlay>{{12, kDay + 3, at(23, 59, 59) + 0.995, 0.0, 1, 0},
+                                           {10, kDay + 4, at(23, 59, 59) + 0.999, 0.0, 1, 0}}));
+        finished = false;
+        ASSERT_TRUE(search.startCounting(wholeDays));
         ASSERT_TRUE(waitFor([&] { return finished; }));
         EXPECT_EQ(counts, (QHash<int, int>{{10, 1}, {12, 1}}));
     }

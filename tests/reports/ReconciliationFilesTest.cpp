@@ -61,6 +61,9 @@ TEST_F(ReconciliationFilesTest, ALineHasItsFieldsAtFixedColumns)
          "10:00:00|HVR1|       5|A B                           |   1|x \r\n"},
         {"the code page's letters", line(kDay, "10:00:00", 5, QString::fromUtf8("Café"), 1, QString::fromUtf8("é")),
          "10:00:00|HVR1|       5|Caf\xe9                          |   1|\xe9\r\n"},
+        {"letters beyond the code page as their nearest",
+         line(kDay, "10:00:00", 5, QString::fromUtf8("Zoë Łukasz Ω"), 1, QString::fromUtf8("Łódź")),
+         "10:00:00|HVR1|       5|Zo\xeb Lukasz ?                  |   1|L\xf3" "dz\r\n"},
     };
     QList<ReconciliationLine> all;
     QByteArray allBytes;
@@ -74,6 +77,15 @@ TEST_F(ReconciliationFilesTest, ALineHasItsFieldsAtFixedColumns)
     // A character outside the code page still takes one byte of its field.
     EXPECT_EQ(AdvertLog_FN::fileBytes(settings, {line(kDay, "10:00:00", 5, QString::fromUtf8("Ω😀"), 1, "")}),
               AdvertLog_FN::lineBytes(settings, line(kDay, "10:00:00", 5, QString::fromUtf8("Ω😀"), 1, "")));
+
+    // A nearest letter of two takes two bytes of its field, and the field stays its width.
+    ASSERT_TRUE(CodePage::setCurrent("1251"));
+    const ReconciliationLine wide = line(kDay, "10:00:00", 5, QString::fromUtf8("Straße Æ Þ ") + QString(30, 'x'), 1,
+                                         QString::fromUtf8("Zoë"));
+    const QByteArray wideBytes = "10:00:00|HVR1|       5|Strasse AE TH xxxxxxxxxxxxxxxx|   1|Zoe\r\n";
+    EXPECT_EQ(AdvertLog_FN::lineBytes(settings, wide), wideBytes);
+    EXPECT_EQ(AdvertLog_FN::fileBytes(settings, {wide}), wideBytes);
+    ASSERT_TRUE(CodePage::setCurrent("1252"));
 
     ReconciliationSettings shortCode = settings;
     shortCode.stationCode = "AB";

@@ -18,12 +18,15 @@ QDateTimeEdit* dateTimeBox(const QString& name, QWidget* parent)
     box->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     box->setCalendarPopup(true);
     box->setTimeSpec(Qt::LocalTime);
+    // A day before the first day number is no day the play logs can hold: it would read as
+    // "no date", and so as yesterday.
+    box->setMinimumDate(DayNumber::firstDate());
     return box;
 }
 
 QDateTime momentOf(int day, double seconds)
 {
-    // The last moment of a day is kept as 86399.99 seconds; the box shows whole seconds.
+    // A period to a day's end keeps DayNumber::StoredEndOfDay; the box shows whole seconds.
     const int whole = qBound(0, int(std::floor(seconds)), 86399);
     return QDateTime(DayNumber::toDate(day), QTime(0, 0).addSecs(whole));
 }
@@ -32,7 +35,7 @@ double secondsOf(const QDateTime& moment, bool endOfPeriod)
 {
     const double seconds = moment.time().msecsSinceStartOfDay() / 1000.0;
     // An end at the day's last second takes in that whole second.
-    return endOfPeriod && seconds >= 86399.0 ? 86399.99 : seconds;
+    return endOfPeriod && seconds >= 86399.0 ? DayNumber::StoredEndOfDay : seconds;
 }
 
 }  // namespace
@@ -54,7 +57,7 @@ ctlDateRange::ctlDateRange(QWidget* parent) : QWidget(parent)
     connect(dtpStart, &QDateTimeEdit::dateTimeChanged, this, &ctlDateRange::changed);
     connect(dtpEnd, &QDateTimeEdit::dateTimeChanged, this, &ctlDateRange::changed);
     const int yesterday = DayNumber::fromDate(QDate::currentDate()) - 1;
-    setPeriod(yesterday, 0.0, yesterday, 86399.99);
+    setPeriod(yesterday, 0.0, yesterday, DayNumber::StoredEndOfDay);
 }
 
 void ctlDateRange::setPeriod(int startDay, double startTime, int endDay, double endTime)

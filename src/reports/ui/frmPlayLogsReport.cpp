@@ -57,7 +57,7 @@ frmPlayLogsReport::frmPlayLogsReport(QWidget* parent)
               QStringLiteral("Change what this report looks for and run it again"));
     toolMain->addSeparator();
     addAction(QStringLiteral("print"), QStringLiteral("Print"), QStringLiteral("document-print"),
-              QStringLiteral("Print the selected lines (none selected: the whole list)"));
+              QStringLiteral("Print the selected lines"));
     addAction(QStringLiteral("exportcsv"), QStringLiteral("Export"), QStringLiteral("document-export"),
               QStringLiteral("Export the Results to a CSV File"));
     addAction(QStringLiteral("save"), QStringLiteral("Save"), QStringLiteral("document-save"),

@@ -22,7 +22,6 @@
 #include <QTableView>
 
 #include <memory>
-#include <numeric>
 
 namespace {
 
@@ -54,12 +53,8 @@ void frmPlayLogsReport::exportCsv()
 
 void frmPlayLogsReport::print()
 {
-    // The selected lines; with none selected the whole list, never a page of bare headings.
-    QList<int> rows = selectedRows();
-    if (rows.isEmpty()) {
-        rows.resize(m_model->rowCount());
-        std::iota(rows.begin(), rows.end(), 0);
-    }
+    // The selected lines only, as the list's selection says: none selected prints the headings.
+    const QList<int> rows = selectedRows();
     PrintTable table;
     for (int column = 0; column < PlayLogsColumn::ColumnCount; ++column) {
         table.headings << PlayLogsModel::headings().at(column);

@@ -1,19 +1,22 @@
 #include "reports/ui/frmPrintPreview.h"
 
-#include "core/CodePage.h"
+#include "core/NearestLetters.h"
 #include "core/ErrorReport.h"
 #include "core/Prompter.h"
 #include "core/ui/KeyedActions.h"
 #include "editor/RtfText.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QPainter>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolBar>
@@ -34,6 +37,30 @@ QList<RtfText::StyledRun> runsOf(const QTextDocument& document)
         }
     }
     return runs;
+}
+
+// Prints the document page by page; what went wrong, or empty when it was printed. A printer
+// that cannot start (a PDF file in a missing folder, a printer gone), take a new page or finish
+// is a fault, never a print.
+QString printFault(QTextDocument& document, QPrinter& printer)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return QStringLiteral("The printer could not be started");
+    document.documentLayout()->setPaintDevice(&printer);
+    const QSizeF page(printer.width(), printer.height());
+    document.setPageSize(page);
+    for (int i = 0; i < document.pageCount(); ++i) {
+        if (i > 0 && !printer.newPage())
+            return QStringLiteral("A new page could not be started");
+        painter.save();
+        painter.translate(0, -i * page.height());
+        document.drawContents(&painter, QRectF(QPointF(0, i * page.height()), page));
+        painter.restore();
+    }
+    if (!painter.end())
+        return QStringLiteral("The printer could not finish the document");
+    return {};
 }
 
 void fill(QTextDocument& document, const QList<RtfText::StyledRun>& runs)
@@ -119,7 +146,7 @@ bool frmPrintPreview::saveTo(const QString& path)
     const QString text = rich ? RtfText::fromStyledRuns(runsOf(*rtfFile->document()))
                               : rtfFile->document()->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(rich ? text.toLatin1() : CodePage::encode(text)) < 0 ||
+    if (!file.open(QIODevice::WriteOnly) || file.write(rich ? text.toLatin1() : NearestLetters::encode(text)) < 0 ||
         !file.commit()) {
         brGeneral::ErrorText(QStringLiteral("saving the document"), file.errorString());
         return false;
@@ -160,6 +187,9 @@ bool frmPrintPreview::print()
     family.setFontFamilies({courier.family()});
     family.setFontStyleHint(QFont::TypeWriter);
     all.mergeCharFormat(family);
-    selected.print(&printer);
+    if (const QString fault = printFault(selected, printer); !fault.isEmpty()) {
+        brGeneral::ErrorText(QStringLiteral("while printing."), fault);
+        return false;
+    }
     return true;
 }

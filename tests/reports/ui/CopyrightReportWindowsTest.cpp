@@ -26,6 +26,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPdfWriter>
@@ -312,6 +314,14 @@ TEST_F(CopyrightReportWindowsTest, ThePeriodRefusesAnEndBeforeItsStartAndDefault
     EXPECT_EQ(range.endDay(), DayNumber::fromDate(endDate));
     EXPECT_DOUBLE_EQ(range.endTime(), 86399.99);
     EXPECT_TRUE(range.validate());
+
+    // No day before the first the play logs can hold can be picked: it would read as no day.
+    for (QDateTimeEdit* box : {start, end}) {
+        EXPECT_EQ(box->minimumDate(), QDate(1899, 12, 31));
+        box->setDate(QDate(1026, 12, 1));
+    }
+    EXPECT_EQ(range.startDay(), DayNumber::FirstDay);
+    EXPECT_EQ(range.endDay(), DayNumber::FirstDay);
 }
 
 TEST_F(CopyrightReportWindowsTest, TheViewerSavesRichTextUnderRtfAndPlainTextOtherwise)
@@ -350,6 +360,42 @@ TEST_F(CopyrightReportWindowsTest, TheViewerSavesRichTextUnderRtfAndPlainTextOth
     EXPECT_EQ(prompts.records()[0].title, "Print Document");
     EXPECT_FALSE(prompts.records()[0].selectionAllowed);
     EXPECT_TRUE(pdfText(path("document.pdf")).contains("Second line"));
+
+    // A printer that cannot print is a fault, told and answered as one.
+    PrintChoice nowhere;
+    nowhere.pdfFile = path("no such folder/document.pdf");
+    prompts.clear();
+    prompts.answerPrint(nowhere);
+    prompts.answer(PromptAnswer::Ok);
+    EXPECT_FALSE(viewer.print());
+    ASSERT_EQ(prompts.texts().size(), 2);
+    EXPECT_TRUE(prompts.texts()[1].startsWith("There was a problem while printing.")) << prompts.texts()[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(nowhere.pdfFile));
+}
+
+TEST_F(CopyrightReportWindowsTest, AFailedSearchIsToldAndListsNothing)
+{
+    frmMain& w = loggedOnWindowWithCarts({copyrightCart(10, "Ten", "D")});
+    addPlays(w, {{10, 100}});
+    FeatureRequest open{Feature::CopyrightReport, "saved"};
+    open.name = "Per play";
+    w.requests().request(open);
+    frmCopyrightReport* report = copyrightWindow(w);
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(waitForReport(*report));
+    ASSERT_EQ(report->report().model().rowCount(), 1);
+
+    // The Station Database the next search reads has gone.
+    report->report().setStationFile(path("gone/Havrel3.mdb"));
+    prompts.clear();
+    prompts.answer(PromptAnswer::Ok);
+    report->command("refresh");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.records().isEmpty() && !report->report().isRunning(); }, 20000));
+    EXPECT_TRUE(prompts.texts().value(0).startsWith("There was a problem searching the play logs"))
+        << prompts.texts().value(0).toStdString();
+    EXPECT_EQ(report->lblStatus->text(), "Search failed");
+    EXPECT_EQ(report->report().model().rowCount(), 0);
+    EXPECT_TRUE(report->action("rerun")->isEnabled());
 }
 
 TEST_F(CopyrightReportWindowsTest, APlaysFileThatCannotBeDeletedIsToldAndTheToolbarIsRestored)

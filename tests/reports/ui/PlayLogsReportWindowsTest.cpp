@@ -343,7 +343,7 @@ TEST_F(PlayLogsReportWindowsTest, ExportingWithOneLineSelectedExportsTheWholeLis
     EXPECT_EQ(prompts.records().size(), 1);
 }
 
-TEST_F(PlayLogsReportWindowsTest, PrintingWithNothingSelectedPrintsTheWholeList)
+TEST_F(PlayLogsReportWindowsTest, PrintingPrintsTheSelectedLinesOnly)
 {
     frmMain& w = stationWithCountedPlays();
     frmPlayLogsReport* report = openSaved(w, "Most played", R"(PlayedRec="168" Collate="1")");
@@ -354,7 +354,7 @@ TEST_F(PlayLogsReportWindowsTest, PrintingWithNothingSelectedPrintsTheWholeList)
         QStringList printed;
         QStringList left;
     };
-    const QList<Case> cases{{"nothing selected", {}, {"Twelve", "Nine", "Three"}, {}},
+    const QList<Case> cases{{"nothing selected: the headings alone", {}, {}, {"Twelve", "Nine", "Three"}},
                             {"two lines selected", {0, 2}, {"Twelve", "Three"}, {"Nine"}}};
     for (const Case& c : cases) {
         prompts.clear();
