@@ -149,3 +149,19 @@ std::unique_ptr<AudioInput> createAudioInput(QObject* parent)
     }
     return std::make_unique<NoAudioInput>(parent);
 }
+
+std::unique_ptr<AudioInput> createAudioInput(const QString& device, QObject* parent)
+{
+    const QString name = device.trimmed();
+    if (name.isEmpty() || qEnvironmentVariable("HAVREL_AUDIO_INPUT").compare("null", Qt::CaseInsensitive) == 0)
+        return createAudioInput(parent);
+    if (name.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0) {
+        brGeneral::WriteDebugLine("Sound input: none (null device, chosen)");
+        return std::make_unique<NullAudioInput>(parent);
+    }
+    if (auto input = createPortAudioInput(name, parent)) {
+        brGeneral::WriteDebugLine("Sound input: PortAudio, " + name);
+        return input;
+    }
+    return std::make_unique<NoAudioInput>(parent);
+}

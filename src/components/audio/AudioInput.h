@@ -104,3 +104,7 @@ private:
 // The input the program records from: PortAudio's default input device when built with it,
 // else one that cannot record. HAVREL_AUDIO_INPUT=null gives the null input.
 std::unique_ptr<AudioInput> createAudioInput(QObject* parent = nullptr);
+// The input a name chooses (the recorder's input in the Audio Settings): empty, the one
+// above; "null" (or HAVREL_AUDIO_INPUT=null), the null input; any other name, PortAudio's
+// input device of that name, which fails to start, naming it, when it is not there.
+std::unique_ptr<AudioInput> createAudioInput(const QString& device, QObject* parent);

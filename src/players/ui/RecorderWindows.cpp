@@ -2,6 +2,7 @@
 
 #include "core/ErrorReport.h"
 #include "core/Prompter.h"
+#include "components/AudioSettings.h"
 #include "components/CartStore.h"
 #include "components/DirectoryInterface.h"
 #include "components/FeatureRequests.h"
@@ -32,6 +33,13 @@ namespace {
 
 const QString kWindowKind = QStringLiteral("Recorder");
 
+// The input the Audio Settings name for the recorder; empty: the system's default.
+QString recorderInput(WorkspaceHost& host)
+{
+    const AudioSettings* settings = host.components().audioSettings.get();
+    return settings ? settings->recorderInput() : QString();
+}
+
 // The recorder's window: it owns the recorder, the input it records from and the store it
 // records into. Closing it (the user, or the program closing) ends a take as Stop does, so
 // what was recorded is kept.
@@ -39,7 +47,7 @@ class RecorderWindow : public QWidget {
 public:
     explicit RecorderWindow(WorkspaceHost& host)
         : m_store(*host.components().reredurid, *host.components().playoutAudio),
-          m_input(createAudioInput(this)),
+          m_input(createAudioInput(recorderInput(host), this)),
           m_recorder(m_store, host.components().directory.get(), this)
     {
         setObjectName(QStringLiteral("frmRecorder"));

@@ -1,6 +1,8 @@
 #include "app/ui/LogoMdiArea.h"
+#include "components/AudioSettings.h"
 #include "components/CartRecord.h"
 #include "components/FeatureRequests.h"
+#include "components/HavrelComponents.h"
 #include "components/PlayoutAudio.h"
 #include "components/hardware/Hardware3_FN.h"
 #include "players/PlayerEvents.h"
@@ -146,6 +148,25 @@ TEST_F(RecorderWindowsTest, AQuickRecordingLightsTheRecordersLineUntilItIsStoppe
                 << control->lblTime->text().toStdString() << " for " << stored;
         }
     }
+}
+
+// With nothing overriding the machine's sound, the recorder records from the input the Audio
+// Settings name: here the null input, on a machine whose default input is none at all.
+TEST_F(RecorderWindowsTest, TheRecorderRecordsFromTheInputTheAudioSettingsName)
+{
+    qunsetenv("HAVREL_AUDIO_INPUT");
+    frmMain& w = stationWindow();
+    w.components().audioSettings->setRecorderInput("null");
+    quickRecord(w, 2003);
+    ctlRecorder* control = recorderControl(w);
+    ASSERT_NE(control, nullptr);
+    auto* recorder = control->parentWidget()->findChild<Recorder*>();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([recorder] { return recorder->framesRecorded() > 0; }, 20000)) << recorder->errorText().toStdString();
+    w.requests().request(Feature::StopRecording);
+    const std::optional<CartRecord> record = w.components().playoutAudio->cart(2003);
+    ASSERT_TRUE(record);
+    EXPECT_GT(record->Length, 0.0f);
 }
 
 }  // namespace
