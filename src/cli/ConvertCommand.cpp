@@ -16,7 +16,8 @@ void usage(QTextStream& s)
            "Converts one audio file to another format; what the options leave open is taken from\n"
            "the source (rate, channels) or from DEST's extension (the format type). A source of\n"
            "more than two channels is mixed down to stereo, and a source rate the format cannot\n"
-           "take is changed to the nearest it can.\n\n"
+           "take is changed to the nearest it can. An existing DEST is replaced only once the new\n"
+           "file is complete: a conversion that fails leaves it as it was.\n\n"
         << AudioCodecOptions::formatHelp()
         << "  --start SECONDS    start of the range to copy\n"
            "  --end SECONDS      end of the range to copy\n"

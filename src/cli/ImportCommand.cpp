@@ -5,6 +5,7 @@
 #include "components/CartStore.h"
 #include "components/ImportLevels.h"
 #include "components/PlayoutGeneral.h"
+#include "import/ArrivedFile.h"
 #include "import/AudioCodecOptions.h"
 #include "import/ImportFileInfo.h"
 #include "import/ImportFileList.h"
@@ -48,16 +49,28 @@ const char* const kUsage =
     "                         normalise to this integrated loudness, or the station's target\n"
     "                         (-23 LUFS when it has none), in place of --normalise; the true\n"
     "                         peak stays at or below the station's ceiling (-1 dBTP unless set)\n"
-    "  --link                 the cart plays the WAV file where it lies\n"
+    "  --link                 the cart plays the WAV file where it lies (with --format leave;\n"
+    "                         nothing is converted or normalised, so WAV files only)\n"
     "  --delete-original      delete each file once imported\n"
     "  --jobs N               conversions at once (default: one a processor core)\n"
     "  --watch DIR            import each file that arrives in DIR once its size and time have\n"
-    "                         held for --settle S seconds (default 5); ends on SIGTERM\n"
+    "                         held for --settle S seconds (default 5), each into a cart of its\n"
+    "                         own (the next empty one from --from N); ends on SIGTERM\n"
+    "                         A file is imported only when no other program holds an exclusive\n"
+    "                         lock (flock) on it and it is whole: it decodes to its end and is\n"
+    "                         as long as its header says. Writers should write under a hidden\n"
+    "                         name (\".name\") or one ending in .part or .tmp and rename the file\n"
+    "                         when it is complete; such names are not looked at.\n"
+    "  --give-up S            with --watch: a file that is not whole is looked at again when it\n"
+    "                         changes, and set aside (see --failed) once it has not changed\n"
+    "                         for S seconds (default ten times --settle, at least 60)\n"
     "  --done DIR             with --watch: move each imported file there\n"
     "  --leave                with --watch: leave imported files where they are (the default)\n"
     "  --failed DIR           with --watch: move a file that failed there, with a note of why\n"
-    "  --dry-run              say what would be done with each file, and do nothing\n"
-    "  --report FILE.csv      write each file's outcome into a CSV file\n"
+    "  --dry-run              say what would be done with each file, and do nothing; exits 1\n"
+    "                         when a file would not be imported\n"
+    "  --report FILE.csv      write each file's outcome (or, with --dry-run, plan) into a CSV\n"
+    "                         file (UTF-8)\n"
     "  --profile NAME         the settings profile (needed when the workstation has several)\n"
     "Format options:\n";
 
@@ -81,6 +94,7 @@ struct ImportArguments {
     bool stationLoudness = false;  // --loudness default
     QString watch;
     int settle = 5;
+    std::optional<int> giveUp;
     QString done;
     bool leave = false;
     QString failed;
@@ -89,7 +103,7 @@ struct ImportArguments {
 
 int wrongUsage(QTextStream& err, const QString& why)
 {
-    return cliWrongUsage(err, QStringLiteral("import"), why, QString::fromUtf8(kUsage) + AudioCodecOptions::formatHelp());
+    return cliWrongUsage(err, QStringLiteral("import"), why, QString::fromUtf8(kUsage) + AudioCodecOptions::formatHelp(false));
 }
 
 int failed(QTextStream& err, const QString& why) { return cliFailed(err, QStringLiteral("import"), why); }
@@ -100,7 +114,7 @@ QString parseImportWords(QStringList args, ImportArguments& a)
     QStringList rest;
     const QStringList flags{"--number-from-name", "--overwrite", "--link", "--delete-original", "--dry-run", "--leave"};
     const QStringList valued{"--from", "--to", "--format", "--titles", "--separator", "--separator2", "--report", "--profile", "--jobs", "--loudness",
-                            "--watch", "--settle", "--done", "--failed"};
+                            "--watch", "--settle", "--give-up", "--done", "--failed"};
     for (int i = 0; i < args.size(); ++i) {
         const QString& word = args[i];
         if (flags.contains(word)) {
@@ -142,11 +156,15 @@ QString parseImportWords(QStringList args, ImportArguments& a)
             if (!QFileInfo(value).isDir())
                 return "there is no folder '" + value + "'";
             (word == "--watch" ? a.watch : word == "--done" ? a.done : a.failed) = QFileInfo(value).absoluteFilePath();
-        } else if (word == "--settle") {
+        } else if (word == "--settle" || word == "--give-up") {
             bool ok = false;
-            a.settle = value.toInt(&ok);
-            if (!ok || a.settle < 0 || a.settle > 3600)
-                return "--settle needs a number of seconds from 0 to 3600, not '" + value + "'";
+            const int seconds = value.toInt(&ok);
+            if (!ok || seconds < 0 || seconds > 86400)
+                return word + " needs a number of seconds from 0 to 86400, not '" + value + "'";
+            if (word == "--settle")
+                a.settle = seconds;
+            else
+                a.giveUp = seconds;
         } else if (word == "--loudness") {
             a.stationLoudness = value == "default";
             a.loudness = ImportLevels::loudnessTarget(value);
@@ -173,8 +191,12 @@ QString parseImportWords(QStringList args, ImportArguments& a)
         return QStringLiteral("give either --watch DIR or the files and folders to import");
     if (a.watch.isEmpty() && a.paths.isEmpty())
         return QStringLiteral("give the files or folders to import");
-    if (a.watch.isEmpty() && (!a.done.isEmpty() || a.leave || !a.failed.isEmpty()))
-        return QStringLiteral("--done, --leave and --failed go with --watch");
+    if (a.watch.isEmpty() && (!a.done.isEmpty() || a.leave || !a.failed.isEmpty() || a.giveUp))
+        return QStringLiteral("--done, --leave, --failed and --give-up go with --watch");
+    // Every file of a watch gets a cart of its own: with --overwrite, numbering in sequence
+    // would put each arriving file into the same cart, over the one before.
+    if (!a.watch.isEmpty() && a.overwrite && !a.numberFromName)
+        return QStringLiteral("--overwrite goes with --watch only when --number-from-name names each file's cart");
     if (!a.done.isEmpty() && a.leave)
         return QStringLiteral("give either --done DIR or --leave");
     if (!a.watch.isEmpty() && a.dryRun)
@@ -189,8 +211,11 @@ QString parseImportWords(QStringList args, ImportArguments& a)
         return QStringLiteral("give either --normalise or --loudness");
     if (a.codec.formatGiven && a.format == "leave")
         return QStringLiteral("--format leave cannot go with format options");
-    if (a.link && (a.codec.formatGiven || a.format != "leave"))
-        return QStringLiteral("You cannot convert the Audio if you are linking to the original file: give --format leave");
+    // A linked cart plays the user's own file: nothing may be converted or normalised, or the
+    // cart would be linked to a work file of the import.
+    if (a.link && (a.codec.formatGiven || a.format != "leave" || a.codec.normalise || a.loudness || a.stationLoudness))
+        return QStringLiteral("You cannot convert the Audio if you are linking to the original file: give --format "
+                              "leave, and neither --normalise nor --loudness");
     if ((a.titles == 2 || a.titles == 3) && a.separator1.isEmpty() && a.separator2.isEmpty())
         return QStringLiteral("--titles 123 and 213 need --separator");
     return {};
@@ -222,17 +247,23 @@ QString stateText(ImportRun::RowState state)
     return QStringLiteral("not tried");
 }
 
-bool writeReport(const QString& file, const QList<SummaryRow>& rows, const QList<ImportRun::RowReport>& report,
-                 QTextStream& err)
+// One line of the report: the file's outcome and why.
+struct ReportLine {
+    QString outcome;
+    QString reason;
+};
+
+bool writeReport(const QString& file, const QList<SummaryRow>& rows, const QList<ReportLine>& lines, QTextStream& err)
 {
     cCSVFile csv;
+    csv.SetWriteUtf8(true);  // titles and paths in any script, as spreadsheets read them
     int code = csv.OpenForWrite(file, true, QStringLiteral("1"));
     if (code == cCSVFile::csvNoError)
         code = csv.WriteFields({"Source", "Cart", "Title", "Artist", "Description", "Outcome", "Reason"});
     for (qsizetype i = 0; i < rows.size() && code == cCSVFile::csvNoError; ++i) {
-        const ImportRun::RowReport r = report.value(i);
+        const ReportLine line = lines.value(i);
         code = csv.WriteRecord({rows[i].source, rows[i].dest(), rows[i].title, rows[i].artist, rows[i].desc,
-                                stateText(r.state), r.reason});
+                                line.outcome, line.reason});
     }
     const int closed = csv.CloseFile();
     if (code != cCSVFile::csvNoError || closed != cCSVFile::csvNoError) {
@@ -263,7 +294,33 @@ void showProgress(ImportRun::Listener& listener, QTextStream& err)
 struct ImportResult {
     int exitCode = 0;
     QString problem;  // why the last file that was not imported was not
+    int lastCart = 0;  // the last cart a file was given
 };
+
+// A dry run: each file's plan on 'out' (and in the report); exit 1 when a file would not be
+// imported, as the run itself would.
+ImportResult planFiles(const QList<SummaryRow>& rows, const ImportArguments& a, const ImportOptions& options,
+                       const CartStore& store, QTextStream& out, QTextStream& err)
+{
+    const QStringList actions = ImportRun::plannedActions(rows, options, store);
+    QList<ReportLine> lines;
+    ImportResult result;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        out << rows[i].source << " -> " << rows[i].dest() << " | " << rows[i].title << " | " << rows[i].artist
+            << " | " << rows[i].desc << " | " << actions[i] << '\n';
+        const bool skipped = actions[i].startsWith(QLatin1String("skip"));
+        lines << ReportLine{skipped ? QStringLiteral("would not be imported") : QStringLiteral("would be imported"),
+                            actions[i]};
+        if (skipped) {
+            result.exitCode = 1;
+            result.problem = actions[i];
+        }
+    }
+    out.flush();
+    if (!a.report.isEmpty() && !writeReport(a.report, rows, lines, err))
+        return {1, QStringLiteral("the report could not be written")};
+    return result;
+}
 
 // Imports the files by the options, telling each step on 'out': the exit code, 0 when
 // every file was imported.
@@ -282,14 +339,8 @@ ImportResult importFiles(const QStringList& files, const ImportArguments& a, con
             if (row.cart > *a.to)
                 row.cart = 0;
 
-    if (a.dryRun) {
-        const QStringList actions = ImportRun::plannedActions(rows, options, store);
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            out << rows[i].source << " -> " << rows[i].dest() << " | " << rows[i].title << " | " << rows[i].artist
-                << " | " << rows[i].desc << " | " << actions[i] << '\n';
-        out.flush();
-        return {0, {}};
-    }
+    if (a.dryRun)
+        return planFiles(rows, a, options, store, out, err);
 
     ImportRun run(store);
     ImportRun::Listener listener;
@@ -311,9 +362,14 @@ ImportResult importFiles(const QStringList& files, const ImportArguments& a, con
     if (!firstLine)
         out << '\n';
     out.flush();
-    if (!a.report.isEmpty() && !writeReport(a.report, rows, run.report(), err))
+    QList<ReportLine> lines;
+    for (const ImportRun::RowReport& r : run.report())
+        lines << ReportLine{stateText(r.state), r.reason};
+    if (!a.report.isEmpty() && !writeReport(a.report, rows, lines, err))
         return {1, QStringLiteral("the report could not be written")};
     ImportResult result{outcome == ImportRun::Outcome::Imported ? 0 : 1, {}};
+    for (const SummaryRow& row : rows)
+        result.lastCart = std::max(result.lastCart, row.cart);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const ImportRun::RowReport r = run.report().value(i);
         if (r.state == ImportRun::RowState::Imported)
@@ -343,45 +399,103 @@ bool moveInto(const QString& file, const QString& folder, QString* moved = nullp
     return QFile::rename(file, target);
 }
 
-// --watch: imports each file once it has settled, until SIGTERM (or SIGINT).
+// Sets a file that was not imported aside: into --failed with a note of why, or (without it,
+// or when it cannot be moved) left where it is and not offered again until it changes.
+void setAside(const QString& path, const QString& why, const ImportArguments& a, ImportFolderWatch& watch)
+{
+    QString moved;
+    if (a.failed.isEmpty() || !moveInto(path, a.failed, &moved)) {
+        watch.remember(path);
+        return;
+    }
+    QFile note(moved + QStringLiteral(".txt"));
+    if (note.open(QIODevice::WriteOnly | QIODevice::Text))
+        note.write((why + u'\n').toUtf8());
+}
+
+// The import of the files that arrive in a watched folder, each into a cart of its own.
+class FolderImport {
+public:
+    FolderImport(const ImportArguments& a, const ImportOptions& options, CartStore& store, QTextStream& out,
+                 QTextStream& err)
+        : m_args(a), m_options(options), m_store(store), m_out(out), m_err(err),
+          m_watch(a.watch, a.settle, a.giveUp.value_or(std::max(60, 10 * a.settle))),
+          m_nextCart(a.from.value_or(0))
+    {
+        QObject::connect(&m_watch, &ImportFolderWatch::fileReady, &m_watch, [this](const QString& path) { arrived(path, false); });
+        QObject::connect(&m_watch, &ImportFolderWatch::fileStayedQuiet, &m_watch, [this](const QString& path) { arrived(path, true); });
+    }
+
+    void start() { m_watch.start(); }
+
+private:
+    // 'quiet': the file was not whole when it settled, and has not changed since for the give-up time.
+    void arrived(const QString& path, bool quiet)
+    {
+        if (g_terminate)
+            return;
+        // Held locked from the check to the end of its import and move.
+        const ArrivedFile file(path);
+        if (file.state() == ArrivedFile::State::InUse || (file.state() == ArrivedFile::State::Incomplete && !quiet)) {
+            m_err << "havrel import: " << path << " is not complete yet (" << file.problem()
+                  << "): it is looked at again when it changes\n";
+            m_err.flush();
+            m_watch.waitForChange(path);
+            return;
+        }
+        if (file.state() == ArrivedFile::State::Incomplete) {
+            const QString why = QStringLiteral("incomplete: ") + file.problem();
+            m_err << path << ": " << why << '\n';
+            m_err.flush();
+            setAside(path, why, m_args, m_watch);
+            return;
+        }
+        importArrived(path);
+    }
+
+    void importArrived(const QString& path)
+    {
+        // Numbering in sequence goes on from the cart after the last one given, as one run would.
+        ImportOptions options = m_options;
+        if (options.sequential)
+            options.initialCart = QString::number(m_nextCart);
+        const ImportResult result = importFiles({path}, m_args, options, m_store, m_out, m_err);
+        if (options.sequential && result.lastCart > 0)
+            m_nextCart = CartStore::nextCartNumber(result.lastCart);
+        if (result.exitCode != 0)
+            setAside(path, result.problem, m_args, m_watch);
+        else if (m_args.done.isEmpty())
+            m_watch.remember(path);
+        else if (!moveInto(path, m_args.done))
+            m_err << "havrel import: " << path << " was imported but could not be moved to " << m_args.done << '\n';
+        m_err.flush();
+    }
+
+    const ImportArguments& m_args;
+    const ImportOptions& m_options;
+    CartStore& m_store;
+    QTextStream& m_out;
+    QTextStream& m_err;
+    ImportFolderWatch m_watch;
+    int m_nextCart;
+};
+
+// --watch: imports each file once it has settled and is whole, until SIGTERM (or SIGINT).
 int watchFolder(const ImportArguments& a, const ImportOptions& options, CartStore& store, QTextStream& out,
                 QTextStream& err)
 {
     g_terminate = 0;
     std::signal(SIGTERM, requestEnd);
     std::signal(SIGINT, requestEnd);
-    ImportFolderWatch watch(a.watch, a.settle);
+    FolderImport folder(a, options, store, out, err);
     QEventLoop loop;
-    QObject::connect(&watch, &ImportFolderWatch::fileReady, &loop, [&](const QString& path) {
-        if (g_terminate)
-            return;
-        const ImportResult result = importFiles({path}, a, options, store, out, err);
-        if (result.exitCode == 0) {
-            if (!a.done.isEmpty() && !moveInto(path, a.done))
-                err << "havrel import: " << path << " was imported but could not be moved to " << a.done << '\n';
-            else if (a.done.isEmpty())
-                watch.remember(path);
-        } else if (!a.failed.isEmpty()) {
-            QString moved;
-            if (moveInto(path, a.failed, &moved)) {
-                QFile note(moved + QStringLiteral(".txt"));
-                if (note.open(QIODevice::WriteOnly | QIODevice::Text))
-                    note.write((result.problem + u'\n').toUtf8());
-            } else {
-                watch.remember(path);
-            }
-        } else {
-            watch.remember(path);
-        }
-        err.flush();
-    });
     QTimer ending;
     QObject::connect(&ending, &QTimer::timeout, &loop, [&loop] {
         if (g_terminate)
             loop.quit();
     });
     ending.start(100);
-    watch.start();
+    folder.start();
     loop.exec();
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
@@ -391,7 +505,7 @@ int watchFolder(const ImportArguments& a, const ImportOptions& options, CartStor
 int runImport(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     if (args.contains("--help") || args.contains("-h")) {
-        out << kUsage << AudioCodecOptions::formatHelp();
+        out << kUsage << AudioCodecOptions::formatHelp(false);
         return 0;
     }
     ImportArguments a;
@@ -404,6 +518,10 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err)
     const QStringList files = expandPaths(a.paths, problem);
     if (!problem.isEmpty())
         return wrongUsage(err, problem);
+    if (a.link)
+        for (const QString& file : files)
+            if (!ImportRun::linkable(file))
+                return wrongUsage(err, ImportRun::linkOnlyWav() + QStringLiteral(": ") + file);
 
     ErrorStreamPrompter streamPrompter(err);
     PrompterScope scope(&streamPrompter);

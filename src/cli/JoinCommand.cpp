@@ -15,7 +15,8 @@ void usage(QTextStream& s)
     s << "Usage: havrel join DEST SOURCE... [OPTIONS]\n"
          "Joins audio files into one, the end of each mixed into the start of the next. Rate and\n"
          "channels default to the first source's (more than two mixed down to stereo, a rate the\n"
-         "format cannot take changed to the nearest it can), the format type to DEST's extension.\n\n"
+         "format cannot take changed to the nearest it can), the format type to DEST's extension.\n"
+         "DEST may be one of the SOURCEs: it is replaced only once the joined file is complete.\n\n"
       << AudioCodecOptions::formatHelp()
       << "  --retain SECONDS   keep only the last SECONDS of each source\n"
          "  --mix-volume PCT   level of the overlap between sources (default 75)\n";
@@ -76,7 +77,11 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
             return 1;
         }
     }
-    copier.FinishDestAudioFile();
+    // DEST keeps what it held (it may be one of the sources) until the joined file is whole.
+    if (copier.FinishDestAudioFile() != 0) {
+        err << "There was a problem writing " << dest << ": " << copier.GetLastErrorDescription() << '\n';
+        return 1;
+    }
     out << dest << ": " << QString::number(copier.DestinationDuration(), 'f', 3) << " s\n";
     out.flush();
     return 0;

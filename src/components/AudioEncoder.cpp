@@ -4,12 +4,19 @@
 #include "components/AudioProbe.h"
 #include "components/OkiAdpcm.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -63,6 +70,32 @@ AVCodecContext* openEncoderContext(const AVCodec* codec, int sampleRate, int cha
     if (rc < 0)
         avcodec_free_context(&ctx);
     return ctx;
+}
+
+// A new hidden file beside 'path', named after it, claimed so that two writers of the same
+// destination never share one: "." + name + "." + unique + ".part". Empty when none can be made.
+QString claimWorkPath(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString stem = target.absolutePath() + "/." + target.fileName() + u'.' +
+                         QString::number(QCoreApplication::applicationPid()) + u'-';
+    quint32 unique = QRandomGenerator::global()->generate();
+    for (int attempt = 0; attempt < 100; ++attempt, ++unique) {
+        QFile file(stem + QString::number(unique, 16) + ".part");
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return file.fileName();
+    }
+    return {};
+}
+
+// Hands the file's data to the disk; false when it cannot.
+bool syncToDisk(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fdatasync(fd) == 0;
+    return ::close(fd) == 0 && synced;
 }
 
 void putLE(QByteArray& b, quint32 v, int bytes)
@@ -185,14 +218,20 @@ struct Encoder::Impl {
         return true;
     }
 
-    // Gives the finished file its name; a failed one is deleted.
+    // Gives the finished file its name in one rename, which replaces a file of that name as
+    // a whole: until then the old file stays as it was, and a reader sees the old one or the
+    // new one, never neither. A failed one is deleted.
     bool moveIntoPlace(bool ok)
     {
         if (ok && workPath != path) {
-            QFile::remove(path);
-            ok = QFile::rename(workPath, path);
-            if (!ok)
-                error = "renaming the finished file to " + path;
+            // A file with something in it is only given up once the new one is on the disk.
+            if (QFileInfo(path).size() > 0 && !syncToDisk(workPath)) {
+                error = "writing " + workPath + " to the disk";
+                ok = false;
+            } else if (::rename(QFile::encodeName(workPath).constData(), QFile::encodeName(path).constData()) != 0) {
+                error = "renaming the finished file to " + path + ": " + QString::fromLocal8Bit(std::strerror(errno));
+                ok = false;
+            }
         }
         if (!ok && workPath != path)
             QFile::remove(workPath);  // a file written in place is the caller's to keep
@@ -263,11 +302,12 @@ bool Encoder::open(const QString& path, const EncoderSettings& settings)
     d->path = path;
     // A half-written file never carries the destination's name: a crash or a failure
     // leaves only the temporary one, next to it.
-    const QFileInfo target(path);
-    d->workPath = settings.inPlace ? path : target.absolutePath() + "/." + target.fileName() + ".part";
+    d->workPath = settings.inPlace ? path : claimWorkPath(path);
     d->error.clear();
     d->framesWritten = 0;
     d->pts = 0;
+    if (d->workPath.isEmpty())
+        return d->fail("creating a work file beside " + path, 0);
     if (settings.sampleRate <= 0 || settings.channels <= 0)
         return d->fail("the sample rate or channel count is invalid", 0);
     if (settings.encoder == "oki_adpcm")
@@ -436,8 +476,10 @@ bool Encoder::finish()
         }
         if (d->okiDataBytes & 1)
             d->oki->write(QByteArray(1, '\0'));
-        bool ok = d->oki->seek(0) && d->oki->write(d->okiHeader()) > 0;
+        bool ok = d->oki->error() == QFileDevice::NoError && d->oki->seek(0) && d->oki->write(d->okiHeader()) > 0 &&
+                  d->oki->flush();
         d->oki->close();
+        ok = ok && d->oki->error() == QFileDevice::NoError;
         d->release();
         if (!ok)
             d->error = "writing the header";
@@ -456,6 +498,15 @@ bool Encoder::finish()
     if (ok && rc < 0) {
         d->error = "writing the trailer: " + errorString(rc);
         ok = false;
+    }
+    // The last buffered bytes reach the file only as it is closed: a full disk shows there.
+    if (d->format->pb) {
+        const int writeError = d->format->pb->error;
+        rc = avio_closep(&d->format->pb);
+        if (ok && (writeError < 0 || rc < 0)) {
+            d->error = "writing: " + errorString(writeError < 0 ? writeError : rc);
+            ok = false;
+        }
     }
     const bool compressedWav = d->settings.container == "wav" && d->settings.formatTag != 1 && d->settings.formatTag != 3;
     d->release();

@@ -28,7 +28,9 @@ public:
     Encoder(const Encoder&) = delete;
     Encoder& operator=(const Encoder&) = delete;
 
-    // Creates the file. False with errorText(); nothing is left behind then.
+    // Starts the file: written under a hidden work name beside 'path' (".<name>.<unique>.part")
+    // until finish(), so that a file of that name stays as it was until the new one is whole.
+    // False with errorText(); nothing is left behind then.
     bool open(const QString& path, const EncoderSettings& settings);
     bool isOpen() const;
     QString errorText() const;
@@ -42,7 +44,9 @@ public:
     // count it, so the file plays as it stands should the program be cut off now.
     bool flushToDisk();
 
-    // Flushes the encoder, writes the header and closes the file.
+    // Flushes the encoder, writes the header, closes the file and renames it over 'path' in
+    // one step. False with errorText() when any of it failed (a full disk among them): the
+    // work file is deleted then and a file at 'path' is left as it was.
     bool finish();
     // Closes the file as it stands after the last flushToDisk and keeps it: what a cut-off
     // program leaves.

@@ -44,6 +44,7 @@ bool probeStream(const AVFormatContext* format, int stream, const AVCodec* decod
             info.exactLength = true;
         }
     }
+    info.lengthFromHeaders = info.exactLength || format->duration_estimation_method == AVFMT_DURATION_FROM_STREAM;
     info.durationMs = info.lengthFrames * 1000.0 / info.sampleRate;
     return true;
 }

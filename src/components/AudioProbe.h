@@ -19,6 +19,9 @@ struct SourceInfo {
     qint64 lengthFrames = 0;  // frames at sampleRate; exact for PCM, for files with a 'fact' count
                               // and after an accurate-length open, estimated otherwise
     bool exactLength = false;  // lengthFrames is exact, not an estimate from the headers
+    // lengthFrames is what the headers count (a WAV data size, an MP3's frame count, ...),
+    // not a guess from the bit rate and the file's size: a file cut short decodes to less.
+    bool lengthFromHeaders = false;
     double durationMs = 0;
     bool mpegLayer2 = false;  // for MPEG audio: layer 1/2 rather than layer 3
 };

@@ -75,15 +75,14 @@ ImportLevelsChoice read(const PlayoutGeneral& station)
 
 int write(PlayoutGeneral& station, const ImportLevelsChoice& before, const ImportLevelsChoice& chosen)
 {
+    PlayoutGeneral::ImportLevelChanges changes;
     if (chosen.normaliseLevel != before.normaliseLevel)
-        if (const int r = station.setNormaliseLevel(chosen.normaliseLevel))
-            return r;
+        changes.normaliseLevel = chosen.normaliseLevel;
     if (chosen.loudnessTarget != before.loudnessTarget)
-        if (const int r = station.setLoudnessTarget(chosen.loudnessTarget))
-            return r;
+        changes.loudnessTarget.emplace(chosen.loudnessTarget);
     if (chosen.truePeakCeiling != before.truePeakCeiling)
-        return station.setTruePeakCeiling(chosen.truePeakCeiling);
-    return 0;
+        changes.truePeakCeiling = chosen.truePeakCeiling;
+    return station.setImportLevels(changes);
 }
 
 }  // namespace ImportLevels

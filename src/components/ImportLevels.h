@@ -31,8 +31,9 @@ QString text(double value);
 ImportLevelsChoice read(const PlayoutGeneral& station);
 
 // Stores the levels that differ from 'before' (what the dialog was shown), so a level
-// another workstation changed meanwhile is kept unless this one changed it too. 0 or the
-// station's error code.
+// another workstation changed meanwhile is kept unless this one changed it too; together in
+// one transaction, so that either all of them are stored or none is. 0 or the station's
+// error code.
 int write(PlayoutGeneral& station, const ImportLevelsChoice& before, const ImportLevelsChoice& chosen);
 
 }  // namespace ImportLevels

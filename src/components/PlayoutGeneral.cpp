@@ -121,28 +121,33 @@ QString PlayoutGeneral::setting(const QString& name, const QString& defaultValue
     return query.value(0).toString();
 }
 
-int PlayoutGeneral::setSetting(const QString& name, const QString& value)
+int PlayoutGeneral::setSetting(const QString& name, const QString& value) { return setSettings({{name, value}}); }
+
+int PlayoutGeneral::setSettings(const QList<std::pair<QString, QString>>& values)
 {
     if (const int r = m_playout->beginCall())
         return r;
     const StationDatabase& db = m_playout->database();
-    if (name.trimmed().isEmpty())
-        return db.fail(StationDatabaseError::InvalidValue, QStringLiteral("A setting needs a name"));
+    for (const auto& [name, value] : values)
+        if (name.trimmed().isEmpty())
+            return db.fail(StationDatabaseError::InvalidValue, QStringLiteral("A setting needs a name"));
     StationTransaction transaction(db);
     if (const int r = transaction.begin())
         return r;
     QSqlQuery query(db.db());
-    if (!run(db, query,
-             QStringLiteral("UPDATE ") + q("StationSettings") + " SET " + q("SettingValue") + " = ? WHERE " +
-                 q("SettingName") + " = ?",
-             {value, name}, QStringLiteral("store the setting ") + name))
-        return db.lastErrorNumber();
-    if (query.numRowsAffected() <= 0 &&
-        !run(db, query,
-             QStringLiteral("INSERT INTO ") + q("StationSettings") + " (" + q("SettingName") + ", " + q("SettingValue") +
-                 ") VALUES (?, ?)",
-             {name, value}, QStringLiteral("store the setting ") + name))
-        return db.lastErrorNumber();
+    for (const auto& [name, value] : values) {
+        if (!run(db, query,
+                 QStringLiteral("UPDATE ") + q("StationSettings") + " SET " + q("SettingValue") + " = ? WHERE " +
+                     q("SettingName") + " = ?",
+                 {value, name}, QStringLiteral("store the setting ") + name))
+            return db.lastErrorNumber();
+        if (query.numRowsAffected() <= 0 &&
+            !run(db, query,
+                 QStringLiteral("INSERT INTO ") + q("StationSettings") + " (" + q("SettingName") + ", " +
+                     q("SettingValue") + ") VALUES (?, ?)",
+                 {name, value}, QStringLiteral("store the setting ") + name))
+            return db.lastErrorNumber();
+    }
     query.finish();
     return transaction.commit();
 }
@@ -180,13 +185,7 @@ int PlayoutGeneral::setMainAudioFormat(const StationAudioFormat& format) { retur
 
 double PlayoutGeneral::normaliseLevel() const { return settingDouble(kNormaliseLevel, 0.0); }
 
-int PlayoutGeneral::setNormaliseLevel(double percent)
-{
-    if (!(percent >= 0.0 && percent <= 100.0))
-        return m_playout->database().fail(StationDatabaseError::InvalidValue,
-                                          QStringLiteral("The normalise level must be from 0 to 100"));
-    return setSetting(kNormaliseLevel, QString::number(percent));
-}
+int PlayoutGeneral::setNormaliseLevel(double percent) { return setImportLevels({percent, {}, {}}); }
 
 std::optional<double> PlayoutGeneral::loudnessTarget() const
 {
@@ -199,10 +198,7 @@ std::optional<double> PlayoutGeneral::loudnessTarget() const
 
 int PlayoutGeneral::setLoudnessTarget(std::optional<double> lufs)
 {
-    if (lufs && !(*lufs >= MinLoudnessTarget && *lufs <= MaxLoudnessTarget))
-        return m_playout->database().fail(StationDatabaseError::InvalidValue,
-                                          QStringLiteral("The loudness target must be from -70 to 0 LUFS"));
-    return setSetting(kLoudnessTarget, lufs ? QString::number(*lufs) : QString());
+    return setImportLevels({{}, std::optional<std::optional<double>>(std::in_place, lufs), {}});
 }
 
 double PlayoutGeneral::truePeakCeiling() const
@@ -211,12 +207,29 @@ double PlayoutGeneral::truePeakCeiling() const
     return dbtp >= MinTruePeakCeiling && dbtp <= MaxTruePeakCeiling ? dbtp : DefaultTruePeakCeiling;
 }
 
-int PlayoutGeneral::setTruePeakCeiling(double dbtp)
+int PlayoutGeneral::setTruePeakCeiling(double dbtp) { return setImportLevels({{}, {}, dbtp}); }
+
+int PlayoutGeneral::setImportLevels(const ImportLevelChanges& changes)
 {
-    if (!(dbtp >= MinTruePeakCeiling && dbtp <= MaxTruePeakCeiling))
-        return m_playout->database().fail(StationDatabaseError::InvalidValue,
-                                          QStringLiteral("The true-peak ceiling must be from -20 to 0 dBTP"));
-    return setSetting(kTruePeakCeiling, QString::number(dbtp));
+    const StationDatabase& db = m_playout->database();
+    QList<std::pair<QString, QString>> values;
+    if (const std::optional<double> percent = changes.normaliseLevel) {
+        if (!(*percent >= 0.0 && *percent <= 100.0))
+            return db.fail(StationDatabaseError::InvalidValue, QStringLiteral("The normalise level must be from 0 to 100"));
+        values.append({kNormaliseLevel, QString::number(*percent)});
+    }
+    if (const std::optional<std::optional<double>> target = changes.loudnessTarget) {
+        const std::optional<double> lufs = *target;
+        if (lufs && !(*lufs >= MinLoudnessTarget && *lufs <= MaxLoudnessTarget))
+            return db.fail(StationDatabaseError::InvalidValue, QStringLiteral("The loudness target must be from -70 to 0 LUFS"));
+        values.append({kLoudnessTarget, lufs ? QString::number(*lufs) : QString()});
+    }
+    if (const std::optional<double> dbtp = changes.truePeakCeiling) {
+        if (!(*dbtp >= MinTruePeakCeiling && *dbtp <= MaxTruePeakCeiling))
+            return db.fail(StationDatabaseError::InvalidValue, QStringLiteral("The true-peak ceiling must be from -20 to 0 dBTP"));
+        values.append({kTruePeakCeiling, QString::number(*dbtp)});
+    }
+    return values.isEmpty() ? 0 : setSettings(values);
 }
 
 bool PlayoutGeneral::autoTop() const { return settingInt(kAutoTop, 0) != 0; }

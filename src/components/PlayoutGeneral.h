@@ -39,6 +39,8 @@ public:
     // Any station setting by name, with the default for a setting not stored.
     QString setting(const QString& name, const QString& defaultValue = {}) const;
     int setSetting(const QString& name, const QString& value);
+    // Several settings (name, value) stored in one transaction: all of them, or on a failure none.
+    int setSettings(const QList<std::pair<QString, QString>>& values);
 
     // The settings other parts read; each getter answers its default when the setting is
     // not stored (or no Station Database is open), each setter 0 or an error code and
@@ -61,6 +63,14 @@ public:
     int setLoudnessTarget(std::optional<double> lufs);
     double truePeakCeiling() const;
     int setTruePeakCeiling(double dbtp);
+    // The import levels that are given, stored together (a loudness target given as absent
+    // turns it off): all of them, or when one is refused or cannot be stored, none.
+    struct ImportLevelChanges {
+        std::optional<double> normaliseLevel;
+        std::optional<std::optional<double>> loudnessTarget;
+        std::optional<double> truePeakCeiling;
+    };
+    int setImportLevels(const ImportLevelChanges& changes);
     bool autoTop() const;
     int setAutoTop(bool on);
     bool linkAllowed() const;

@@ -22,8 +22,9 @@ int typeForExtension(const QString& path)
     return 0;
 }
 
-QString formatHelp()
+QString formatHelp(bool withAutoTop)
 {
+    const QString autoTop = "  --autotop PCT      drop the leading audio below PCT percent\n";
     return "  --type TYPE        wav, mp3, mp2, ogg, wma or a type number (default: from DEST's extension)\n"
            "  --tag TAG          WAV format tag, e.g. 1 (PCM), 17 or 0x11 (IMA ADPCM), 0x40 (G.721)\n"
            "  --rate HZ          8000, 11025, 22050, 32000, 33075, 44100, 48000 or 96000\n"
@@ -31,7 +32,7 @@ QString formatHelp()
            "  --bitrate KBPS     bit rate of compressed formats\n"
            "  --bits N           bits per sample of PCM WAV (8, 16, 24, 32)\n"
            "  --normalise PCT    scan for the peak and bring it to PCT percent\n"
-           "  --autotop PCT      drop the leading audio below PCT percent\n";
+           + (withAutoTop ? autoTop : QString());
 }
 
 Options parse(const QStringList& args, bool joinOptions)

@@ -34,8 +34,8 @@ Options parse(const QStringList& args, bool joinOptions);
 // The format type a file name's extension stands for (0 when none does).
 int typeForExtension(const QString& path);
 
-// The option lines of the usage text.
-QString formatHelp();
+// The option lines of the usage text; the auto-top line only where it is taken.
+QString formatHelp(bool withAutoTop = true);
 
 // Sets the copier's normalise, auto-top and mix options from what the command line gave.
 void applyLevelOptions(const Options& options, cCopyAudioFileNCT& copier);

@@ -5,8 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-ImportFolderWatch::ImportFolderWatch(const QString& folder, int settleSeconds, QObject* parent)
-    : QObject(parent), m_folder(folder), m_settleMs(qint64(std::max(0, settleSeconds)) * 1000)
+ImportFolderWatch::ImportFolderWatch(const QString& folder, int settleSeconds, int giveUpSeconds, QObject* parent)
+    : QObject(parent), m_folder(folder), m_settleMs(qint64(std::max(0, settleSeconds)) * 1000),
+      m_giveUpMs(qint64(std::max(settleSeconds, giveUpSeconds)) * 1000)
 {
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ImportFolderWatch::scan);
     connect(&m_scanTimer, &QTimer::timeout, this, &ImportFolderWatch::scan);
@@ -42,9 +43,22 @@ void ImportFolderWatch::remember(const QString& path)
         it->offered = true;
 }
 
+void ImportFolderWatch::waitForChange(const QString& path)
+{
+    auto it = m_seen.find(path);
+    if (it == m_seen.end())
+        return;
+    // The scan every second finds when the give-up time has come.
+    it->offered = true;
+    it->waiting = true;
+    it->waitingSince = now();
+}
+
+qint64 ImportFolderWatch::now() const { return m_started.msecsTo(QDateTime::currentDateTimeUtc()); }
+
 void ImportFolderWatch::scan()
 {
-    const qint64 now = m_started.msecsTo(QDateTime::currentDateTimeUtc());
+    const qint64 now = this->now();
     const QFileInfoList entries = QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     QSet<QString> present;
     qint64 nextLook = -1;
@@ -60,13 +74,19 @@ void ImportFolderWatch::scan()
             s.modified = entry.lastModified();
             s.unchangedSince = now;
             s.offered = false;
+            s.waiting = false;
         }
-        if (s.offered)
+        if (s.offered && !s.waiting)
             continue;
-        const qint64 due = s.unchangedSince + m_settleMs;
+        const qint64 due = s.waiting ? s.waitingSince + m_giveUpMs : s.unchangedSince + m_settleMs;
         if (due <= now) {
+            const bool quiet = s.waiting;
             s.offered = true;
-            Q_EMIT fileReady(path);
+            s.waiting = false;
+            if (quiet)
+                Q_EMIT fileStayedQuiet(path);
+            else
+                Q_EMIT fileReady(path);
         } else if (nextLook < 0 || due - now < nextLook) {
             nextLook = due - now;
         }

@@ -83,8 +83,24 @@ void ImportRun::appendResult(const QString& text) const
         m_listener.appendResult(text);
 }
 
+bool ImportRun::linkable(const QString& path) { return QFileInfo(path).suffix().toUpper() == QLatin1String("WAV"); }
+
+bool ImportRun::convertsWhileLinking(const ImportOptions& options)
+{
+    return options.link && (options.format != ImportOptions::Format::Leave || options.normalise || options.loudness);
+}
+
+QString ImportRun::linkOnlyWav() { return QStringLiteral("You can only 'Link' carts to WAV Files, not other audio formats"); }
+
+QString ImportRun::noConversionWhenLinking()
+{
+    return QStringLiteral("You cannot convert the Audio if you are linking to the original file");
+}
+
 bool ImportRun::needsConverter(const QList<SummaryRow>& rows, const ImportOptions& options)
 {
+    if (options.link)
+        return false;  // nothing linked is converted; a file that would need it is refused
     if (options.format != ImportOptions::Format::Leave || options.normalise || options.loudness)
         return true;
     return std::any_of(rows.cbegin(), rows.cend(), [](const SummaryRow& row) {
@@ -156,6 +172,8 @@ QStringList ImportRun::plannedActions(const QList<SummaryRow>& rows, const Impor
             actions << QStringLiteral("skip: not a kind of file the importer takes");
         } else if (!row.problem.isEmpty()) {
             actions << QStringLiteral("skip: ") + row.problem;
+        } else if (options.link && !linkable(row.source)) {
+            actions << QStringLiteral("skip: ") + linkOnlyWav();
         } else {
             qint64 samples = 0;
             const std::optional<AudioFormatNCT> source = MultimediaNCTAdditions::GetAudioFileFormatNCT(row.source, samples);
@@ -191,6 +209,10 @@ ImportRun::Outcome ImportRun::run(const QList<SummaryRow>& rows, int listedFiles
     if (rows.isEmpty()) {
         prompter().message(QStringLiteral("You must select at least 1 file to be imported"), PromptButtons::Ok,
                            PromptIcon::Exclamation);
+        return Outcome::Refused;
+    }
+    if (convertsWhileLinking(options)) {
+        prompter().message(noConversionWhenLinking(), PromptButtons::Ok, PromptIcon::Exclamation);
         return Outcome::Refused;
     }
     m_options = options;
@@ -283,14 +305,10 @@ ImportRun::Step ImportRun::importRow(const SummaryRow& row, RowReport& report)
         report.reason = QStringLiteral("not a kind of file the importer takes");
         return Step::Next;
     }
-    if (!row.problem.isEmpty()) {
-        // Known from the file list: the file is not audio, so no cart is touched.
-        addResult(QStringLiteral("Importing '") + row.source + QStringLiteral("'..."));
-        appendResult(QStringLiteral("Failed! - ") + row.problem);
-        report.state = RowState::Failed;
-        report.reason = row.problem;
-        return Step::Next;
-    }
+    if (!row.problem.isEmpty())  // known from the file list: the file is not audio
+        return refusedRow(row, report, row.problem);
+    if (m_options.link && !linkable(row.source))
+        return refusedRow(row, report, linkOnlyWav());
 
     QString file = row.source;
     bool converted = false;
@@ -344,6 +362,15 @@ ImportRun::Step ImportRun::imported(const SummaryRow& row, RowReport& report)
         deleteOriginal(row, report);
     if (m_listener.rowImported)
         m_listener.rowImported(row.key);
+    return Step::Next;
+}
+
+ImportRun::Step ImportRun::refusedRow(const SummaryRow& row, RowReport& report, const QString& reason)
+{
+    addResult(QStringLiteral("Importing '") + row.source + QStringLiteral("'..."));
+    appendResult(QStringLiteral("Failed! - ") + reason);
+    report.state = RowState::Failed;
+    report.reason = reason;
     return Step::Next;
 }
 

@@ -67,6 +67,14 @@ public:
     static QStringList plannedActions(const QList<SummaryRow>& rows, const ImportOptions& options, const CartStore& store);
     static QString formatText(const AudioFormatNCT& format);
 
+    // A link always points at the user's own file, as it is: only a WAV file may be linked,
+    // and nothing may be converted or normalised on the way (the cart would be linked to a
+    // work file, which the next run removes).
+    static bool linkable(const QString& path);
+    static bool convertsWhileLinking(const ImportOptions& options);
+    static QString linkOnlyWav();
+    static QString noConversionWhenLinking();
+
     // Whether the run needs a converter at all, and whether one file needs converting.
     static bool needsConverter(const QList<SummaryRow>& rows, const ImportOptions& options);
     static bool mustConvert(const AudioFormatNCT& source, const ImportOptions& options);
@@ -80,6 +88,8 @@ private:
     Step importTransport(const SummaryRow& row, RowReport& report);
     // The row's cart holds its audio now: "OK", the original deleted when asked, the row unticked.
     Step imported(const SummaryRow& row, RowReport& report);
+    // The row's file cannot be imported (no cart is touched): "Failed! - " and why; the run goes on.
+    Step refusedRow(const SummaryRow& row, RowReport& report, const QString& reason);
     // The row failed in a way that ends the run: "Failed!" and why.
     Step endedRun(RowReport& report, const QString& reason);
     bool convert(qsizetype index, QString& converted, RowReport& report);

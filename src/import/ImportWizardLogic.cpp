@@ -2,6 +2,7 @@
 
 #include "components/ImportLevels.h"
 #include "core/Prompter.h"
+#include "import/ImportRun.h"
 
 #include <QFileInfo>
 
@@ -32,10 +33,8 @@ std::optional<int> ImportWizardLogic::next(int from, const State& state)
             refuse(QStringLiteral("You must select at least one file to be imported"));
             return std::nullopt;
         }
-        if (state.link && std::any_of(state.tickedFiles.cbegin(), state.tickedFiles.cend(), [](const QString& file) {
-                return QFileInfo(file).suffix().toUpper() != QLatin1String("WAV");
-            })) {
-            refuse(QStringLiteral("You can only 'Link' carts to WAV Files, not other audio formats"));
+        if (state.link && !std::all_of(state.tickedFiles.cbegin(), state.tickedFiles.cend(), ImportRun::linkable)) {
+            refuse(ImportRun::linkOnlyWav());
             return std::nullopt;
         }
         return HDRefs;
@@ -62,8 +61,8 @@ std::optional<int> ImportWizardLogic::next(int from, const State& state)
             prompter().message(QStringLiteral("Audio imported from Transport Files cannot be converted and will be "
                                               "left in it's original format"),
                                PromptButtons::Ok, PromptIcon::Information);
-        if (state.link && !state.leaveFormat) {
-            refuse(QStringLiteral("You cannot convert the Audio if you are linking to the original file"));
+        if (state.link && (!state.leaveFormat || state.normalise || state.loudness)) {
+            refuse(ImportRun::noConversionWhenLinking());
             return std::nullopt;
         }
         if (state.loudness && !ImportLevels::loudnessTarget(*state.loudness)) {

@@ -24,6 +24,7 @@ public:
         bool sequential = true;
         QString initialCart;
         bool leaveFormat = false;
+        bool normalise = false;           // chkNormalise
         std::optional<QString> loudness;  // the typed loudness target, when normalising the loudness
     };
 
@@ -32,7 +33,8 @@ public:
     // The page Back goes to.
     static int back(int from, const State& state);
     // Page 5 when shown: whether the leave option may be chosen, and whether the two
-    // conversion options may be (linking forces leave).
+    // conversion options and the normalising controls may be (linking forces leave and no
+    // normalising: a link plays the user's own file as it is).
     static bool leaveAllowed(const State& state) { return state.source != Source::CD; }
     static bool conversionAllowed(const State& state) { return !state.link; }
 

@@ -1,7 +1,6 @@
 #include "import/cCopyAudioFileNCT.h"
 
 #include "core/DiagnosticLog.h"
-#include "core/ErrorReport.h"
 #include "core/TempFile.h"
 #include "components/FileUtility.h"
 #include "components/AudioDecoder.h"
@@ -246,11 +245,9 @@ int cCopyAudioFileNCT::CreateDestinationFile(const QString& DestFileName, const 
         return setResult(InvalidChannels);
     if (m_writer)
         AbandonDestAudioFile();
-
-    if (QFileInfo::exists(DestFileName) && !QFile::remove(DestFileName)) {
-        brGeneral::ErrorTextFromErr("deleting the destination file " + DestFileName, ErrorNumber::PermissionDenied);
-        return setResult(DestinationNotCreated);
-    }
+    // A file of that name is left alone: the writer works under a name of its own beside it
+    // and puts the new file in its place only once it is complete. So a source may be the
+    // destination too, and a copy that fails keeps what was there.
 
     AudioCodec::EncoderSettings settings;
     const int refused = encoderSettingsFor(format, settings);
@@ -537,8 +534,6 @@ int cCopyAudioFileNCT::AddFile(const QString& SourceFile, float StartPosition, f
         return setResult(InvalidSource);
     if (!m_writer)
         return setResult(InvalidDestination);
-    if (QFileInfo(SourceFile).absoluteFilePath() == QFileInfo(m_destFileName).absoluteFilePath())
-        return setResult(InvalidSource);
     if (checkNormalise() != NoProblem)
         return setResult(checkNormalise());
     Source source;
@@ -553,34 +548,37 @@ int cCopyAudioFileNCT::AddFile(const QString& SourceFile, float StartPosition, f
     return setResult(result);
 }
 
-void cCopyAudioFileNCT::FinishDestAudioFile()
+int cCopyAudioFileNCT::FinishDestAudioFile()
 {
     if (!m_writer)
-        return;
+        return setResult(InvalidDestination);
     WriteDebugLine("Finishing " + m_destFileName);
-    if (m_tailFrames > 0)
-        writeFrames(m_tail.data(), int(m_tailFrames));
+    const bool tailWritten = writeFrames(m_tail.data(), int(m_tailFrames));
     m_tail.clear();
     m_tailFrames = 0;
-    if (!m_writer->finish())
+    if (!tailWritten) {
+        AbandonDestAudioFile();
+        return setResult(DestinationNotCreated);
+    }
+    const bool finished = m_writer->finish();
+    if (!finished)
         WriteDebugLine("Finishing the destination failed: " + m_writer->errorText());
     m_writer.reset();
     m_destFileName.clear();
+    return setResult(finished ? NoProblem : DestinationNotCreated);
 }
 
 void cCopyAudioFileNCT::AbandonDestAudioFile()
 {
     if (!m_writer)
         return;
-    const QString path = m_destFileName;
-    WriteDebugLine("Abandoning " + path);
+    WriteDebugLine("Abandoning " + m_destFileName);
+    // Only the unfinished work file goes; a file the destination's name held is kept.
     m_writer->discard();
     m_writer.reset();
     m_tail.clear();
     m_tailFrames = 0;
     m_destFileName.clear();
-    if (QFileInfo::exists(path))
-        QFile::remove(path);
 }
 
 int cCopyAudioFileNCT::CopyAudioFile(const QString& SourceFile, const QString& DestFile, std::optional<AudioFormatNCT> Format,
@@ -591,9 +589,6 @@ int cCopyAudioFileNCT::CopyAudioFile(const QString& SourceFile, const QString& D
         return setResult(InvalidSource);
     if (m_writer)
         return setResult(InvalidDestination);  // a join in progress is not ours to end
-    if (QFileInfo(DestFile).absoluteFilePath() == QFileInfo(SourceFile).absoluteFilePath()
-        || QFileInfo(DestFile).canonicalFilePath() == QFileInfo(SourceFile).canonicalFilePath())
-        return setResult(InvalidDestination);  // it would be deleted before it is read
     if (checkNormalise() != NoProblem)
         return setResult(checkNormalise());
     Source source;
@@ -630,30 +625,14 @@ int cCopyAudioFileNCT::CopyAudioFile(const QString& SourceFile, const QString& D
         m_sourceFilename.clear();
         return setResult(result);
     }
-    if (m_tailFrames > 0 && !writeFrames(m_tail.data(), int(m_tailFrames))) {
-        AbandonDestAudioFile();
-        m_sourceFilename.clear();
-        return setResult(DestinationNotCreated);
-    }
-    m_tail.clear();
-    m_tailFrames = 0;
-    const bool finished = m_writer->finish();
-    if (!finished) {
-        WriteDebugLine("Finishing the destination failed: " + m_writer->errorText());
-        m_writer.reset();
-        QFile::remove(DestFile);
-        m_destFileName.clear();
-        m_sourceFilename.clear();
-        return setResult(DestinationNotCreated);
-    }
-    m_writer.reset();
-    if (CopyTags) {
-        AudioCodecTags::Properties tags;
-        if (AudioCodecTags::read(SourceFile, tags) && !tags.isEmpty())
-            AudioCodecTags::write(DestFile, tags);
-    }
-    m_destFileName.clear();
+    // Read before the new file takes the destination's name, which may be the source's.
+    AudioCodecTags::Properties tags;
+    const bool haveTags = CopyTags && AudioCodecTags::read(SourceFile, tags) && !tags.isEmpty();
     m_sourceFilename.clear();
+    if (FinishDestAudioFile() != NoProblem)
+        return m_lastErrorCode;
+    if (haveTags)
+        AudioCodecTags::write(DestFile, tags);
     WriteDebugLine("Finish CopyAudioFile");
     return setResult(NoProblem);
 }

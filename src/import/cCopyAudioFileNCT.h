@@ -81,7 +81,11 @@ public:
     int CreateDestinationFile(const QString& DestFileName, const std::optional<AudioFormatNCT>& Format);
     // Positions in seconds, -1 for the start and the end; RetainSeconds <= 0 keeps all the range.
     int AddFile(const QString& SourceFile, float StartPosition = -1, float EndPosition = -1, float RetainSeconds = 0);
-    void FinishDestAudioFile();
+    // Writes what is held back, closes the destination and gives it its name (replacing a file
+    // of that name in one step). NoProblem, or DestinationNotCreated when any of it could not
+    // be written (a full disk): the file of that name is then left as it was.
+    int FinishDestAudioFile();
+    // Drops the unfinished destination; a file of that name is left as it was.
     void AbandonDestAudioFile();
     // An empty Format copies to the source's own format.
     int CopyAudioFile(const QString& SourceFile, const QString& DestFile, std::optional<AudioFormatNCT> Format,

@@ -201,6 +201,10 @@ int cCSVFile::OpenForWrite(const QString& path, bool overwrite, const QString& v
                                   + writer->errorString() + QLatin1Char(')'));
         return csvOpenFailed;
     }
+    if (m_writeUtf8 && writer->write("\xEF\xBB\xBF") != 3) {
+        brGeneral::WriteDebugLine(QStringLiteral("CSV file could not be written: ") + path);
+        return csvWriteError;
+    }
     m_writer = std::move(writer);
     m_fileName = path;
     m_separator = separator;
@@ -377,7 +381,7 @@ int cCSVFile::CloseFile()
 
 int cCSVFile::writeLine(const QString& text)
 {
-    const QByteArray bytes = CodePage::encode(text) + QByteArrayLiteral("\r\n");
+    const QByteArray bytes = (m_writeUtf8 ? text.toUtf8() : CodePage::encode(text)) + QByteArrayLiteral("\r\n");
     if (m_writer->write(bytes) != bytes.size()) {
         m_writeFailed = true;
         return csvWriteError;

@@ -55,6 +55,9 @@ public:
                      const QString& separator = QStringLiteral(","));
     int OpenForRead(const QString& path);
     int CloseFile();
+    // Files opened for writing from now on are written in UTF-8 behind a byte-order mark
+    // (which spreadsheets take as the sign of it), in place of the workstation's code page.
+    void SetWriteUtf8(bool on) { m_writeUtf8 = on; }
 
     // 'application' must be the running QCoreApplication instance.
     int WriteHeader(const QObject* application);
@@ -103,6 +106,7 @@ private:
     QStringList m_comments;
     bool m_utf8 = false;      // the file being read began with a UTF-8 byte order mark
     bool m_writeFailed = false;
+    bool m_writeUtf8 = false;
     std::unique_ptr<QFile> m_reader;
     std::unique_ptr<QSaveFile> m_writer;
 };

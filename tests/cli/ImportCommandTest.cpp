@@ -7,14 +7,19 @@
 #include "support/TestEnvironment.h"
 
 #include "components/CartStore.h"
+#include "import/cCopyAudioFileNCT.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QDeadlineTimer>
 #include <QThread>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 
@@ -86,7 +91,8 @@ TEST_F(ImportCommandTest, ADryRunSaysWhatItWouldDoAndChangesNothing)
     writeFile(path("in/11 broken.mp3"), QByteArray(3000, 'x'));
     const HavrelRun r = runHavrel({"import", path("in"), "--number-from-name", "--dry-run", "--type", "mp2",
                                    "--rate", "44100", "--bitrate", "256"});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // As the run itself would, a plan in which a file is not imported exits 1.
+    ASSERT_EQ(r.exitCode, 1) << r.err.toStdString();
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
     // Without the station's numbering option, the whole name must be the number.
@@ -226,9 +232,63 @@ TEST_F(ImportCommandTest, AWatchedFolderImportsAFileOnceItHasStoppedGrowing)
     EXPECT_FALSE(cart(3001).has_value());
 }
 
+// A file that settled but is not whole (a writer paused longer than --settle) is not imported:
+// it is looked at again when it changes, and set aside once it has stayed quiet for --give-up.
+// A file another program holds locked waits until it lets go.
+TEST_F(ImportCommandTest, AWatchImportsAFileOnlyWhenItIsWholeAndNoWriterHoldsIt)
+{
+    for (const char* folder : {"watch", "failed"})
+        QDir().mkpath(path(folder));
+    const QByteArray cutWav = generated::pcmWav(22050, 1, QByteArray(22050 * 2 * 3, '\x10'));
+    const qsizetype firstPart = cutWav.size() / 2;
+    AudioFormatNCT mp3Format;
+    mp3Format.FormatType = AudioFormatNCT::TypeMp3;
+    cCopyAudioFileNCT encoder;
+    ASSERT_EQ(encoder.CopyAudioFile(tone("song.wav", 4.0), path("whole.mp3"), mp3Format), 0);
+    const QByteArray mp3 = readFile(path("whole.mp3"));
+
+    QProcess p;
+    p.start(havrelProgram(), {"import", "--watch", path("watch"), "--settle", "1", "--give-up", "4", "--from", "3000",
+                              "--format", "leave", "--failed", path("failed")});
+    ASSERT_TRUE(p.waitForStarted());
+    writeFile(path("watch/Cut.wav"), cutWav.left(firstPart));
+    writeFile(path("watch/Half.mp3"), mp3.left(mp3.size() / 2));
+    const QString held = generated::writeTone(path("watch/Held.wav"), 22050, 1, 1.0);
+    const int lock = ::open(QFile::encodeName(held).constData(), O_RDONLY);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+
+    QThread::msleep(3000);  // each has settled and been looked at
+    EXPECT_FALSE(cart(3000).has_value()) << "imported while incomplete or held";
+    // The pause ends: the rest is written, and the file is imported whole.
+    QFile cut(path("watch/Cut.wav"));
+    ASSERT_TRUE(cut.open(QIODevice::Append));
+    cut.write(cutWav.mid(firstPart));
+    cut.close();
+    EXPECT_TRUE(waitUntil([&] { return cart(3000).has_value(); }, 15000));
+    // The writer lets go of its file: it is imported once the give-up time has passed.
+    ::close(lock);
+    EXPECT_TRUE(waitUntil([&] { return cart(3001).has_value(); }, 15000));
+    // The MP3 never became whole: set aside with its reason.
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path("failed/Half.mp3.txt")); }, 15000));
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString said = QString::fromUtf8(p.readAllStandardError());
+
+    ASSERT_TRUE(cart(3000).has_value()) << said.toStdString();
+    EXPECT_EQ(cart(3000)->Description, "Cut");
+    EXPECT_NEAR(cart(3000)->Length, 3.0, 0.01);
+    ASSERT_TRUE(cart(3001).has_value());
+    EXPECT_EQ(cart(3001)->Description, "Held");
+    EXPECT_FALSE(cart(3002).has_value());
+    EXPECT_TRUE(readFile(path("failed/Half.mp3.txt")).startsWith("incomplete: its header says 4.")) << said.toStdString();
+    EXPECT_TRUE(said.contains(path("watch/Cut.wav") + " is not complete yet")) << said.toStdString();
+}
+
 TEST_F(ImportCommandTest, WrongWordsExitWithTwoAndChangeNothing)
 {
     tone("a.wav");
+    QDir().mkpath(path("other"));
+    const QString mp3 = writeFile(path("other/b.mp3"), QByteArray(3000, 'x'));
     const QList<QStringList> cases{
         {"import", path("in")},
         {"import", path("in"), "--from", "10", "--number-from-name"},
@@ -240,6 +300,15 @@ TEST_F(ImportCommandTest, WrongWordsExitWithTwoAndChangeNothing)
         {"import", path("in"), "--from", "10", "--loudness", "loud"},
         {"import", path("in"), "--from", "10", "--loudness", "3"},
         {"import", path("in"), "--from", "10", "--loudness", "default", "--normalise", "80"},
+        // A link plays the user's own file: nothing converted or normalised, WAV files only.
+        {"import", path("in"), "--from", "10", "--link", "--format", "leave", "--normalise", "80"},
+        {"import", path("in"), "--from", "10", "--link", "--format", "leave", "--loudness", "-23"},
+        {"import", path("in"), "--from", "10", "--link", "--format", "leave", "--loudness", "default"},
+        {"import", path("in"), "--from", "10", "--link", "--format", "leave", "--rate", "44100"},
+        {"import", path("in"), mp3, "--from", "10", "--link", "--format", "leave"},
+        // Each file a watch imports gets a cart of its own: never one cart overwritten by the next.
+        {"import", "--watch", path("in"), "--from", "10", "--overwrite"},
+        {"import", path("in"), "--from", "10", "--give-up", "5"},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
@@ -248,6 +317,53 @@ TEST_F(ImportCommandTest, WrongWordsExitWithTwoAndChangeNothing)
         EXPECT_TRUE(r.err.startsWith("havrel import: ")) << r.err.toStdString();
     }
     EXPECT_FALSE(cart(10).has_value());
+}
+
+// The report is UTF-8 behind a byte-order mark, written by a dry run too, which exits 1
+// when a file would not be imported.
+TEST_F(ImportCommandTest, TheReportIsUtf8AndADryRunThatWouldFailExitsOne)
+{
+    const QString name = QString::fromUtf8("\u03a9\u65e5\u672c\u8a9e");
+    tone(name + ".wav");
+    writeFile(path("in/broken.mp3"), QByteArray(3000, 'x'));
+    const HavrelRun plan = runHavrel({"import", path("in"), "--from", "10", "--format", "leave", "--dry-run",
+                                      "--report", path("plan.csv")});
+    EXPECT_EQ(plan.exitCode, 1) << plan.err.toStdString();
+    const QByteArray planned = readFile(path("plan.csv"));
+    EXPECT_TRUE(planned.startsWith("\xEF\xBB\xBF")) << planned.left(16).toHex().toStdString();
+    EXPECT_TRUE(planned.contains(("," + name + ",,,would be imported,import as it is").toUtf8())) << planned.toStdString();
+    EXPECT_TRUE(planned.contains("broken.mp3,10,broken,,,would not be imported,skip: ")) << planned.toStdString();
+    EXPECT_FALSE(cart(10).has_value());
+
+    QFile::remove(path("in/broken.mp3"));
+    const HavrelRun r = runHavrel({"import", path("in"), "--from", "10", "--format", "leave", "--report", path("done.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray done = readFile(path("done.csv"));
+    EXPECT_TRUE(done.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(done.contains((path("in/" + name + ".wav") + ",10," + name + ",,,imported,").toUtf8())) << done.toStdString();
+    EXPECT_EQ(cart(10)->Description, name);
+}
+
+// Every option the help lists is one the command takes.
+TEST_F(ImportCommandTest, TheHelpListsOnlyOptionsTheCommandTakes)
+{
+    tone("a.wav");
+    const HavrelRun help = runHavrel({"import", "--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    const QRegularExpression option(QStringLiteral("^\\s+(--[a-z0-9-]+)"), QRegularExpression::MultilineOption);
+    QStringList listed;
+    for (auto it = option.globalMatch(help.out); it.hasNext();)
+        listed << it.next().captured(1);
+    EXPECT_TRUE(listed.contains("--normalise")) << help.out.toStdString();
+    for (const QString& word : listed) {
+        SCOPED_TRACE(word.toStdString());
+        // The value may be wrong for the option: only a refusal of the option itself counts.
+        const QStringList folders{"--report", "--watch", "--done", "--failed"};
+        const QString value = folders.contains(word) ? path("value") : QStringLiteral("10");
+        const HavrelRun r = runHavrel({"import", path("in"), "--from", "10", "--dry-run", word, value});
+        EXPECT_FALSE(r.err.contains("unknown option")) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("not import options")) << r.err.toStdString();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include "components/PlayoutInterface.h"
 #include "support/TestEnvironment.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include <cmath>
 #include <memory>
 
@@ -88,6 +92,35 @@ TEST_F(ImportLevelsStationTest, OnlyTheLevelsChangedHereAreStoredSoAnotherWorkst
     chosen.loudnessTarget.reset();
     ASSERT_EQ(ImportLevels::write(here, before, chosen), 0);
     EXPECT_EQ(ImportLevels::read(there), (ImportLevelsChoice{80, std::nullopt, -2}));
+}
+
+// The levels are stored in one transaction: when one cannot be stored, none is.
+TEST_F(ImportLevelsStationTest, TheLevelsAreStoredTogetherOrNotAtAll)
+{
+    PlayoutGeneral here(mine);
+    const ImportLevelsChoice shown = ImportLevels::read(here);
+    {
+        // The Station Database refuses a true-peak ceiling, as a failing disk or a broken
+        // connection would refuse the last write.
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "refusing");
+        db.setDatabaseName(path("Havrel3.mdb"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TRIGGER refuse_ceiling BEFORE INSERT ON StationSettings "
+                           "WHEN NEW.SettingName = 'ImportTruePeakCeiling' BEGIN SELECT RAISE(ABORT, 'refused'); END"))
+            << q.lastError().text().toStdString();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("refusing");
+    const ImportLevelsChoice chosen{80, -18.0, -2};
+    EXPECT_NE(ImportLevels::write(here, shown, chosen), 0);
+    PlayoutGeneral there(theirs);
+    EXPECT_EQ(ImportLevels::read(there), shown);
+
+    // A level outside its range stores nothing either.
+    EXPECT_NE(ImportLevels::write(here, shown, {80, -90.0, -1}), 0);
+    EXPECT_EQ(ImportLevels::read(there), shown);
 }
 
 }  // namespace

@@ -5,8 +5,13 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -88,6 +93,71 @@ TEST_F(AudioCommandsTest, ConvertAndJoinMixSurroundDownAndTakeARateTheEncoderCan
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("The Normalise Percentage was not given or too low to be heard")) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("silent.wav")));
+}
+
+// A file of the join's sources as DEST, and a conversion refused for its range: DEST keeps
+// what it held until a new file is complete.
+TEST_F(AudioCommandsTest, ADestinationThatIsASourceOrARefusedConversionKeepsItsAudio)
+{
+    const QString a = tone("a.wav", 2.0);
+    const QString b = tone("b.wav", 1.0);
+    HavrelRun r = havrel({"join", a, a, a, b});  // DEST a of the sources a, a and b
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_NEAR(MultimediaNCTAdditions::GetAudioFileDurationNCT(a), 5.0 - 2 * 0.05, 0.01);
+
+    const QByteArray joined = readFile(a);
+    r = havrel({"convert", b, a, "--start", "5"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("The Start Position in the source file was invalid")) << r.err.toStdString();
+    EXPECT_EQ(readFile(a), joined);
+    EXPECT_EQ(QDir(root()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.wav", "b.wav"}));
+}
+
+// havrel with the largest file it may write limited (as a full disk would stop it), and the
+// signal that limit sends ignored, so that the write itself fails.
+HavrelRun havrelWithFileLimit(const QStringList& args, rlim_t bytes)
+{
+    QProcess p;
+    p.setChildProcessModifier([bytes] {
+        const rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_IGN);
+    });
+    p.start(havrelProgram(), args);
+    HavrelRun run;
+    if (!p.waitForFinished(60000))
+        return run;
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+// A join that cannot write its whole result fails, whether the disk fills while the sources
+// are added or while the file is finished, and leaves DEST as it was.
+TEST_F(AudioCommandsTest, AJoinThatCannotBeWrittenFailsAndKeepsTheOldFile)
+{
+    const QString a = tone("a.wav", 2.0);
+    const QString b = tone("b.wav", 3.0);
+    ASSERT_EQ(havrel({"join", path("whole.wav"), a, b}).exitCode, 0);
+    const rlim_t whole = rlim_t(QFileInfo(path("whole.wav")).size());
+    const QString dest = tone("dest.wav", 0.5);
+    const QByteArray before = readFile(dest);
+    struct Case {
+        const char* when;
+        rlim_t limit;
+    };
+    // The join holds back its last 50 ms (2,205 bytes here) and its writer buffers more:
+    // a limit a little below the whole size is met only as the file is finished.
+    for (const Case& c : {Case{"while adding", whole / 3}, Case{"while finishing", whole - 1000}}) {
+        SCOPED_TRACE(c.when);
+        const HavrelRun r = havrelWithFileLimit({"join", dest, a, b}, c.limit);
+        EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains("There was a problem")) << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains(" s\n")) << r.out.toStdString();
+        EXPECT_EQ(readFile(dest), before);
+        EXPECT_TRUE(QDir(root()).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -151,7 +152,7 @@ TEST_F(AudioCopyTest, ErrorCodes)
         {"start at the duration", source, wavFormat(44100, 1), 12.0f, -1, 0},
         {"G.721 at 44.1 kHz", source, wavFormat(44100, 1, 0x40), -1, -1, -10},
         {"a type we do not write", source, typeFormat(64, 44100, 1), -1, -1, -12},
-        {"onto itself", source, wavFormat(8000, 1), -1, -1, -2},
+        {"onto itself", source, wavFormat(8000, 1), -1, -1, 0},
     };
     for (const Case& c : cases) {
         cCopyAudioFileNCT copier;
@@ -178,18 +179,19 @@ TEST_F(AudioCopyTest, ErrorCodes)
     copier.AbandonDestAudioFile();
     EXPECT_FALSE(QFileInfo::exists(path("x.wav")));
     EXPECT_TRUE(copier.DestFileName().isEmpty());
+    EXPECT_EQ(copier.FinishDestAudioFile(), -2);  // nothing open to finish
 
     // An object destroyed with its destination open abandons it.
     {
         cCopyAudioFileNCT open;
         ASSERT_EQ(open.CreateDestinationFile(path("left.wav"), wavFormat(8000, 1)), 0);
         ASSERT_EQ(open.AddFile(source, 0, 1), 0);
-        // Until it is finished the file is written under a temporary name beside it.
-        EXPECT_TRUE(QFileInfo::exists(path(".left.wav.part")));
+        // Until it is finished the file is written under a hidden name of its own beside it.
+        EXPECT_EQ(QDir(root()).entryList({".left.wav.*.part"}, QDir::Files | QDir::Hidden).size(), 1);
         EXPECT_FALSE(QFileInfo::exists(path("left.wav")));
     }
     EXPECT_FALSE(QFileInfo::exists(path("left.wav")));
-    EXPECT_FALSE(QFileInfo::exists(path(".left.wav.part")));
+    EXPECT_TRUE(QDir(root()).entryList({".left.wav*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(AudioCopyTest, CancelFromProgressGivesMinus14WithItsOwnTextAndLeavesNoFile)
@@ -423,7 +425,7 @@ TEST_F(AudioCopyTest, JoinMixesTheHeldBackTailIntoTheNextSource)
     EXPECT_EQ(copier.DestFileName(), path("joined.wav"));
     ASSERT_EQ(copier.AddFile(a), 0);
     ASSERT_EQ(copier.AddFile(b, -1, -1, 0.25f), 0);  // only its last quarter second
-    copier.FinishDestAudioFile();
+    ASSERT_EQ(copier.FinishDestAudioFile(), 0);
     const qint64 tail = std::llround(cCopyAudioFileNCT::HeldBackTailSeconds * rate);
     const Decoded d = decode(path("joined.wav"), true);
     ASSERT_EQ(d.frames, rate + rate / 4 - tail);
@@ -437,6 +439,56 @@ TEST_F(AudioCopyTest, JoinMixesTheHeldBackTailIntoTheNextSource)
     }
     // After it, b plays as it is.
     EXPECT_EQ(d.samples[size_t(rate + 10)], db.samples[size_t(rate / 4 + tail + 10)]);
+}
+
+// The destination keeps what it held until the new file is complete: it may be one of the
+// sources of a join, and a copy that fails or is abandoned leaves it as it was.
+TEST_F(AudioCopyTest, TheDestinationIsReplacedOnlyOnceTheNewFileIsComplete)
+{
+    const int rate = 8000;
+    const QString a = writeTone(path("a.wav"), rate, 1, 2.0);
+    const QString b = writeTone(path("b.wav"), rate, 1, 1.0);
+    {
+        cCopyAudioFileNCT join;
+        ASSERT_EQ(join.CreateDestinationFile(a, wavFormat(rate, 1)), 0);
+        ASSERT_EQ(join.AddFile(a), 0);
+        ASSERT_EQ(join.AddFile(a), 0);
+        ASSERT_EQ(join.AddFile(b), 0);
+        ASSERT_EQ(join.FinishDestAudioFile(), 0);
+    }
+    const qint64 tail = std::llround(cCopyAudioFileNCT::HeldBackTailSeconds * rate);
+    EXPECT_EQ(decode(a).frames, 5 * rate - 2 * tail);
+
+    const QByteArray joined = readFile(a);
+    struct Case {
+        const char* what;
+        std::function<void(cCopyAudioFileNCT&)> copy;
+    };
+    const Case cases[] = {
+        {"a start beyond the source", [&](cCopyAudioFileNCT& c) { EXPECT_EQ(c.CopyAudioFile(b, a, wavFormat(rate, 1), 5.0f), -6); }},
+        {"a cancelled copy", [&](cCopyAudioFileNCT& c) {
+             c.AddAudioProgress = [](int, bool& cancel) { cancel = true; };
+             EXPECT_EQ(c.CopyAudioFile(b, a, wavFormat(rate, 1)), -14);
+         }},
+        {"an abandoned join", [&](cCopyAudioFileNCT& c) {
+             ASSERT_EQ(c.CreateDestinationFile(a, wavFormat(rate, 1)), 0);
+             ASSERT_EQ(c.AddFile(b), 0);
+             c.AbandonDestAudioFile();
+         }},
+        {"a join destroyed unfinished", [&](cCopyAudioFileNCT& c) {
+             ASSERT_EQ(c.CreateDestinationFile(a, wavFormat(rate, 1)), 0);
+             ASSERT_EQ(c.AddFile(b), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            cCopyAudioFileNCT copier;
+            c.copy(copier);
+        }
+        EXPECT_EQ(readFile(a), joined);
+        EXPECT_EQ(QDir(root()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.wav", "b.wav"}));
+    }
 }
 
 TEST_F(AudioCopyTest, ImaAdpcmFactHoldsTheExactFrameCount)

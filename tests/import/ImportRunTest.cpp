@@ -3,6 +3,8 @@
 #include "import/ImportPlan.h"
 #include "import/ImportRun.h"
 
+#include <functional>
+
 namespace {
 
 class ImportRunTest : public ImportStationTest {
@@ -234,6 +236,51 @@ TEST_F(ImportRunTest, ALinkKeepsTheAudioInTheSourceAndNeverDeletesIt)
     const QString song = wav("Linked.wav");
     ASSERT_EQ(runImport(plan({song})), ImportRun::Outcome::Imported);
     EXPECT_EQ(store->lookUp(1000)->LinkedFile, song);
+    EXPECT_TRUE(QFileInfo::exists(song));
+}
+
+// A link always points at the user's own file: a run that would convert or normalise on
+// the way is refused (the cart would be linked to a work file that the next run removes),
+// and a file that is not WAV is refused on its row.
+TEST_F(ImportRunTest, ALinkIsNeverMadeToAConvertedFile)
+{
+    options.link = true;
+    const QString song = wav("Linked.wav");
+    SummaryRow row;
+    row.source = song;
+    row.cart = 1000;
+    struct Case {
+        const char* what;
+        std::function<void(ImportOptions&)> choose;
+    };
+    const Case cases[] = {
+        {"normalise", [](ImportOptions& o) { o.normalise = true; }},
+        {"loudness", [](ImportOptions& o) { o.loudness = -23.0; }},
+        {"the Reredurid's format", [](ImportOptions& o) { o.format = ImportOptions::Format::Default; }},
+        {"a chosen format", [](ImportOptions& o) { o.format = ImportOptions::Format::Convert; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.clear();
+        prompts.answer(PromptAnswer::Ok);
+        ImportOptions chosen = options;
+        c.choose(chosen);
+        EXPECT_EQ(run->run({row}, 1, chosen, {}), ImportRun::Outcome::Refused);
+        EXPECT_EQ(prompts.texts(), QStringList{"You cannot convert the Audio if you are linking to the original file"});
+        EXPECT_FALSE(store->lookUp(1000).has_value());
+    }
+
+    prompts.clear();
+    prompts.answer(PromptAnswer::Ok);
+    const QString mp3 = encoded("Other.mp3", AudioFormatNCT::TypeMp3);
+    ASSERT_EQ(runImport(plan({mp3, song})), ImportRun::Outcome::SomeNotImported);
+    EXPECT_EQ(results[0], "Importing '" + mp3 + "'... Failed! - You can only 'Link' carts to WAV Files, not other audio formats");
+    EXPECT_FALSE(store->lookUp(1000).has_value());
+    EXPECT_EQ(store->lookUp(1001)->LinkedFile, song);
+    // The next run's clean-up leaves the linked file alone.
+    options.link = false;
+    ASSERT_EQ(runImport(plan({wav("Next.wav")})), ImportRun::Outcome::Imported);
+    EXPECT_EQ(store->lookUp(1001)->LinkedFile, song);
     EXPECT_TRUE(QFileInfo::exists(song));
 }
 

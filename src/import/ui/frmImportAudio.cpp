@@ -448,6 +448,7 @@ ImportWizardLogic::State frmImportAudio::state() const
     s.sequential = optAssignHDRefs->isChecked();
     s.initialCart = txtInitialHDRef->text();
     s.leaveFormat = optAudioFormatLeave->isChecked();
+    s.normalise = chkNormalise->isChecked();
     if (chkLoudness->isChecked())
         s.loudness = txtLoudness->text();
     return s;
@@ -509,10 +510,14 @@ void frmImportAudio::pageChanged(int index)
         lblAudioFormatLeave->setEnabled(ImportWizardLogic::leaveAllowed(s));
         const bool convert = ImportWizardLogic::conversionAllowed(s);
         for (QWidget* w : std::initializer_list<QWidget*>{optAudioFormatDefault, optAudioFormatConvert,
-                                                          cmdAudioFormatConvert, lblAudioFormatConvert})
+                                                          cmdAudioFormatConvert, lblAudioFormatConvert, chkNormalise,
+                                                          txtNormalise, cmdNormaliseDefault, chkLoudness, txtLoudness})
             w->setEnabled(convert);
-        if (!convert)
+        if (!convert) {
             optAudioFormatLeave->setChecked(true);
+            chkNormalise->setChecked(false);
+            chkLoudness->setChecked(false);
+        }
         break;
     }
     case Page::Summary:

@@ -219,6 +219,42 @@ TEST_F(frmImportAudioTest, AFolderWithCompanionCsvFilesIsImportedToTheFinishPage
     EXPECT_EQ(w->lvwFiles->topLevelItem(0)->checkState(0), Qt::Unchecked);
 }
 
+// With the station normalising (page 5's default), linking a WAV file takes every conversion
+// and normalising control away, so the cart is linked to the user's own file.
+TEST_F(frmImportAudioTest, LinkingOnTheDefaultPathNormalisesNothingAndLinksTheFileItself)
+{
+    ASSERT_EQ(general->setNormaliseLevel(80), 0);
+    ASSERT_EQ(general->setLoudnessTarget(-23.0), 0);
+    const QString song = wav("Song.wav");
+    auto w = makeWizard();
+    w->DisplayWizard(2, song);
+    w->chkFilesCreateLink->setChecked(true);
+    w->cmdNext->click();
+    w->txtInitialHDRef->setText("1000");
+    w->cmdNext->click();
+    ASSERT_EQ(w->currentPage(), Page::AudioFormat);
+    EXPECT_TRUE(w->optAudioFormatLeave->isChecked());
+    for (QWidget* control : std::initializer_list<QWidget*>{w->optAudioFormatDefault, w->optAudioFormatConvert,
+                                                            w->chkNormalise, w->txtNormalise, w->cmdNormaliseDefault,
+                                                            w->chkLoudness, w->txtLoudness}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_FALSE(control->isEnabled());
+    }
+    EXPECT_FALSE(w->chkNormalise->isChecked());
+    EXPECT_FALSE(w->chkLoudness->isChecked());
+    // Ticked behind the page's back, normalising is still refused.
+    w->chkNormalise->setChecked(true);
+    EXPECT_EQ(nextRefused(*w, "You cannot convert the Audio if you are linking to the original file"), Page::AudioFormat);
+    w->chkNormalise->setChecked(false);
+
+    w->cmdNext->click();
+    ASSERT_EQ(w->currentPage(), Page::Summary);
+    prompts.answer(PromptAnswer::Yes);
+    w->cmdNext->click();
+    ASSERT_EQ(w->currentPage(), Page::Finish) << w->txtResults->toPlainText().toStdString();
+    EXPECT_EQ(store->lookUp(1000)->LinkedFile, song);
+}
+
 TEST_F(frmImportAudioTest, ARunWithACartInUseStaysOnItsPageWithTheResults)
 {
     auto w = makeWizard();
