@@ -267,7 +267,7 @@ int fillPlays(QSqlDatabase db)
             rows.column(8) << (random() % 4 ? QStringLiteral("L%1-%2").arg(kFirstDay + d).arg(j) : QStringLiteral(""));
             rows.column(9) << players[random() % players.size()];
             rows.column(10) << hardware[written % hardware.size()];
-            rows.column(11) << QString();  // logged without a workstation's play id
+            rows.column(11) << QStringLiteral("");  // logged without a workstation's play id (not NULL)
             if (rows.rows() == 50000) {
                 if (!rows.flush())
                     return 1;

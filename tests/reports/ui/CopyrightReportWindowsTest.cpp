@@ -83,6 +83,17 @@ bool waitForReport(frmCopyrightReport& report)
     return QTest::qWaitFor([&report] { return !report.report().isRunning(); }, 20000);
 }
 
+// Opens a saved set without settings (yesterday, one row per play) as the tree opens it, and
+// waits for its list; nothing when no window opened or its search did not end.
+frmCopyrightReport* openPerPlay(frmMain& w)
+{
+    FeatureRequest open{Feature::CopyrightReport, "saved"};
+    open.name = "Per play";
+    w.requests().request(open);
+    frmCopyrightReport* report = copyrightWindow(w);
+    return report && waitForReport(*report) ? report : nullptr;
+}
+
 // The text of a PDF file, pages apart by form feeds.
 QString pdfText(const QString& pdf)
 {
@@ -377,12 +388,8 @@ TEST_F(CopyrightReportWindowsTest, AFailedSearchIsToldAndListsNothing)
 {
     frmMain& w = loggedOnWindowWithCarts({copyrightCart(10, "Ten", "D")});
     addPlays(w, {{10, 100}});
-    FeatureRequest open{Feature::CopyrightReport, "saved"};
-    open.name = "Per play";
-    w.requests().request(open);
-    frmCopyrightReport* report = copyrightWindow(w);
+    frmCopyrightReport* report = openPerPlay(w);
     ASSERT_NE(report, nullptr);
-    ASSERT_TRUE(waitForReport(*report));
     ASSERT_EQ(report->report().model().rowCount(), 1);
 
     // The Station Database the next search reads has gone.
@@ -402,12 +409,8 @@ TEST_F(CopyrightReportWindowsTest, APlaysFileThatCannotBeDeletedIsToldAndTheTool
 {
     frmMain& w = loggedOnWindowWithCarts({copyrightCart(10, "Ten", "D")});
     addPlays(w, {{10, 100}});
-    FeatureRequest open{Feature::CopyrightReport, "saved"};
-    open.name = "Per play";
-    w.requests().request(open);
-    frmCopyrightReport* report = copyrightWindow(w);
+    frmCopyrightReport* report = openPerPlay(w);
     ASSERT_NE(report, nullptr);
-    ASSERT_TRUE(waitForReport(*report));
     ASSERT_EQ(report->report().model().rowCount(), 1);
 
     // The last run's plays file made a folder holding a file: not even root deletes that.
