@@ -51,7 +51,18 @@ void AudioSettings::setPlayerVolume(int player, int volume)
     m_profile.setValue(kGroup, volumeKey(player), qBound(0, volume, 100));
 }
 
-QString AudioSettings::playerDevice(int player) const { return m_profile.text(kGroup, deviceKey(player)).trimmed(); }
+QString AudioSettings::playerDevice(int player) const
+{
+    const QString own = m_profile.text(kGroup, deviceKey(player)).trimmed();
+    return own.isEmpty() ? outputDevice() : own;
+}
+
+QString AudioSettings::outputDevice() const { return m_profile.text(kGroup, QStringLiteral("OutputDevice")).trimmed(); }
+
+void AudioSettings::setOutputDevice(const QString& device)
+{
+    m_profile.setValue(kGroup, QStringLiteral("OutputDevice"), device.trimmed());
+}
 
 void AudioSettings::setPlayerDevice(int player, const QString& device)
 {

@@ -30,10 +30,19 @@ public:
     int playerVolume(int player) const;
     void setPlayerVolume(int player, int volume);
 
+    // The name that chooses the null device: it keeps time like a sound card and plays to
+    // no one (a workstation without sound, a demonstration). No other device is ever
+    // replaced by it.
+    static inline const QString NullDevice = QStringLiteral("null");
+
     // The sound device of player n and the recorder's input, by the name the audio system
-    // gives it; empty for the system's default device.
+    // gives it; empty for the workstation's output device.
     QString playerDevice(int player) const;
     void setPlayerDevice(int player, const QString& device);
+    // The sound device of every player that names none of its own; empty for the system's
+    // default device.
+    QString outputDevice() const;
+    void setOutputDevice(const QString& device);
     QString recorderInput() const;
     void setRecorderInput(const QString& device);
 

@@ -287,7 +287,7 @@ void CartPlayer::stop()
         now->loopJumped = true;
         retire(m_next, this);
         now->voice->setRange(PlayRange{now->timeline.loopEnd, now->timeline.end});
-        now->playedBefore += now->voice->playedFrames();
+        now->playedBefore += now->voice->heardFrames();
         now->lastFrame = now->timeline.loopEnd;
         now->voice->play();
         return;
@@ -483,7 +483,8 @@ void CartPlayer::onError(Deck* deck, const QString& text)
         m_list.markCurrentPlayed();
         if (m_list.advance()) {
             loadCurrent();
-            if (playing && m_now)
+            // A lost sound output stops the player: the next cart waits for Play.
+            if (playing && m_now && m_now->voice->isHeard())
                 start(*m_now);
             else
                 setState(m_now ? PlayerEvent::Loaded : PlayerEvent::Empty);
@@ -498,8 +499,9 @@ void CartPlayer::logPlay(Deck& deck)
 {
     if (deck.startedAt < 0 || deck.hookOnly || !deck.voice)
         return;
-    // The frames the voice handed over: time spent paused is not played.
-    const qint64 played = deck.playedBefore + deck.voice->playedFrames();
+    // The frames the voice handed over and were heard: time spent paused is not played, nor
+    // what a stand-in took while the sound output was missing or lost.
+    const qint64 played = deck.playedBefore + deck.voice->heardFrames();
     PlayRecord play;
     play.CartNumber = deck.cart.CartNumber;
     play.DayNumber = DayNumber::fromDate(deck.startedWhen.date());
@@ -514,7 +516,8 @@ void CartPlayer::logPlay(Deck& deck)
                                    .arg(play.CartNumber)
                                    .arg(play.PlayedDuration, 0, 'f', 3)
                                    .arg(play.ComputerNumber));
-    if (!m_services.logging)
+    // Nothing of it was heard (no sound output, or not the device chosen): no play to log.
+    if (!m_services.logging || played <= 0)
         return;
     if (const int code = m_services.logging->addPlay(play); code != 0)
         ErrorTextFromErr(QStringLiteral("logging the play of cart ") + QString::number(play.CartNumber) +

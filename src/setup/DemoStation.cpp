@@ -1,5 +1,6 @@
 #include "setup/DemoStation.h"
 
+#include "components/AudioSettings.h"
 #include "components/CartRecord.h"
 #include "components/CartStore.h"
 #include "components/ComponentDialogs.h"
@@ -154,6 +155,13 @@ private:
         QString message;
         if (!wizard.apply(true, &message))
             return fail("The workstation could not be set up: " + message);
+        // The demonstration plays on the null device, chosen, so it runs (and logs its plays)
+        // on a machine without sound; the Audio Settings name a sound card instead.
+        AudioSettings audio;
+        audio.loadProfile(m_options.profile);
+        audio.setOutputDevice(AudioSettings::NullDevice);
+        if (!audio.saveProfile())
+            return fail(QStringLiteral("The workstation's sound output could not be stored"));
         return true;
     }
 

@@ -1,4 +1,5 @@
 #include "app/Havrel3_Common_FN.h"
+#include "components/AudioSettings.h"
 #include "components/CartRecord.h"
 #include "components/HavrelComponents.h"
 #include "components/CartSearch.h"
@@ -130,6 +131,9 @@ TEST_F(DemoStationTest, MakesAStationTheProgramStartsOnWithTheAccountLoggedOn)
     // The administrator can try a quick recording at once: his edit area has a free cart.
     EXPECT_EQ(QuickRecord::FirstFreePersonalCart(directory, *components.playoutAudio), "9201");
     EXPECT_EQ(dialogs.pending(), 0);
+    // Its players play on the null device by choice, on a machine with or without sound.
+    EXPECT_EQ(components.audioSettings->playerDevice(1), AudioSettings::NullDevice);
+    EXPECT_EQ(components.audioSettings->playerDevice(AudioSettings::MaximumPlayers), AudioSettings::NullDevice);
 }
 
 // Every cart's markers are as the cart editor would store them; the station's coding is

@@ -1,11 +1,122 @@
 #include "components/audio/AudioDevice.h"
 
+#include "core/DiagnosticLog.h"
+
 #include <algorithm>
 #include <cmath>
 
 AudioDevice::AudioDevice(QString name, int rate, int channels, int period)
-    : m_name(std::move(name)), m_rate(rate), m_channels(channels), m_period(period), m_scratch(size_t(MaxPeriod * channels))
+    : m_name(std::move(name)),
+      m_rate(rate),
+      m_channels(channels),
+      m_period(period),
+      m_scratch(size_t(MaxPeriod * channels)),
+      m_standInBuffer(size_t(period * channels))
 {
+}
+
+AudioDevice::~AudioDevice() { m_standIn.stop(); }
+
+bool AudioDevice::openStream(QString& why)
+{
+    why = QStringLiteral("this program was built without a sound system");
+    return false;
+}
+
+void AudioDevice::begin()
+{
+    m_nextTry = std::chrono::steady_clock::now();
+    tryStream();
+}
+
+QString AudioDevice::lossText() const
+{
+    std::lock_guard lock(m_lossMutex);
+    return m_lossText;
+}
+
+void AudioDevice::watch(std::chrono::steady_clock::time_point now)
+{
+    if (!isHeard()) {
+        m_lastWatch = now;
+        if (now >= m_nextTry)
+            tryStream();
+        return;
+    }
+    if (m_ended.exchange(false, std::memory_order_acq_rel)) {
+        lose(QStringLiteral("the stream ended"));
+        return;
+    }
+    const qint64 clock = this->clock();
+    // A watch that comes late (the whole process was held up) is no evidence of a stall.
+    const bool late = now - m_lastWatch > StallLimit / 2;
+    m_lastWatch = now;
+    if (clock != m_lastClock || late) {
+        m_lastClock = clock;
+        m_lastMove = now;
+    } else if (now - m_lastMove >= StallLimit) {
+        lose(QStringLiteral("it took no frames for %1 ms").arg(StallLimit.count()));
+    }
+}
+
+void AudioDevice::lose(const QString& why)
+{
+    closeStream();
+    m_heard.store(false, std::memory_order_release);
+    loseVoices();
+    {
+        std::lock_guard lock(m_lossMutex);
+        m_lossText = QStringLiteral("the sound output ") + m_name + QStringLiteral(" was lost: ") + why;
+    }
+    m_lostOnce = true;
+    brGeneral::WriteDebugLine("Sound output " + m_name + " lost (" + why + "); what played on it was stopped, and "
+                              "it is tried again every " + QString::number(RetryInterval.count()) + " ms");
+    startStandIn();
+}
+
+void AudioDevice::tryStream()
+{
+    m_standIn.stop();
+    m_standingIn.store(false, std::memory_order_release);
+    m_ended.store(false, std::memory_order_release);
+    QString why;
+    if (openStream(why)) {
+        m_lastClock = clock();
+        m_lastMove = std::chrono::steady_clock::now();
+        m_heard.store(true, std::memory_order_release);
+        if (m_lostOnce)
+            brGeneral::WriteDebugLine("Sound output " + m_name + " is back");
+        return;
+    }
+    // Said once: the first time it is missing, not at every try.
+    if (!m_lostOnce) {
+        std::lock_guard lock(m_lossMutex);
+        m_lossText = QStringLiteral("the sound output ") + m_name + QStringLiteral(" could not open: ") + why;
+        brGeneral::WriteDebugLine("No sound output: " + m_name + " could not open (" + why +
+                                  "); nothing played on it is heard until it opens");
+    }
+    m_lostOnce = true;
+    startStandIn();
+}
+
+void AudioDevice::startStandIn()
+{
+    m_standingIn.store(true, std::memory_order_release);
+    m_standIn.start([this] { mix(m_standInBuffer.data(), m_period); }, m_rate, m_period);
+    m_nextTry = std::chrono::steady_clock::now() + RetryInterval;
+}
+
+void AudioDevice::loseVoices()
+{
+    for (int i = 0; i < m_voiceCount; ++i) {
+        VoiceFeed& feed = *m_voices[size_t(i)];
+        const int phase = feed.phase.load(std::memory_order_relaxed);
+        // A voice to start with a leader is not lost itself: it never starts, as with any
+        // leader that goes (startOffset(), drop()).
+        const bool toStart = phase == VoiceFeed::Waiting && feed.device.leader == nullptr;
+        if (toStart || phase == VoiceFeed::Playing || phase == VoiceFeed::Paused)
+            feed.phase.store(VoiceFeed::Lost, std::memory_order_release);
+    }
 }
 
 bool AudioDevice::send(const DeviceCommand& command)
@@ -97,7 +208,7 @@ qint64 AudioDevice::startOffset(VoiceFeed& feed, qint64 frames)
         // The leader has been mixed this period: where its count passed the frame.
         const qint64 reached = leader->played.load(std::memory_order_relaxed);
         if (reached < feed.device.leaderPlayed) {
-            if (leader->phase == VoiceFeed::Ended || leader->phase == VoiceFeed::Cancelled) {
+            if (leader->phase == VoiceFeed::Ended || leader->phase == VoiceFeed::Cancelled || leader->phase == VoiceFeed::Lost) {
                 feed.device.leader = nullptr;
                 feed.phase = VoiceFeed::Cancelled;
             }
@@ -130,6 +241,8 @@ void AudioDevice::render(VoiceFeed& feed, float* out, qint64 offset, qint64 fram
     feed.device.periodOffset = offset;
     feed.device.periodFrames = got;
     feed.played.store(before + got, std::memory_order_release);
+    if (!m_standingIn.load(std::memory_order_relaxed))
+        feed.heard.store(feed.heard.load(std::memory_order_relaxed) + got, std::memory_order_release);
     tellMarks(feed, clock() + offset - before, before + got);
     // Ran dry with the whole range handed over: the end.
     if (got < frames - offset && feed.done.load(std::memory_order_acquire) && feed.ring.available() == 0)

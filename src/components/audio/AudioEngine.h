@@ -3,13 +3,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <map>
+#include <thread>
 #include <vector>
 
 class AudioDevice;
 class AudioVoice;
+class NullAudioDevice;
 class QObject;
 
 // The program's playback: one stream per output device, shared by every voice on it (the
@@ -18,16 +21,21 @@ class QObject;
 // queue and carry the engine frame they take effect on.
 //
 // Devices by name: "" the default (the sound card through PortAudio: ALSA, JACK or
-// PulseAudio, whichever it found first; the null device when there is none or
-// HAVREL_AUDIO_OUTPUT=null); "null" the null device; any other name a PortAudio output
-// device by its name (outputDevices()), the null device standing in, logged, when it is
-// missing. Every device runs at DeviceRate with DeviceChannels channels.
+// PulseAudio, whichever it found first); "null" the null device; any other name a PortAudio
+// output device by its name (outputDevices()). HAVREL_AUDIO_OUTPUT=null makes every name the
+// null device. Every device runs at DeviceRate with DeviceChannels channels.
 //
 // The null device plays nothing: a thread with a monotonic clock takes one period of frames
 // every period's time, so positions, starts and ends run as on a sound card, and keeps a tap
-// of what it was handed (the last TapSeconds), by which tests hear what was played.
+// of what it was handed (the last TapSeconds), by which tests hear what was played. It is
+// used only where it is chosen: a sound card that is missing is never quietly replaced by it.
 //
-// Used from the window thread; the engine lives until the program ends.
+// A watchdog thread watches every device's stream (see AudioDevice): a stream that ends or
+// stops taking frames is lost, its voices stop with the engine's text (AudioVoice::error())
+// and a stand-in keeps the device's time, heard by no one (isHeard() false, the voices'
+// heardFrames() standing still), until the stream opens again; a device missing when it is
+// first used starts the same way, said once in the diagnostic log.
+//
 class AudioEngine {
 public:
     static constexpr int DeviceRate = 48000;
@@ -51,6 +59,18 @@ public:
     int sampleRate(const QString& device = {});
     // PortAudio's output devices by name (empty without a sound system).
     QStringList outputDevices() const;
+    // Whether what is played on a device is heard now: its stream is running (the null
+    // device's too, when chosen). False while the device is missing or lost.
+    bool isHeard(const QString& device = {});
+    // Why a device is not heard (empty while it is).
+    QString outputProblem(const QString& device = {});
+
+    // The null device acting out a sound card that goes away: its stream ends with notice
+    // (Ends) or stops taking frames without any (Stalls), and cannot open again until
+    // returnNullStream(). The watchdog then runs its real path on a machine without sound.
+    enum class StreamLoss { Ends, Stalls };
+    void loseNullStream(StreamLoss how);
+    void returnNullStream();
 
     // What the null device was handed over engine frames [from, from + frames), interleaved
     // in DeviceChannels; empty when any of it is not (or no longer) in the tap.
@@ -64,7 +84,15 @@ public:
 private:
     AudioEngine();
     std::shared_ptr<AudioDevice> device(const QString& name);
+    std::shared_ptr<NullAudioDevice> nullDevice();
+    void watchDevices();
 
-    std::mutex m_mutex;  // the devices, between threads that make voices
+    std::mutex m_mutex;  // the devices, between threads that make voices and the watchdog
     std::map<QString, std::shared_ptr<AudioDevice>> m_devices;
+    std::shared_ptr<NullAudioDevice> m_null;
+
+    std::mutex m_watchMutex;
+    std::condition_variable m_watchWake;
+    bool m_stopWatching = false;
+    std::thread m_watchdog;
 };

@@ -60,6 +60,6 @@ public:
 };
 
 // The output the program plays through: the engine's default device (the sound card through
-// PortAudio when there is one, else the null device; HAVREL_AUDIO_OUTPUT=null always the null
-// device).
+// PortAudio; HAVREL_AUDIO_OUTPUT=null the null device). Without a sound card it keeps time
+// on the engine's stand-in and nothing is heard.
 std::unique_ptr<AudioOutput> createAudioOutput(QObject* parent = nullptr);

@@ -28,6 +28,7 @@ struct AudioVoice::Private {
     QString error;
     qint64 lastPosition = 0;  // where the last play stopped or ended
     qint64 lastPlayed = 0;    // frames the last play handed over
+    qint64 lastHeard = 0;     // of them, those heard
     qint64 frames = 0;
     int rate = 0;
     int channels = 0;
@@ -85,6 +86,7 @@ bool AudioVoice::take(VoiceFeed::What what, std::unique_ptr<VoiceSource> source)
     d->channels = d->source->channels();
     d->lastPosition = std::max<qint64>(0, d->what.range.start);
     d->lastPlayed = 0;
+    d->lastHeard = 0;
     d->state = State::Loaded;
     return true;
 }
@@ -117,6 +119,7 @@ void AudioVoice::beginFeed()
     d->onDevice = false;
     d->startedTold = false;
     d->lastPlayed = 0;
+    d->lastHeard = 0;
     d->feed->start();
     d->state = State::Cueing;
     d->poll.start(FollowMs);
@@ -129,6 +132,7 @@ void AudioVoice::endFeed()
         return;
     d->lastPosition = position();
     d->lastPlayed = d->feed->played.load();
+    d->lastHeard = d->feed->heard.load();
     d->source = d->feed->takeSource();
     if (d->onDevice) {
         d->device->send({DeviceCommand::Remove, d->feed.get()});
@@ -225,6 +229,8 @@ qint64 AudioVoice::position() const
 
 qint64 AudioVoice::startedAt() const { return d->feed ? d->feed->startedAt.load() : -1; }
 qint64 AudioVoice::playedFrames() const { return d->feed ? d->feed->played.load() : d->lastPlayed; }
+qint64 AudioVoice::heardFrames() const { return d->feed ? d->feed->heard.load() : d->lastHeard; }
+bool AudioVoice::isHeard() const { return d->device->isHeard(); }
 int AudioVoice::sampleRate() const { return d->rate; }
 int AudioVoice::channels() const { return d->channels; }
 qint64 AudioVoice::frames() const { return d->frames; }
@@ -272,7 +278,9 @@ void AudioVoice::follow()
             d->poll.setInterval(IdleFollowMs);
     }
     const int phase = feed->phase.load();
-    if ((phase == VoiceFeed::Playing || phase == VoiceFeed::Paused || phase == VoiceFeed::Ended) && !d->startedTold) {
+    const bool began = phase == VoiceFeed::Playing || phase == VoiceFeed::Paused || phase == VoiceFeed::Ended ||
+                       (phase == VoiceFeed::Lost && feed->startedAt.load() >= 0);
+    if (began && !d->startedTold) {
         d->startedTold = true;
         if (d->state == State::Waiting)
             d->state = State::Playing;
@@ -286,7 +294,13 @@ void AudioVoice::follow()
         Q_EMIT positionChanged(position());
     if (d->feed.get() != feed)
         return;
-    if (phase == VoiceFeed::Ended) {
+    if (phase == VoiceFeed::Lost) {
+        // The output went while it played: what it handed over until then was heard.
+        d->error = d->device->lossText();
+        endFeed();
+        d->state = State::Loaded;
+        Q_EMIT error(d->error);
+    } else if (phase == VoiceFeed::Ended) {
         d->state = State::Finished;
         const qint64 end = position();
         endFeed();

@@ -108,6 +108,11 @@ public:
     // Frames handed to the device by this play, or by the last one once it ended or
     // stopped: time spent paused is not counted.
     qint64 playedFrames() const;
+    // Of playedFrames(), those the device's running stream took: none while a stand-in kept
+    // its time (the output missing or lost), so only what was heard counts.
+    qint64 heardFrames() const;
+    // Whether the device's output is heard now (see AudioEngine::isHeard()).
+    bool isHeard() const;
     // The loaded audio: its rate, channels and length (as its header tells: exact for PCM).
     int sampleRate() const;
     int channels() const;
@@ -130,8 +135,10 @@ Q_SIGNALS:
     void markReached(qint64 frame, qint64 engineFrame);
     // The range has played to its end by itself (never after stop()).
     void finished();
-    // The audio could not be opened or decoded; the voice stops, the device's other voices
-    // play on.
+    // The audio could not be opened or decoded: the voice stops (Failed), the device's other
+    // voices play on. Or the device's output was lost while the voice played or waited to
+    // start: it stops (Loaded, its range ready to play again) with the engine's text, as
+    // every voice on the device does.
     void error(const QString& text);
 
 private:

@@ -1,44 +1,63 @@
 #include "components/audio/NullAudioDevice.h"
 
 #include <algorithm>
-#include <chrono>
 
 NullAudioDevice::NullAudioDevice(int rate, int channels, int period, int tapSeconds)
     : AudioDevice(QStringLiteral("null"), rate, channels, period),
+      m_buffer(size_t(period * channels)),
       m_tap(size_t(qint64(tapSeconds) * rate * channels)),
       m_tapCapacity(qint64(tapSeconds) * rate)
 {
-    m_thread = std::thread([this] { run(); });
 }
 
-NullAudioDevice::~NullAudioDevice()
+NullAudioDevice::~NullAudioDevice() { closeStream(); }
+
+void NullAudioDevice::loseStream(Loss how) { m_lost = how == Loss::Ends ? Ending : Stalled; }
+
+void NullAudioDevice::returnStream() { m_lost = NotLost; }
+
+bool NullAudioDevice::openStream(QString& why)
 {
-    m_stop = true;
-    m_thread.join();
+    if (m_lost != NotLost) {
+        why = QStringLiteral("the device is gone");
+        return false;
+    }
+    m_clock.start([this] { takePeriod(); }, rate(), period());
+    return true;
 }
 
-void NullAudioDevice::run()
+void NullAudioDevice::closeStream() { m_clock.stop(); }
+
+void NullAudioDevice::takePeriod()
 {
-    using Clock = std::chrono::steady_clock;
-    const auto periodTime = std::chrono::nanoseconds(qint64(period()) * 1000000000 / rate());
-    std::vector<float> buffer(size_t(period() * channels()));
-    const auto begun = Clock::now();
-    qint64 periods = 0;
-    while (!m_stop) {
-        // Every period due by now, so a late wake-up does not slow the clock.
-        while (begun + periodTime * (periods + 1) <= Clock::now() && !m_stop) {
-            mix(buffer.data(), period());
-            record(buffer.data(), period());
-            ++periods;
-        }
-        std::this_thread::sleep_until(begun + periodTime * (periods + 1));
+    switch (m_lost.load()) {
+    case NotLost: {
+        const qint64 at = clock();
+        mix(m_buffer.data(), period());
+        record(at, m_buffer.data(), period());
+        return;
+    }
+    case Ending:
+        // Once, as a driver tells that its stream has finished.
+        m_lost = Ended;
+        streamEnded();
+        return;
+    default:
+        return;  // takes nothing
     }
 }
 
-void NullAudioDevice::record(const float* frames, qint64 count)
+void NullAudioDevice::record(qint64 engineFrame, const float* frames, qint64 count)
 {
     std::lock_guard lock(m_tapMutex);
     const int ch = channels();
+    // Frames a stand-in took while the stream was gone were heard by no one: silence.
+    if (engineFrame > m_tapEnd) {
+        const qint64 gap = std::min(engineFrame - m_tapEnd, m_tapCapacity);
+        for (qint64 f = engineFrame - gap; f < engineFrame; ++f)
+            std::fill_n(m_tap.data() + (f % m_tapCapacity) * ch, ch, 0.0f);
+        m_tapEnd = engineFrame;
+    }
     // In at most two blocks: up to the ring's end, then from its start.
     for (qint64 done = 0; done < count;) {
         const qint64 at = (m_tapEnd + done) % m_tapCapacity;

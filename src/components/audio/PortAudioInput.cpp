@@ -19,6 +19,7 @@ public:
 protected:
     bool startDevice() override
     {
+        std::lock_guard lock(portAudioMutex());
         if (!portAudioReady())
             return failWith(QStringLiteral("the sound system could not start"));
         const PaDeviceIndex device = m_wanted.isEmpty() ? Pa_GetDefaultInputDevice() : inputDeviceNamed(m_wanted);
@@ -36,9 +37,12 @@ protected:
         if (rc == paNoError)
             rc = Pa_StartStream(m_stream);
         if (rc != paNoError) {
-            closeStream();
+            if (m_stream)
+                Pa_CloseStream(m_stream);
+            m_stream = nullptr;
             return failWith(QString::fromUtf8(Pa_GetErrorText(rc)));
         }
+        portAudioStreamOpened();
         return true;
     }
 
@@ -53,12 +57,14 @@ private:
 
     void closeStream()
     {
+        std::lock_guard lock(portAudioMutex());
         if (!m_stream)
             return;
         if (!Pa_IsStreamStopped(m_stream))
             Pa_StopStream(m_stream);
         Pa_CloseStream(m_stream);
         m_stream = nullptr;
+        portAudioStreamClosed();
     }
 
     static int callback(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,

@@ -59,6 +59,7 @@ public:
         Paused,
         Ended,      // played its range out
         Cancelled,  // its leader stopped or ended before the frame it was to start on
+        Lost,       // the device's output was lost while it played or waited to start
     };
 
     using What = VoiceFeedWhat;
@@ -97,6 +98,7 @@ public:
     std::atomic<int> phase{Idle};
     std::atomic<qint64> startedAt{-1};  // engine frame of the first frame handed over
     std::atomic<qint64> played{0};      // frames handed to the device
+    std::atomic<qint64> heard{0};       // of them, those handed to a running stream
     std::array<std::atomic<float>, MaxChannels> peaks{};
     // Marks handed over, for the voice to report (one dropped only when it falls 1024 behind).
     SpscQueue<VoiceMarkReached, MarkQueueSize> marksReached;

@@ -5,6 +5,7 @@
 #include "components/HavrelComponents.h"
 #include "components/PlayoutAudio.h"
 #include "components/hardware/PlayerLines.h"
+#include "components/audio/AudioEngine.h"
 #include "components/ui/WorkspaceHost.h"
 #include "core/DiagnosticLog.h"
 #include "core/Prompter.h"
@@ -16,12 +17,19 @@
 #include "players/ui/frmItemDetails.h"
 #include "players/ui/frmListPlayerList.h"
 
+#include <QLabel>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+// How often the players' sound output is looked at.
+constexpr int kSoundOutputCheckMs = 500;
+}  // namespace
 
 frmPlayers* frmPlayers::Load(WorkspaceHost& host, const AudioPlayers& players, QWidget* area)
 {
@@ -55,6 +63,17 @@ frmPlayers::frmPlayers(WorkspaceHost& host, const AudioPlayers& players, QWidget
         connect(control, &ctlPlayer::detailsRequested, this, &frmPlayers::showDetails);
         m_controls << control;
     }
+    lblNoSoundOutput = new QLabel(QStringLiteral("No sound output"), this);
+    lblNoSoundOutput->setObjectName(QStringLiteral("lblNoSoundOutput"));
+    lblNoSoundOutput->setAlignment(Qt::AlignCenter);
+    lblNoSoundOutput->setStyleSheet(QStringLiteral("color: #ffffff; background: #b02020; font-weight: bold; padding: 2px;"));
+    lblNoSoundOutput->hide();
+    // The devices are opened here, at start-up: one that is missing is said once in the log.
+    showSoundOutput();
+    m_soundOutputCheck = new QTimer(this);
+    m_soundOutputCheck->setInterval(kSoundOutputCheckMs);
+    connect(m_soundOutputCheck, &QTimer::timeout, this, &frmPlayers::showSoundOutput);
+    m_soundOutputCheck->start();
     // A user logging on sees the players as they are.
     if (DirectoryInterface* directory = host.components().directory.get())
         connect(directory, &DirectoryInterface::contactLoggedIn, this, &frmPlayers::refreshPlayers);
@@ -91,12 +110,31 @@ void frmPlayers::PositionCartPlayers()
     const int mostColumns = std::clamp(width() / PlayerMinWidth, 1, count);
     const int rows = (count + mostColumns - 1) / mostColumns;
     const int columns = (count + rows - 1) / rows;
+    // The players lie below the missing output's notice while it shows.
+    const int top = lblNoSoundOutput && lblNoSoundOutput->isVisibleTo(this) ? lblNoSoundOutput->sizeHint().height() : 0;
+    if (top > 0)
+        lblNoSoundOutput->setGeometry(0, 0, width(), top);
     const int cellWidth = width() / columns;
-    const int cellHeight = std::max(height() / rows, 1);
+    const int cellHeight = std::max((height() - top) / rows, 1);
     for (int i = 0; i < count; ++i)
-        m_controls[i]->setGeometry((i % columns) * cellWidth, (i / columns) * cellHeight, cellWidth, cellHeight);
+        m_controls[i]->setGeometry((i % columns) * cellWidth, top + (i / columns) * cellHeight, cellWidth, cellHeight);
     if (QWidget* area = parentWidget())
-        area->setMinimumHeight(std::min(rows, 2) * PlayerHeight + 8);
+        area->setMinimumHeight(std::min(rows, 2) * PlayerHeight + 8 + top);
+}
+
+void frmPlayers::showSoundOutput()
+{
+    QStringList problems;
+    for (int n = 1; n <= m_players->count(); ++n) {
+        const QString problem = AudioEngine::instance().outputProblem(m_players->player(n)->device());
+        if (!problem.isEmpty() && !problems.contains(problem))
+            problems << problem;
+    }
+    lblNoSoundOutput->setToolTip(problems.join(u'\n'));
+    if (lblNoSoundOutput->isVisibleTo(this) == problems.isEmpty()) {
+        lblNoSoundOutput->setVisible(!problems.isEmpty());
+        PositionCartPlayers();
+    }
 }
 
 void frmPlayers::resizeEvent(QResizeEvent* event)

@@ -9,6 +9,8 @@
 #include <memory>
 
 class AudioPlayers;
+class QLabel;
+class QTimer;
 class PlayerStation;
 class WorkspaceHost;
 class ctlPlayer;
@@ -60,6 +62,12 @@ public:
     void showList(int player);
     void showDetails(int player);
 
+    // Shown over the players while a player's sound output is missing or lost: what they play
+    // is then heard by no one (and not logged).
+    QLabel* lblNoSoundOutput = nullptr;
+    // Shows or hides lblNoSoundOutput as the players' devices are now.
+    void showSoundOutput();
+
     // The least width of a player control, and its height.
     static constexpr int PlayerMinWidth = 330;
     static constexpr int PlayerHeight = 120;
@@ -77,4 +85,5 @@ private:
     std::unique_ptr<CartPlayers> m_players;
     QList<ctlPlayer*> m_controls;
     int m_recorderState = RecorderEvent::Idle;
+    QTimer* m_soundOutputCheck = nullptr;
 };

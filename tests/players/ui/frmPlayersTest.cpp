@@ -1,4 +1,9 @@
 #include "app/ui/LogoMdiArea.h"
+#include "components/AudioSettings.h"
+#include "components/DayNumber.h"
+#include "components/PlayQueue.h"
+#include "components/PlayoutLogging.h"
+#include "components/audio/AudioEngine.h"
 #include "components/CartRecord.h"
 #include "components/CartStore.h"
 #include "components/DirectoryInterface.h"
@@ -33,6 +38,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QUuid>
 
 #include <cmath>
 
@@ -386,6 +392,102 @@ TEST_F(frmPlayersTest, TheLinesThePlayersSetGoOffWhenTheyAreUnloaded)
 
     delete &players(w);
     EXPECT_TRUE(shown->none()) << "the card was left showing " << shown->to_string();
+}
+
+// The sound output the players play on goes while a cart plays (acted out by the null
+// device's stream stalling), and comes back.
+TEST_F(frmPlayersTest, ALostSoundOutputStopsThePlayerLogsWhatWasHeardAndIsShownUntilItIsBack)
+{
+    frmMain& w = stationWindow();
+    addCart(w, 1001, "Long Bed", 6.0);
+    addCart(w, 1002, "Short Sting", 0.5);
+    frmPlayers& window = players(w);
+    CartPlayer& player = window.control(1)->player();
+    EXPECT_FALSE(window.lblNoSoundOutput->isVisibleTo(&window));
+    ASSERT_TRUE(window.loadFreePlayer({1001}, true));
+    ASSERT_TRUE(QTest::qWaitFor([&player] { return player.elapsedSeconds() > 0.5; }, kWaitMs));
+
+    struct BackAfterwards {
+        ~BackAfterwards()
+        {
+            AudioEngine::instance().returnNullStream();
+            if (!QTest::qWaitFor([] { return AudioEngine::instance().isHeard(QStringLiteral("null")); }, kWaitMs))
+                ADD_FAILURE() << "the null device did not come back for the tests after this one";
+        }
+    } back;
+    const double heardBefore = player.elapsedSeconds();
+    prompts.answer(PromptAnswer::Ok);
+    AudioEngine::instance().loseNullStream(AudioEngine::StreamLoss::Stalls);
+    ASSERT_TRUE(QTest::qWaitFor([&player] { return player.state() == PlayerEvent::Loaded; }, kWaitMs));
+    ASSERT_FALSE(prompts.texts().isEmpty());
+    EXPECT_TRUE(prompts.texts().last().contains("the sound output null was lost")) << prompts.texts().last().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.lblNoSoundOutput->isVisibleTo(&window); }, kWaitMs));
+    EXPECT_EQ(window.lblNoSoundOutput->text(), "No sound output");
+    EXPECT_GE(window.control(1)->geometry().top(), window.lblNoSoundOutput->geometry().bottom()) << "nothing hides it";
+
+    // The play is logged with what was heard up to the stall, not the second it took to notice.
+    const int today = DayNumber::fromDate(QDate::currentDate());
+    ASSERT_TRUE(w.components().playQueue->waitUntilStored(kWaitMs));
+    QList<PlayRecord> plays = w.components().playoutLogging->playsOfDay(today);
+    ASSERT_EQ(plays.size(), 1);
+    EXPECT_EQ(plays[0].CartNumber, 1001);
+    EXPECT_GE(plays[0].PlayedDuration, heardBefore - 0.05);
+    EXPECT_LT(plays[0].PlayedDuration, heardBefore + 0.5);
+
+    // Meanwhile a player still runs its course, and what no one heard is not logged.
+    ASSERT_TRUE(window.loadFreePlayer({1002}, true));
+    CartPlayer& second = window.control(2)->player();
+    EXPECT_EQ(second.state(), PlayerEvent::Playing);
+    ASSERT_TRUE(QTest::qWaitFor([&second] { return second.state() == PlayerEvent::Loaded; }, kWaitMs));
+    ASSERT_TRUE(w.components().playQueue->waitUntilStored(kWaitMs));
+    EXPECT_EQ(w.components().playoutLogging->playsOfDay(today).size(), 1);
+
+    AudioEngine::instance().returnNullStream();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.lblNoSoundOutput->isVisibleTo(&window); }, kWaitMs));
+    EXPECT_EQ(window.control(1)->geometry().top(), 0);
+}
+
+// A card that is not there is never quietly replaced by the null device: the window says so
+// and the plays on it are not logged; the players on the null device, chosen, play as ever.
+TEST_F(frmPlayersTest, PlayersOnAMissingCardShowNoSoundOutputAndTheirPlaysAreNotLogged)
+{
+    ASSERT_TRUE(prepareStation(station, path("station")));
+    const QString card = "Havrel test card " + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    AudioSettings settings;
+    ASSERT_TRUE(settings.loadProfile(station.profile));
+    settings.setOutputDevice(AudioSettings::NullDevice);
+    settings.setPlayerDevice(2, card);
+    ASSERT_TRUE(settings.saveProfile());
+    // Every test of this program plays on the null device by HAVREL_AUDIO_OUTPUT; here the
+    // players' own choices count while the window opens their devices.
+    const QByteArray forced = qgetenv("HAVREL_AUDIO_OUTPUT");
+    qunsetenv("HAVREL_AUDIO_OUTPUT");
+    frmMain& w = stationWindow();
+    qputenv("HAVREL_AUDIO_OUTPUT", forced);
+    addCart(w, 1001, "Station Ident", 0.5);
+    addCart(w, 1002, "Jingle", 0.5);
+    frmPlayers& window = players(w);
+    EXPECT_TRUE(window.lblNoSoundOutput->isVisibleTo(&window));
+    EXPECT_EQ(window.lblNoSoundOutput->text(), "No sound output");
+    EXPECT_TRUE(window.lblNoSoundOutput->toolTip().contains(card)) << window.lblNoSoundOutput->toolTip().toStdString();
+
+    CartPlayer& onNull = window.control(1)->player();
+    CartPlayer& onMissing = window.control(2)->player();
+    ASSERT_TRUE(onNull.load({*w.components().playoutAudio->cart(1001)}));
+    ASSERT_TRUE(onMissing.load({*w.components().playoutAudio->cart(1002)}));
+    onNull.play();
+    onMissing.play();
+    EXPECT_EQ(onMissing.state(), PlayerEvent::Playing) << "it runs its course on a stand-in clock";
+    for (CartPlayer* p : {&onNull, &onMissing})
+        ASSERT_TRUE(QTest::qWaitFor([p] { return p->state() == PlayerEvent::Loaded; }, kWaitMs));
+    ASSERT_TRUE(w.components().playQueue->waitUntilStored(kWaitMs));
+    const QList<PlayRecord> plays = w.components().playoutLogging->playsOfDay(DayNumber::fromDate(QDate::currentDate()));
+    QStringList logged;
+    for (const PlayRecord& play : plays)
+        logged << QString("cart %1 on %2 for %3 s").arg(play.CartNumber).arg(play.Hardware).arg(play.PlayedDuration);
+    ASSERT_EQ(plays.size(), 1) << logged.join(", ").toStdString();
+    EXPECT_EQ(plays[0].CartNumber, 1001);
+    EXPECT_EQ(plays[0].Hardware, "null");
 }
 
 }  // namespace
