@@ -70,8 +70,11 @@ bool Recorder::start(const Take& take, const AudioCodec::EncoderSettings& settin
     m_sampleRate = settings.sampleRate;
     m_trigger.emplace(take.useTrigger, take.triggerPercent);
     m_input = input;
-    if (input)
+    m_framesLost = 0;
+    if (input) {
         input->setSink(&m_inputSink);
+        connect(input, &AudioInput::overrun, this, [this](qint64 total) { m_framesLost = total; });
+    }
     WriteDebugLine(QStringLiteral("Recording into cart %1 (%2)").arg(take.cart).arg(m_file.path()));
     setState(m_trigger->hasFired() ? State::Recording : State::Waiting);
     RecordingHistory::started(m_directory, take.cart);
@@ -125,7 +128,10 @@ bool Recorder::stop()
                         .arg(stored)
                         .arg(file));
     }
-    WriteDebugLine(QStringLiteral("Recorded cart %1: %2 s").arg(take.cart).arg(seconds));
+    WriteDebugLine(QStringLiteral("Recorded cart %1: %2 s").arg(take.cart).arg(seconds) +
+                   (m_framesLost > 0 ? QStringLiteral(", %1 s of the input lost where the recorder fell behind")
+                                           .arg(double(m_framesLost) / m_sampleRate, 0, 'f', 2)
+                                     : QString()));
     RecordingHistory::ended(m_directory, take.cart, seconds, take.newCart);
     finish(take.cart, true);
     return true;
@@ -167,6 +173,7 @@ void Recorder::stopInput()
     // The input hands over what it still holds as it stops.
     m_input->stop();
     m_input->setSink(nullptr);
+    disconnect(m_input, &AudioInput::overrun, this, nullptr);
     m_input = nullptr;
 }
 

@@ -63,6 +63,8 @@ public:
     int cart() const { return m_take.cart; }
     const Take& take() const { return m_take; }
     qint64 framesRecorded() const { return m_file.framesWritten(); }
+    // Frames of the take's input lost because the recorder fell behind it (see AudioInput).
+    qint64 framesLost() const { return m_framesLost; }
     double secondsRecorded() const;
     // The partial file of the take going on (empty when idle).
     QString partialFile() const { return isActive() ? m_file.path() : QString(); }
@@ -97,6 +99,7 @@ private:
     int m_channels = 0;
     int m_sampleRate = 0;
     QPointer<AudioInput> m_input;
+    qint64 m_framesLost = 0;
     // The input's frames go straight into the take.
     struct InputSink final : AudioInputSink {
         explicit InputSink(Recorder& r) : recorder(r) {}

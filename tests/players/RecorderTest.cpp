@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QProcess>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -229,6 +231,28 @@ TEST_F(RecorderTest, ARecorderThatGoesMidTakeKeepsWhatWasRecorded)
     }
     EXPECT_NEAR(stored(106).Length, 3.0, 0.001);
     EXPECT_EQ(stored(106).Description, "New Audio Recorded");
+}
+
+// The input's device delivers on its own thread however long the window thread is held up:
+// what finds no room in the input's ring is lost and counted, never piled up in memory.
+TEST_F(RecorderTest, AnInputTheRecorderFallsBehindLosesOnlyWhatFindsNoRoomAndSaysSo)
+{
+    enableLog();
+    NullAudioInput input;
+    input.setBufferSeconds(0.25);
+    Recorder recorder(*store, directory.get());
+    ASSERT_TRUE(recorder.start(takeInto(107), wavSettings(), &input));
+    // The window thread is held up for a second: nothing takes the frames away meanwhile.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(recorder.stop()) << recorder.errorText().toStdString();
+
+    const qint64 delivered = input.framesRecorded() + input.framesLost();
+    EXPECT_GE(delivered, kRate) << "the device delivered in real time all along";
+    EXPECT_LE(input.framesRecorded(), kRate / 4 + kRate / 10) << "the ring's quarter second, and what came after";
+    EXPECT_GE(input.framesLost(), kRate / 2);
+    EXPECT_EQ(recorder.framesLost(), input.framesLost());
+    EXPECT_NEAR(stored(107).Length, double(input.framesRecorded()) / kRate, 0.001) << "the cart took what was kept";
+    EXPECT_EQ(logTexts().filter("fell behind").size(), 2) << "when it began, and the whole at the end";
 }
 
 // A writer stopped without its end is what a killed program leaves: the file plays as far

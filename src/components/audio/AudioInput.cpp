@@ -3,7 +3,15 @@
 #include "core/DiagnosticLog.h"
 #include "components/audio/PortAudioInput.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+// Frames handed to the sink at a time.
+constexpr qint64 HandFrames = 4096;
+// How often the null input's thread delivers.
+constexpr std::chrono::milliseconds NullInputTick{10};
+}  // namespace
 
 AudioInput::AudioInput(QObject* parent) : QObject(parent)
 {
@@ -27,11 +35,12 @@ bool AudioInput::start(int sampleRate, int channels)
     }
     m_rate = sampleRate;
     m_channels = channels;
-    {
-        std::lock_guard lock(m_mutex);
-        m_arrived.clear();
-    }
+    // Made before the device starts: its thread only ever writes into it.
+    m_ring = std::make_unique<SampleRing>(std::max<qint64>(1, qint64(m_bufferSeconds * sampleRate)), channels);
+    m_handed.assign(size_t(HandFrames * channels), 0.0f);
     m_frames = 0;
+    m_lost = 0;
+    m_lostReported = 0;
     if (!startDevice()) {
         brGeneral::WriteDebugLine("Recording could not start: " + m_error);
         return false;
@@ -49,37 +58,54 @@ void AudioInput::stop()
     m_gather.stop();
     m_recording = false;
     gather();
+    if (m_lostReported > 0)
+        brGeneral::WriteDebugLine(QStringLiteral("Recording ended with %1 frames of the input lost (%2 s)")
+                                      .arg(m_lostReported)
+                                      .arg(double(m_lostReported) / m_rate, 0, 'f', 2));
 }
 
 void AudioInput::deliver(const float* frames, qint64 count)
 {
-    if (count <= 0)
+    if (count <= 0 || !m_ring)
         return;
-    std::lock_guard lock(m_mutex);
-    m_arrived.insert(m_arrived.end(), frames, frames + count * m_channels);
-    m_frames += count;
+    const qint64 kept = m_ring->write(frames, count);
+    m_frames.store(m_frames.load(std::memory_order_relaxed) + kept, std::memory_order_relaxed);
+    if (kept < count)
+        m_lost.store(m_lost.load(std::memory_order_relaxed) + (count - kept), std::memory_order_release);
 }
 
 void AudioInput::gather()
 {
-    if (m_channels <= 0)
+    if (!m_ring)
         return;
-    m_handed.clear();
-    {
-        std::lock_guard lock(m_mutex);
-        m_handed.swap(m_arrived);
+    // Only what is there now: a device delivering on meanwhile waits for the next gather.
+    for (qint64 left = m_ring->available(); left > 0;) {
+        const qint64 got = m_ring->read(m_handed.data(), std::min(left, HandFrames));
+        if (got <= 0)
+            break;
+        left -= got;
+        if (m_sink)
+            m_sink->receive(m_handed.data(), got);
     }
-    if (m_sink && !m_handed.empty())
-        m_sink->receive(m_handed.data(), qint64(m_handed.size()) / m_channels);
+    reportLost();
+}
+
+void AudioInput::reportLost()
+{
+    const qint64 lost = m_lost.load(std::memory_order_acquire);
+    if (lost == m_lostReported)
+        return;
+    if (m_lostReported == 0)
+        brGeneral::WriteDebugLine(QStringLiteral("Recording fell behind its input: %1 frames lost so far").arg(lost));
+    m_lostReported = lost;
+    Q_EMIT overrun(lost);
 }
 
 // ---------------------------------------------------------------- the null input
 
-NullAudioInput::NullAudioInput(QObject* parent) : AudioInput(parent)
-{
-    m_tick.setInterval(20);
-    connect(&m_tick, &QTimer::timeout, this, &NullAudioInput::produce);
-}
+NullAudioInput::NullAudioInput(QObject* parent) : AudioInput(parent) {}
+
+NullAudioInput::~NullAudioInput() { stop(); }
 
 float NullAudioInput::signalAt(qint64 frame, int sampleRate)
 {
@@ -90,30 +116,43 @@ float NullAudioInput::signalAt(qint64 frame, int sampleRate)
 
 bool NullAudioInput::startDevice()
 {
+    m_block.assign(size_t(HandFrames * m_channels), 0.0f);
     m_produced = 0;
-    m_clock.start();
-    m_tick.start();
+    m_stop = false;
+    m_begun = std::chrono::steady_clock::now();
+    m_thread = std::thread([this] { run(); });
     return true;
 }
 
 void NullAudioInput::stopDevice()
 {
+    if (m_thread.joinable()) {
+        m_stop = true;
+        m_thread.join();
+    }
     produce();
-    m_tick.stop();
+}
+
+void NullAudioInput::run()
+{
+    while (!m_stop) {
+        produce();
+        std::this_thread::sleep_for(NullInputTick);
+    }
 }
 
 void NullAudioInput::produce()
 {
-    const qint64 due = m_clock.nsecsElapsed() * m_rate / 1000000000 - m_produced;
-    if (due <= 0)
-        return;
-    std::vector<float> frames(size_t(due * m_channels));
-    for (qint64 i = 0; i < due; ++i) {
-        const float sample = signalAt(m_produced + i, m_rate);
-        std::fill(frames.begin() + i * m_channels, frames.begin() + (i + 1) * m_channels, sample);
+    const qint64 elapsedUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_begun).count();
+    const qint64 due = elapsedUs * m_rate / 1000000 - m_produced;
+    for (qint64 done = 0; done < due;) {
+        const qint64 n = std::min(due - done, HandFrames);
+        for (qint64 i = 0; i < n; ++i)
+            std::fill_n(m_block.begin() + i * m_channels, m_channels, signalAt(m_produced + i, m_rate));
+        m_produced += n;
+        done += n;
+        deliver(m_block.data(), n);
     }
-    m_produced += due;
-    deliver(frames.data(), due);
 }
 
 // ---------------------------------------------------------------- choice of input

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "components/audio/SampleRing.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
-#include <mutex>
+#include <thread>
 #include <vector>
 
 // Where an input's frames go: called on the thread that owns the input, in order, about every
@@ -24,6 +25,11 @@ public:
 // players' recorder. start() opens the device in a format and frames arrive on the device's
 // own thread; they are handed on to the sink on the thread that owns the input, a short
 // stretch at a time, so a long take never waits in one huge buffer.
+//
+// Between the two threads the frames go through a lock-free ring of BufferSeconds, made at
+// start(): the device's thread never locks, allocates or waits. When the owner falls further
+// behind than the ring holds, what finds no room is lost: counted (framesLost()), reported
+// (overrun(), and in the diagnostic log), never held in memory that grows.
 class AudioInput : public QObject {
     Q_OBJECT
 public:
@@ -40,8 +46,13 @@ public:
     bool isRecording() const { return m_recording; }
     int sampleRate() const { return m_rate; }
     int channels() const { return m_channels; }
-    // Frames recorded since start().
+    // Frames recorded since start(): those that reached the ring.
     qint64 framesRecorded() const { return m_frames.load(); }
+    // Frames of this take the device delivered that found the ring full, and were lost.
+    qint64 framesLost() const { return m_lost.load(); }
+    // The seconds the ring holds, from the next start().
+    static constexpr double BufferSeconds = 4.0;
+    void setBufferSeconds(double seconds) { m_bufferSeconds = seconds; }
     // Where the frames go from now on (null: nowhere); not owned.
     void setSink(AudioInputSink* sink) { m_sink = sink; }
 
@@ -50,12 +61,15 @@ public:
 Q_SIGNALS:
     // About every 50 ms while recording: the frames recorded so far.
     void recorded(qint64 frames);
+    // Frames were lost since the last report (the ring was full): 'total' of this take.
+    void overrun(qint64 total);
 
 protected:
     // Open and start the device for m_rate and m_channels; false with m_error set.
     virtual bool startDevice() = 0;
     virtual void stopDevice() = 0;
-    // Frames that arrived (interleaved, m_channels wide); called on any thread.
+    // Frames that arrived (interleaved, m_channels wide); called on the device's one thread
+    // (or on the owner's while the device is stopped). Never locks or allocates.
     void deliver(const float* frames, qint64 count);
 
     int m_rate = 0;
@@ -63,21 +77,25 @@ protected:
     QString m_error;
 
 private:
-    // Hands what arrived to the sink.
+    // Hands what arrived to the sink; reports frames lost since the last time.
     void gather();
+    void reportLost();
 
     bool m_recording = false;
-    std::mutex m_mutex;          // m_arrived, between the device's thread and the owner's
-    std::vector<float> m_arrived;
-    std::vector<float> m_handed;  // what is being handed to the sink, outside the lock
+    double m_bufferSeconds = BufferSeconds;
+    std::unique_ptr<SampleRing> m_ring;  // written by the device's thread, read by the owner's
+    std::vector<float> m_handed;         // a stretch of the ring on its way to the sink
     AudioInputSink* m_sink = nullptr;
     std::atomic<qint64> m_frames{0};
+    std::atomic<qint64> m_lost{0};
+    qint64 m_lostReported = 0;
     QTimer m_gather;
 };
 
-// No device: a known signal delivered in real time by a monotonic clock (a 1 kHz sine at
-// -6 dBFS in every channel, its phase carried from one delivery to the next), so recording
-// can be used and tested on a machine without sound.
+// No device: a known signal delivered in real time by a monotonic clock on a thread of its
+// own, as a sound card's driver delivers (a 1 kHz sine at -6 dBFS in every channel, its phase
+// carried from one delivery to the next), so recording can be used and tested on a machine
+// without sound.
 class NullAudioInput final : public AudioInput {
     Q_OBJECT
 public:
@@ -85,6 +103,7 @@ public:
     static constexpr double kLevelDb = -6.0;
 
     explicit NullAudioInput(QObject* parent = nullptr);
+    ~NullAudioInput() override;
     QString deviceName() const override { return QStringLiteral("null"); }
     // The sample the signal has at a frame of the take.
     static float signalAt(qint64 frame, int sampleRate);
@@ -94,11 +113,15 @@ protected:
     void stopDevice() override;
 
 private:
+    void run();
+    // Delivers the frames due by now.
     void produce();
 
-    QElapsedTimer m_clock;
-    QTimer m_tick;
+    std::vector<float> m_block;  // made at start: the thread never allocates
+    std::chrono::steady_clock::time_point m_begun;
     qint64 m_produced = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 // The input the program records from: PortAudio's default input device when built with it,
