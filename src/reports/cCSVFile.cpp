@@ -2,6 +2,7 @@
 
 #include "core/CodePage.h"
 #include "core/DiagnosticLog.h"
+#include "core/NearestLetters.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -381,7 +382,7 @@ int cCSVFile::CloseFile()
 
 int cCSVFile::writeLine(const QString& text)
 {
-    const QByteArray bytes = (m_writeUtf8 ? text.toUtf8() : CodePage::encode(text)) + QByteArrayLiteral("\r\n");
+    const QByteArray bytes = (m_writeUtf8 ? text.toUtf8() : NearestLetters::encode(text)) + QByteArrayLiteral("\r\n");
     if (m_writer->write(bytes) != bytes.size()) {
         m_writeFailed = true;
         return csvWriteError;

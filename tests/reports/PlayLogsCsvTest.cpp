@@ -64,6 +64,19 @@ TEST_F(PlayLogsCsvTest, TheHeadingsThenTheLinesQuotedWhereTheyMustBe)
     EXPECT_EQ(PlayLogsCsv::savedMessage("/tmp/x.csv"), "Your Play Logs Report has been saved into /tmp/x.csv");
 }
 
+TEST_F(PlayLogsCsvTest, LettersBeyondTheCodePageAreWrittenAsTheirNearest)
+{
+    cart(30, QString::fromUtf8("Zoë Łukasz"), QString::fromUtf8("日"));
+    play(30, kDay + 5, at(9), 30.0, 1, QString::fromUtf8("Ø-Đ"));
+    PlayLogsModel one;
+    ASSERT_TRUE(run(one, days(kDay + 5, kDay + 5)));
+    ASSERT_EQ(one.rowCount(), 1);
+    ASSERT_TRUE(PlayLogsCsv::write(one, {}, path("letters.csv")));
+    const QByteArray bytes = readFile(path("letters.csv"));
+    EXPECT_TRUE(bytes.contains(",30,Zo\xEB Lukasz ?,1,Anna,\xD8-D,L-30,")) << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains('\x1A'));
+}
+
 TEST_F(PlayLogsCsvTest, AFailedWriteIsReportedAndLeavesTheOldFile)
 {
     QString error;
