@@ -22,6 +22,7 @@ namespace AudioProcessing {
 namespace {
 
 constexpr qint64 kChunkFrames = AudioBlock::MaxFrames;
+constexpr qint64 kProcessFrames = 1024;  // what the stretcher takes at a time while it runs
 
 // A ratio of whole numbers that libswresample takes as its two rates: exact when small
 // enough, otherwise the nearest with a denominator it handles (the length is made exact after).
@@ -53,7 +54,7 @@ bool stretchKeepingPitch(const AudioVersion& audio, Range r, qint64 newFrames, s
     RubberBand::RubberBandStretcher stretcher(size_t(audio.sampleRate()), size_t(ch),
                                               RubberBand::RubberBandStretcher::OptionProcessOffline, ratio);
     stretcher.setExpectedInputDuration(size_t(inFrames));
-    stretcher.setMaxProcessSize(size_t(kChunkFrames));
+    stretcher.setMaxProcessSize(size_t(kProcessFrames));
 
     std::vector<float> interleaved;
     std::vector<std::vector<float>> planes(static_cast<size_t>(ch));
@@ -68,6 +69,14 @@ bool stretchKeepingPitch(const AudioVersion& audio, Range r, qint64 newFrames, s
             pointers[size_t(c)] = planes[size_t(c)].data();
         }
     };
+    // The stretcher is handed small slices (and its output taken after each), as its buffers
+    // are sized for them: its channel threads keep busy instead of waiting on large buffers.
+    std::vector<const float*> sliced(static_cast<size_t>(ch));
+    auto slice = [&](qint64 done) -> const std::vector<const float*>& {
+        for (int c = 0; c < ch; ++c)
+            sliced[size_t(c)] = pointers[size_t(c)] + done;
+        return sliced;
+    };
     // Offline: the whole range is studied first, then processed; the output keeps in step
     // with the input from its first frame.
     for (qint64 at = 0; at < inFrames; at += kChunkFrames) {
@@ -75,7 +84,10 @@ bool stretchKeepingPitch(const AudioVersion& audio, Range r, qint64 newFrames, s
             return false;
         const qint64 n = std::min(kChunkFrames, inFrames - at);
         loadPiece(at, n);
-        stretcher.study(pointers.data(), size_t(n), at + n >= inFrames);
+        for (qint64 done = 0; done < n; done += kProcessFrames) {
+            const qint64 m = std::min(kProcessFrames, n - done);
+            stretcher.study(slice(done).data(), size_t(m), at + done + m >= inFrames);
+        }
     }
     out.clear();
     out.reserve(size_t((newFrames + 16) * ch));
@@ -100,8 +112,11 @@ bool stretchKeepingPitch(const AudioVersion& audio, Range r, qint64 newFrames, s
             return false;
         const qint64 n = std::min(kChunkFrames, inFrames - at);
         loadPiece(at, n);
-        stretcher.process(pointers.data(), size_t(n), at + n >= inFrames);
-        drain();
+        for (qint64 done = 0; done < n; done += kProcessFrames) {
+            const qint64 m = std::min(kProcessFrames, n - done);
+            stretcher.process(slice(done).data(), size_t(m), at + done + m >= inFrames);
+            drain();
+        }
     }
     // The stretcher may still be working on its own threads: it says -1 once all is out.
     for (int avail = stretcher.available(); avail >= 0; avail = stretcher.available()) {
