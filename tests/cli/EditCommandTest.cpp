@@ -6,6 +6,7 @@
 #include "components/RereduridInterface.h"
 #include "editor/AudioDocument.h"
 #include "editor/AudioProcessing.h"
+#include "support/CiRun.h"
 #include "support/HavrelProgram.h"
 #include "support/Station.h"
 #include "support/TestEnvironment.h"
@@ -210,8 +211,11 @@ TEST_F(EditCommandTest, AFullDiskIsNamedAndTheFileKeptAsItWas)
     // A file system of 64 KB holding a file of 48 KB: the edited copy beside it cannot fit.
     const QString disk = path("small-disk");
     ASSERT_TRUE(QDir().mkpath(disk));
-    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disk}) != 0)
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disk}) != 0) {
+        if (runningUnderCi())
+            FAIL() << "no small file system could be mounted (the test run is root under CI)";
         GTEST_SKIP() << "no small file system can be mounted here (it takes root)";
+    }
     const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {disk}); });
     std::vector<qint32> tone(3 * 8000);
     for (size_t i = 0; i < tone.size(); ++i)

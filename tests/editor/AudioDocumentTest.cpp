@@ -323,8 +323,7 @@ TEST_F(AudioDocumentTest, SavesA16BitWavThatReadsBackTheSame)
 
 TEST_F(AudioDocumentTest, DecodesCompressedAudio)
 {
-    if (!AudioCodec::Encoder::encoderPresent("mp2"))
-        GTEST_SKIP() << "FFmpeg has no MP2 encoder here";
+    ASSERT_TRUE(AudioCodec::Encoder::encoderPresent("mp2")) << "the codec libraries have no MP2 encoder (scripts/install-deps installs them)";
     const int rate = 44100;
     const std::vector<qint16> pcm = testSignal(rate, 2, rate);
     AudioCodec::Encoder enc;

@@ -1,5 +1,7 @@
 #include "support/PostgresServer.h"
 
+#include "support/CiRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,8 +42,6 @@ Cluster& cluster()
     static Cluster c;
     return c;
 }
-
-bool isCi() { return qgetenv("CI") == "true"; }
 
 QString findBinDir()
 {
@@ -269,7 +269,7 @@ QString superuserSql(const QString& database, const QByteArray& sql)
     return psql(c, database, sql);
 }
 
-bool mayBeSkipped() { return !isCi() && cluster().missingSoftware; }
+bool mayBeSkipped() { return !runningUnderCi() && cluster().missingSoftware; }
 
 void stop() { stopCluster(); }
 

@@ -1,15 +1,11 @@
 #include "components/hardware/GpioHardwareDriver.h"
 
-#ifdef HAVREL_HAVE_GPIOD
 #include <gpiod.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
-#endif
-
-#ifdef HAVREL_HAVE_GPIOD
 
 // The open chip and its claimed lines, in bulks of at most the library's bulk size.
 struct GpioHardwareDriver::Claim {
@@ -82,19 +78,6 @@ bool GpioHardwareDriver::update(const Levels& levels)
     }
     return succeeded();
 }
-
-#else
-
-struct GpioHardwareDriver::Claim {};
-
-bool GpioHardwareDriver::claim(const Levels&)
-{
-    return failed(QStringLiteral("this program was built without GPIO support (libgpiod)"));
-}
-
-bool GpioHardwareDriver::update(const Levels& levels) { return claim(levels); }
-
-#endif
 
 GpioHardwareDriver::GpioHardwareDriver(const QString& chip, const QList<unsigned>& offsets, bool activeLow)
     : m_chip(chip), m_offsets(offsets), m_activeLow(activeLow)

@@ -97,8 +97,7 @@ TEST_F(GpioHardwareDriverTest, AChipThatIsNotThereFailsWithTheReasonAndTheCardSh
     table.setCard(1, 4, std::make_unique<GpioHardwareDriver>("havrel-no-such-chip", QList<unsigned>{0, 1}, false));
     EXPECT_TRUE(table.setLine(1, LineAction::Set));
     EXPECT_TRUE(table.isFailing(1));
-    EXPECT_TRUE(table.failure(1).startsWith("the GPIO chip 'havrel-no-such-chip' could not be opened: ") ||
-                table.failure(1) == "this program was built without GPIO support (libgpiod)")
+    EXPECT_TRUE(table.failure(1).startsWith("the GPIO chip 'havrel-no-such-chip' could not be opened: "))
         << table.failure(1).toStdString();
     EXPECT_EQ(table.driver(1)->description(), "GPIO havrel-no-such-chip");
 }

@@ -1,0 +1,6 @@
+#include "support/CiRun.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+bool runningUnderCi() { return qgetenv("CI") == "true"; }
