@@ -1,7 +1,7 @@
 #include "cli/CliCommand.h"
 
 #include "import/AudioCodecOptions.h"
-#include "import/cCopyAudioFileNCT.h"
+#include "components/codec/cCopyAudioFileNCT.h"
 
 #include <QTextStream>
 

@@ -12,7 +12,7 @@
 #include "import/ImportFolderWatch.h"
 #include "import/ImportPlan.h"
 #include "import/ImportRun.h"
-#include "reports/cCSVFile.h"
+#include "components/files/cCSVFile.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 // Loudness normalisation of the editor's audio (EBU R128).
 #include "editor/AudioProcessing.h"
 
-#include "import/LoudnessMeter.h"
+#include "components/codec/LoudnessMeter.h"
 
 #include <algorithm>
 #include <cmath>

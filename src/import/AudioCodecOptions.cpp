@@ -1,6 +1,6 @@
 #include "import/AudioCodecOptions.h"
 
-#include "import/cCopyAudioFileNCT.h"
+#include "components/codec/cCopyAudioFileNCT.h"
 
 #include <QFileInfo>
 

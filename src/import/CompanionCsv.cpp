@@ -1,6 +1,6 @@
 #include "import/CompanionCsv.h"
 
-#include "reports/cCSVFile.h"
+#include "components/files/cCSVFile.h"
 
 #include <QDir>
 #include <QFileInfo>

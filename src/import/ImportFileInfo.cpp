@@ -3,7 +3,7 @@
 #include "core/SettingsString.h"
 #include "components/MultimediaAPI.h"
 #include "components/MultimediaNCTAdditions.h"
-#include "import/AudioCodecTags.h"
+#include "components/codec/AudioCodecTags.h"
 #include "import/CompanionCsv.h"
 
 #include <QCollator>

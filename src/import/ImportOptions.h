@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/MultimediaNCTAdditions.h"
+#include "components/codec/cCopyAudioFileNCT.h"
 #include "import/ImportFileRow.h"
 
 #include <QList>
@@ -49,9 +50,6 @@ struct SummaryRow {
     QString dest() const { return cart > 0 ? QString::number(cart) : QStringLiteral("?"); }
 };
 
-// The station's format for the Reredurid as the converter takes it: MPEG layer 2 and 3 tags
-// become MP2 and MP3 files, every other tag a WAV file of that tag.
-AudioFormatNCT converterFormat(const StationAudioFormat& format);
 // The formats the import can convert to, with their texts: every WAV format tag this system
 // writes, MP2 and MP3 at the usual bit rates, Ogg Vorbis and WMA; rate and channels are the
 // station's.

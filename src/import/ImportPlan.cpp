@@ -2,29 +2,10 @@
 
 #include "components/CartStore.h"
 #include "components/StationAudioFormat.h"
-#include "import/WavFormatTags.h"
+#include "components/codec/WavFormatTags.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
-
-AudioFormatNCT converterFormat(const StationAudioFormat& station)
-{
-    constexpr int kTagMpeg = 0x50;
-    constexpr int kTagMpegLayer3 = 0x55;
-    AudioFormatNCT format;
-    format.SampleRate = station.SampleRate;
-    format.Channels = station.Channels;
-    if (station.FormatTag == kTagMpeg || station.FormatTag == kTagMpegLayer3) {
-        format.FormatType = station.FormatTag == kTagMpeg ? AudioFormatNCT::TypeMp2 : AudioFormatNCT::TypeMp3;
-        // The station keeps bits per second, the converter kbit/s.
-        format.BitRate = station.BitRate >= 1000 ? station.BitRate / 1000 : station.BitRate;
-    } else {
-        format.FormatType = AudioFormatNCT::TypeWav;
-        format.FormatTag = station.FormatTag;
-        format.BitsPerSample = station.BitsPerSample;
-    }
-    return format;
-}
 
 QList<OfferedFormat> offeredFormats(const AudioFormatNCT& station)
 {

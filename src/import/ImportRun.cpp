@@ -3,7 +3,7 @@
 #include "core/DiagnosticLog.h"
 #include "core/Prompter.h"
 #include "components/CartStore.h"
-#include "import/cCopyAudioFileNCT.h"
+#include "components/codec/cCopyAudioFileNCT.h"
 
 #include <QDir>
 #include <QFile>

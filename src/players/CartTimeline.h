@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/MarkerDisplay.h"
+#include "components/MarkerDisplay.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "core/ProgramIdentity.h"
 #include "core/Registry.h"
 #include "reports/PlayLogsModel.h"
-#include "reports/cCSVFile.h"
+#include "components/files/cCSVFile.h"
 
 #include <QDir>
 #include <QFileInfo>

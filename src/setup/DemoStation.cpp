@@ -15,7 +15,7 @@
 #include "components/ReconciliationSettings.h"
 #include "components/RereduridInterface.h"
 #include "components/SettingsProfile.h"
-#include "import/cCopyAudioFileNCT.h"
+#include "components/codec/cCopyAudioFileNCT.h"
 #include "setup/SetupWizard.h"
 
 #include <QDataStream>

@@ -7,7 +7,7 @@
 #include "support/TestEnvironment.h"
 
 #include "components/CartStore.h"
-#include "import/cCopyAudioFileNCT.h"
+#include "components/codec/cCopyAudioFileNCT.h"
 
 #include <QDir>
 #include <QFileInfo>

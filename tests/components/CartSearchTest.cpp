@@ -9,7 +9,7 @@
 #include "components/RereduridInterface.h"
 #include "components/StationDatabase.h"
 #include "components/StationSchema.h"
-#include "import/cCopyAudioFileNCT.h"
+#include "components/codec/cCopyAudioFileNCT.h"
 #include "reports/Report_FN.h"
 #include "setup/DemoStation.h"
 #include "setup/DAO_DatabaseFunctions.h"

@@ -1,6 +1,6 @@
 #include "GeneratedAudio.h"
 #include "import/ArrivedFile.h"
-#include "import/cCopyAudioFileNCT.h"
+#include "components/codec/cCopyAudioFileNCT.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "GeneratedAudio.h"
-#include "import/AudioCodecTags.h"
-#include "import/CreateAudioFile.h"
+#include "components/codec/AudioCodecTags.h"
+#include "components/codec/CreateAudioFile.h"
 #include "components/MultimediaNCTAdditions.h"
-#include "import/WavFormatTags.h"
-#include "import/cCopyAudioFileNCT.h"
+#include "components/codec/WavFormatTags.h"
+#include "components/codec/cCopyAudioFileNCT.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ImportFixture.h"
 #include "core/SettingsString.h"
-#include "import/AudioCodecTags.h"
+#include "components/codec/AudioCodecTags.h"
 #include "import/CompanionCsv.h"
 #include "import/ImportFileInfo.h"
 #include "import/ImportFileList.h"

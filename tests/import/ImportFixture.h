@@ -10,7 +10,7 @@
 #include "components/PlayoutGeneral.h"
 #include "components/PlayoutAudio.h"
 #include "components/RereduridInterface.h"
-#include "import/cCopyAudioFileNCT.h"
+#include "components/codec/cCopyAudioFileNCT.h"
 #include "support/ScriptedComponentDialogs.h"
 #include "support/Station.h"
 #include "support/TestEnvironment.h"

@@ -5,7 +5,7 @@
 #include "editor/ChangedSpans.h"
 #include "editor/WavFileWriter.h"
 #include "editor/HardwareCues.h"
-#include "editor/MarkerDisplay.h"
+#include "components/MarkerDisplay.h"
 #include "editor/TimingMarkers.h"
 
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "core/Prompter.h"
 #include "editor/AngleBrackets.h"
 #include "editor/CopyrightCodes.h"
-#include "editor/RtfText.h"
+#include "components/files/RtfText.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "core/ErrorReport.h"
 #include "core/Prompter.h"
 #include "core/ui/KeyedActions.h"
-#include "editor/RtfText.h"
+#include "components/files/RtfText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>

@@ -15,7 +15,7 @@
 #include "reports/ui/frmCopyrightReport.h"
 #include "reports/ui/frmCopyrightReportItem.h"
 #include "reports/ui/frmPrintPreview.h"
-#include "editor/RtfText.h"
+#include "components/files/RtfText.h"
 #include "support/ui/MainWindowFixture.h"
 #include "support/ui/ModalDriver.h"
 

@@ -1,4 +1,4 @@
-#include "reports/cCSVFile.h"
+#include "components/files/cCSVFile.h"
 
 #include "core/CodePage.h"
 #include "core/DiagnosticLog.h"

@@ -1,4 +1,4 @@
-#include "editor/RtfText.h"
+#include "components/files/RtfText.h"
 
 #include "core/CodePage.h"
 

@@ -1,4 +1,4 @@
-#include "editor/MarkerDisplay.h"
+#include "components/MarkerDisplay.h"
 
 QString audioPartName(AudioPart part)
 {

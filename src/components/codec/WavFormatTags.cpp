@@ -1,4 +1,4 @@
-#include "import/WavFormatTags.h"
+#include "components/codec/WavFormatTags.h"
 
 #include "components/AudioEncoder.h"
 

@@ -1,4 +1,4 @@
-#include "import/LoudnessMeter.h"
+#include "components/codec/LoudnessMeter.h"
 
 #include <ebur128.h>
 

@@ -1,4 +1,4 @@
-#include "editor/MarkerDisplay.h"
+#include "components/MarkerDisplay.h"
 
 #include "support/TestEnvironment.h"
 

@@ -16,6 +16,12 @@ class Encoder;
 struct EncoderSettings;
 }  // namespace AudioCodec
 
+struct StationAudioFormat;
+
+// The station's format for the Reredurid as the converter takes it: MPEG layer 2 and 3 tags
+// become MP2 and MP3 files, every other tag a WAV file of that tag.
+AudioFormatNCT converterFormat(const StationAudioFormat& format);
+
 // The writer's settings for a destination format whose rate and channels are settled, or
 // the cCopyAudioFileNCT code that refuses the format.
 int encoderSettingsFor(const AudioFormatNCT& format, AudioCodec::EncoderSettings& settings);

@@ -1,4 +1,4 @@
-#include "reports/cCSVFile.h"
+#include "components/files/cCSVFile.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>

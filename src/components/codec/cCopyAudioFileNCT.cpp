@@ -1,14 +1,15 @@
-#include "import/cCopyAudioFileNCT.h"
+#include "components/codec/cCopyAudioFileNCT.h"
 
 #include "core/DiagnosticLog.h"
 #include "core/TempFile.h"
 #include "components/FileUtility.h"
 #include "components/AudioDecoder.h"
 #include "components/AudioEncoder.h"
-#include "import/AudioCodecTags.h"
-#include "import/CreateAudioFile.h"
-#include "import/LoudnessMeter.h"
-#include "import/WavFormatTags.h"
+#include "components/codec/AudioCodecTags.h"
+#include "components/codec/CreateAudioFile.h"
+#include "components/codec/LoudnessMeter.h"
+#include "components/codec/WavFormatTags.h"
+#include "components/StationAudioFormat.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -88,6 +89,25 @@ bool cancelledAt(const std::function<void(int, bool&)>& progress, int percent)
 }
 
 }  // namespace
+
+AudioFormatNCT converterFormat(const StationAudioFormat& station)
+{
+    constexpr int kTagMpeg = 0x50;
+    constexpr int kTagMpegLayer3 = 0x55;
+    AudioFormatNCT format;
+    format.SampleRate = station.SampleRate;
+    format.Channels = station.Channels;
+    if (station.FormatTag == kTagMpeg || station.FormatTag == kTagMpegLayer3) {
+        format.FormatType = station.FormatTag == kTagMpeg ? AudioFormatNCT::TypeMp2 : AudioFormatNCT::TypeMp3;
+        // The station keeps bits per second, the converter kbit/s.
+        format.BitRate = station.BitRate >= 1000 ? station.BitRate / 1000 : station.BitRate;
+    } else {
+        format.FormatType = AudioFormatNCT::TypeWav;
+        format.FormatTag = station.FormatTag;
+        format.BitsPerSample = station.BitsPerSample;
+    }
+    return format;
+}
 
 int encoderSettingsFor(const AudioFormatNCT& format, AudioCodec::EncoderSettings& settings)
 {

@@ -1,8 +1,8 @@
-#include "import/CreateAudioFile.h"
+#include "components/codec/CreateAudioFile.h"
 
 #include "core/DiagnosticLog.h"
 #include "components/AudioEncoder.h"
-#include "import/WavFormatTags.h"
+#include "components/codec/WavFormatTags.h"
 
 using brGeneral::WriteDebugLine;
 

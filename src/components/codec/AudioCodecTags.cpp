@@ -1,4 +1,4 @@
-#include "import/AudioCodecTags.h"
+#include "components/codec/AudioCodecTags.h"
 
 #include <QFile>
 
